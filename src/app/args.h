@@ -1,0 +1,34 @@
+// Reading the command line: tool mode, start level, scripted screenshot and presses.
+#pragma once
+#include <cstdint>
+
+struct PressEntry {
+    int32_t tick;    // the 1-based logic tick that sees the press
+    int32_t action;  // an action index 0..16
+};
+
+enum class Tool { none, selftest, dump_opl, dump_pcspk };
+
+struct LaunchOptions {
+    bool debug;
+    bool tool_mode;      // the first argument names a tool: errors go to standard error
+    Tool tool;           // the tool to run (none when there are too few arguments for it)
+    int start_level;     // 0 = title sequence
+    const char *shot_path;  // null = no screenshot
+    double shot_seconds;
+    PressEntry presses[64];
+    int press_count;
+};
+
+// Removes the first "--debug" from argv (moving the rest and the terminating null down) and
+// returns whether there was one. argc is updated.
+bool args_take_debug(int *argc, char **argv);
+
+// Whether the first argument names a command-line tool (errors then go to standard error).
+bool args_tool_mode(int argc, char **argv);
+
+// Reads the arguments after --debug was taken out. argv[0] is the program.
+void args_parse(int argc, char **argv, bool debug, LaunchOptions *out);
+
+// Fills the press table from a comma-separated TICK:ACTION list; bad tokens are logged and skipped.
+void args_parse_presses(const char *list, LaunchOptions *out);

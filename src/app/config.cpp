@@ -1,0 +1,295 @@
+#include "app/config.h"
+
+#include <SDL3/SDL.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct ConfigState {
+    char save_path[512];
+};
+ConfigState config;
+
+constexpr double DEFAULT_TICK_HZ = 1193182.0 / 16384.0;
+constexpr double DEFAULT_LOGIC_HZ = 1193182.0 / 32768.0;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+    return s;
+}
+
+bool same(std::string_view a, const char *b) {
+    const size_t n = SDL_strlen(b);
+    return a.size() == n && SDL_strncasecmp(a.data(), b, n) == 0;
+}
+
+// A line after its leading blanks and trailing blanks and line ending are removed.
+std::string_view line_content(std::string_view line) { return trim(line); }
+
+// The section named by a "[...]" line, or false when the line is not a complete header.
+bool section_of(std::string_view content, std::string_view *section) {
+    if (content.empty() || content.front() != '[') return false;
+    const size_t close = content.find(']');
+    if (close == std::string_view::npos) return false;
+    std::string_view name = content.substr(1, close - 1);
+    while (!name.empty() && is_blank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && is_blank(name.back())) name.remove_suffix(1);
+    if (name.size() > 63) name = name.substr(0, 63);
+    *section = name;
+    return true;
+}
+
+bool is_comment(std::string_view content) {
+    return content.empty() || content.front() == ';' || content.front() == '#';
+}
+
+// The key of a "key = value" line (trimmed), or false when the line has no "=".
+bool key_of(std::string_view content, std::string_view *key) {
+    const size_t eq = content.find('=');
+    if (eq == std::string_view::npos) return false;
+    std::string_view k = content.substr(0, eq);
+    while (!k.empty() && is_blank(k.back())) k.remove_suffix(1);
+    *key = k;
+    return true;
+}
+
+void store_video(Config *cfg, std::string_view key, const char *v, bool *known) {
+    *known = true;
+    if (same(key, "scale")) {
+        long n = config_parse_int(v, LONG_MIN, LONG_MAX);
+        cfg->scale = n <= 0 ? 1 : static_cast<int32_t>(SDL_min(n, 1L << 30));
+    } else if (same(key, "fullscreen")) {
+        cfg->fullscreen = config_parse_bool(v);
+    } else if (same(key, "vsync")) {
+        cfg->vsync = config_parse_bool(v);
+    } else if (same(key, "max_fps")) {
+        cfg->max_fps = static_cast<int32_t>(config_parse_int(v, 0, 1000));
+    } else if (same(key, "aspect")) {
+        const char *colon = SDL_strchr(v, ':');
+        if (SDL_strcasecmp(v, "auto") == 0) {
+            cfg->aspect = 0;
+        } else if (colon) {
+            const double a = SDL_strtod(v, nullptr), b = SDL_strtod(colon + 1, nullptr);
+            cfg->aspect = b > 0 ? static_cast<float>(a / b) : 0.0f;
+        } else {
+            cfg->aspect = static_cast<float>(config_parse_number(v, -HUGE_VAL, HUGE_VAL));
+        }
+    } else if (same(key, "min_view_height")) {
+        cfg->min_view_height = static_cast<int32_t>(config_parse_int(v, 200, 1080));
+    } else if (same(key, "view_size")) {
+        const char *x = SDL_strpbrk(v, "xX");
+        if (SDL_strcasecmp(v, "auto") == 0 || !x) {
+            cfg->view_width = cfg->view_height = 0;
+        } else {
+            cfg->view_width = static_cast<int32_t>(config_parse_int(v, 320, 1920));
+            cfg->view_height = static_cast<int32_t>(config_parse_int(x + 1, 200, 1080));
+        }
+    } else if (same(key, "upscale")) {
+        cfg->upscale = SDL_strcasecmp(v, "auto") == 0 ? 0 : static_cast<int32_t>(config_parse_int(v, 1, 4));
+    } else {
+        *known = false;
+    }
+}
+
+void store_audio(Config *cfg, std::string_view key, const char *v, bool *known) {
+    *known = true;
+    if (same(key, "device")) cfg->speaker = SDL_strcasecmp(v, "adlib") == 0 ? 0 : 1;
+    else if (same(key, "master_volume")) cfg->master_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));
+    else if (same(key, "music_volume")) cfg->music_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));
+    else if (same(key, "sfx_volume")) cfg->sfx_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));
+    else if (same(key, "music_buffer_ms")) cfg->music_buffer_ms = static_cast<int32_t>(config_parse_int(v, 100, 30000));
+    else if (same(key, "tick_hz")) cfg->tick_hz = config_parse_number(v, 10, 500);
+    else *known = false;
+}
+
+void store_engine(Config *cfg, std::string_view key, const char *v, bool *known) {
+    *known = true;
+    if (same(key, "logic_hz")) cfg->logic_hz = config_parse_number(v, 10, 500);
+    else if (same(key, "game_dir")) SDL_strlcpy(cfg->game_dir, v, sizeof cfg->game_dir);
+    else *known = false;
+}
+
+}  // namespace
+
+bool config_parse_bool(const char *value) {
+    return SDL_strcasecmp(value, "1") == 0 || SDL_strcasecmp(value, "true") == 0 ||
+           SDL_strcasecmp(value, "yes") == 0 || SDL_strcasecmp(value, "on") == 0;
+}
+
+long config_parse_int(const char *value, long lo, long hi) {
+    errno = 0;
+    long n = std::strtol(value, nullptr, 10);  // stops at the first character that does not fit
+    return n < lo ? lo : n > hi ? hi : n;
+}
+
+double config_parse_number(const char *value, double lo, double hi) {
+    double n = std::strtod(value, nullptr);
+    if (std::isnan(n)) n = 0;
+    return n < lo ? lo : n > hi ? hi : n;
+}
+
+void config_defaults(Config *cfg) {
+    *cfg = Config{};
+    cfg->scale = 3;
+    cfg->fullscreen = false;
+    cfg->vsync = true;
+    cfg->max_fps = 0;
+    cfg->aspect = 0;
+    cfg->min_view_height = 240;
+    cfg->upscale = 0;
+    cfg->view_width = cfg->view_height = 0;
+    cfg->speaker = 0;
+    cfg->master_volume = 80;
+    cfg->music_volume = 100;
+    cfg->sfx_volume = 100;
+    cfg->music_buffer_ms = 2000;
+    cfg->tick_hz = DEFAULT_TICK_HZ;
+    cfg->logic_hz = DEFAULT_LOGIC_HZ;
+    SDL_strlcpy(cfg->game_dir, "game", sizeof cfg->game_dir);
+}
+
+void config_set_save_path(const char *path) { SDL_strlcpy(config.save_path, path ? path : "", sizeof config.save_path); }
+const char *config_save_path() { return config.save_path; }
+
+bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key) {
+    size_t size = 0;
+    char *data = static_cast<char *>(SDL_LoadFile(path, &size));
+    if (!data) return false;
+    config_set_save_path(path);
+    const std::string_view text(data, size);
+    std::string section;
+    int line_number = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t nl = text.find('\n', pos);
+        const std::string_view content = line_content(text.substr(pos, nl - pos));
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        ++line_number;
+        if (is_comment(content)) continue;
+        if (content.front() == '[') {
+            std::string_view name;
+            if (section_of(content, &name)) section.assign(name);
+            continue;
+        }
+        std::string_view key;
+        if (!key_of(content, &key)) {
+            SDL_Log("%s:%d: expected key = value", path, line_number);
+            continue;
+        }
+        std::string_view value = content.substr(content.find('=') + 1);
+        while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+        value = value.substr(0, value.find_first_of(";#"));
+        while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
+        const std::string key_text(key), value_text(value);
+
+        bool known = false;
+        if (same(section, "video")) store_video(cfg, key, value_text.c_str(), &known);
+        else if (same(section, "audio")) store_audio(cfg, key, value_text.c_str(), &known);
+        else if (same(section, "engine")) store_engine(cfg, key, value_text.c_str(), &known);
+        if (!known && on_key) known = on_key(section.c_str(), key_text.c_str(), value_text.c_str());
+        if (!known) SDL_Log("%s:%d: unknown setting [%s] %s", path, line_number, section.c_str(), key_text.c_str());
+    }
+    SDL_free(data);
+    return true;
+}
+
+// Writes the text to a file beside the target and renames it over the target, so that a failed
+// write never leaves a truncated settings file behind.
+static bool replace_file(const char *path, const std::string &text) {
+    std::string temp = std::string(path) + ".new";
+    if (!SDL_SaveFile(temp.c_str(), text.data(), text.size())) return false;
+    if (!SDL_RenamePath(temp.c_str(), path)) {
+        SDL_RemovePath(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool config_save(const char *section_name, const char *key_name, const char *value) {
+    if (!config.save_path[0]) return false;
+    std::string text;
+    size_t size = 0;
+    if (char *data = static_cast<char *>(SDL_LoadFile(config.save_path, &size))) {
+        text.assign(data, size);
+        SDL_free(data);
+    }
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+
+    std::string out;
+    out.reserve(text.size() + 64);
+    std::string section;
+    bool rewritten = false, section_seen = false;
+    size_t insert_at = std::string::npos;  // end of the named section's last non-blank line
+    bool insert_needs_eol = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end;
+        // The line's own ending: "\r\n", "\n" or none.
+        size_t body_len = line.size();
+        if (body_len && line[body_len - 1] == '\n') --body_len;
+        if (body_len && line[body_len - 1] == '\r') --body_len;
+        std::string_view body = line.substr(0, body_len), ending = line.substr(body_len);
+        std::string_view content = line_content(body.substr(0, 511));
+
+        std::string_view name, key;
+        if (!content.empty() && content.front() == '[') {
+            if (section_of(content, &name)) section.assign(name);
+        } else if (!rewritten && !is_comment(content) && same(section, section_name) &&
+                   key_of(content, &key) && same(key, key_name)) {
+            // Keep everything up to "=", then the new value and the old inline comment.
+            const size_t eq = body.find('=');
+            std::string fresh(body.substr(0, eq + 1));
+            fresh += ' ';
+            fresh += value;
+            const size_t value_start = body.find_first_not_of(" \t", eq + 1);
+            const size_t comment = value_start == std::string_view::npos
+                                       ? std::string_view::npos
+                                       : body.find_first_of(";#", value_start);
+            if (comment != std::string_view::npos) {
+                std::string_view tail = body.substr(comment);
+                while (!tail.empty() && is_blank(tail.back())) tail.remove_suffix(1);
+                if (fresh.size() < comment) fresh.append(comment - fresh.size(), ' ');
+                else fresh += ' ';
+                fresh += tail;
+            }
+            out += fresh;
+            out += ending;
+            rewritten = true;
+            continue;
+        }
+        out += line;
+        if (same(section, section_name)) {
+            section_seen = true;
+            if (!content.empty()) {
+                insert_at = out.size();
+                insert_needs_eol = ending.empty();
+            }
+        }
+    }
+    if (!rewritten) {
+        const std::string entry = std::string(key_name) + " = " + value + eol;
+        if (section_seen && insert_at != std::string::npos) {
+            out.insert(insert_at, (insert_needs_eol ? eol : std::string()) + entry);
+        } else {
+            if (!out.empty() && out.back() != '\n') out += eol;
+            if (!out.empty()) out += eol;
+            out += std::string("[") + section_name + "]" + eol + entry;
+        }
+    }
+    if (!replace_file(config.save_path, out)) {
+        SDL_Log("config: can't save %s: %s", config.save_path, SDL_GetError());
+        return false;
+    }
+    return true;
+}

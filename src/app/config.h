@@ -1,0 +1,45 @@
+// The engine.ini settings file: defaults, reading once at start-up, and writing single keys back.
+#pragma once
+#include <cstdint>
+
+struct Config {
+    int32_t scale;
+    bool fullscreen;
+    bool vsync;
+    int32_t max_fps;
+    float aspect;
+    int32_t min_view_height;
+    int32_t upscale;
+    int32_t view_width, view_height;
+    int32_t speaker;  // 0 = AdLib music, 1 = PC speaker
+    int32_t master_volume;
+    int32_t music_volume;
+    int32_t sfx_volume;
+    int32_t music_buffer_ms;
+    double tick_hz;
+    double logic_hz;
+    char game_dir[512];
+};
+
+// Receives every key this module does not read itself; returns whether it knows the key.
+using ConfigKeyFn = bool (*)(const char *section, const char *key, const char *value);
+
+// Fills the defaults.
+void config_defaults(Config *cfg);
+
+// Reads the file at path into cfg; other keys go to on_key (may be null). Returns false only when
+// the file cannot be read; on success the path becomes the save path. Bad lines are logged.
+bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key);
+
+// The file config_save writes to when no file was read.
+void config_set_save_path(const char *path);
+const char *config_save_path();
+
+// Writes one key into the file at the save path, keeping the rest of the file as it is.
+// Returns false (and logs) when there is no save path or the file cannot be written.
+bool config_save(const char *section, const char *key, const char *value);
+
+// The value readers, shared with the other engine.ini readers.
+bool config_parse_bool(const char *value);
+long config_parse_int(const char *value, long lo, long hi);
+double config_parse_number(const char *value, double lo, double hi);

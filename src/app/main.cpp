@@ -1,0 +1,65 @@
+// The program: command line, log, settings, game files, then a tool or the game itself.
+#include <SDL3/SDL.h>
+#include <SDL3/SDL_main.h>
+
+#include <cstdio>
+
+#include "app/args.h"
+#include "app/config.h"
+#include "app/console.h"
+#include "app/loop.h"
+#include "app/tools.h"
+#include "data/assets.h"
+#include "input/input.h"
+
+static void log_to_stderr(void *, int, SDL_LogPriority, const char *message) {
+    std::fputs(message, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+static void log_discard(void *, int, SDL_LogPriority, const char *) {}
+
+// Keys outside [video], [audio] and [engine]: the bindings first, then the session settings.
+static bool other_config_key(const char *section, const char *key, const char *value) {
+    return input_config_key(section, key, value);
+}
+
+static void load_config(Config *cfg) {
+    config_defaults(cfg);
+    if (config_load(cfg, "engine.ini", other_config_key)) return;
+    const char *base = SDL_GetBasePath();
+    char path[512];
+    SDL_snprintf(path, sizeof path, "%sengine.ini", base ? base : "");
+    if (config_load(cfg, path, other_config_key)) return;
+    SDL_Log("config: no engine.ini found, using defaults");
+    config_set_save_path(path);
+}
+
+int main(int argc, char **argv) {
+    const bool debug = args_take_debug(&argc, argv);
+    if (args_tool_mode(argc, argv) || debug) console_attach();
+    SDL_SetLogOutputFunction(debug ? log_to_stderr : log_discard, nullptr);
+
+    static Config cfg;
+    load_config(&cfg);
+
+    if (!assets_load(cfg.game_dir)) {
+        if (args_tool_mode(argc, argv)) {
+            std::fprintf(stderr, "%s\n", assets_error());
+        } else {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lumbrel", assets_error(), nullptr);
+        }
+        return 1;
+    }
+
+    LaunchOptions opts;
+    args_parse(argc, argv, debug, &opts);
+    switch (opts.tool) {
+    case Tool::dump_opl: return tools_dump_opl(argc - 1, argv + 1);
+    case Tool::dump_pcspk: return tools_dump_pcspk(argc - 1, argv + 1);
+    case Tool::selftest: return tools_selftest(argc - 1, argv + 1);
+    case Tool::none: break;
+    }
+    return loop_run(&cfg, &opts);
+}

@@ -1,0 +1,127 @@
+#include "data/assets.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstring>
+
+#include "data/sqz.h"
+
+namespace {
+
+constexpr size_t LOADER_MIN = 749;
+
+struct AssetsState {
+    uint8_t image[GAME_IMAGE_SIZE];
+    char game_dir[512];
+    char error[768];
+};
+AssetsState assets;
+
+}  // namespace
+
+const char *assets_error() { return assets.error; }
+const char *assets_game_dir() { return assets.game_dir; }
+const uint8_t *assets_image() { return assets.image; }
+uint8_t assets_byte(uint16_t offset) { return assets.image[offset]; }
+uint16_t assets_word(uint16_t offset) {
+    return static_cast<uint16_t>(assets.image[offset] | (assets.image[static_cast<uint16_t>(offset + 1)] << 8));
+}
+
+void assets_set_image(const uint8_t *bytes, size_t count) {
+    std::memset(assets.image, 0, sizeof assets.image);
+    if (bytes) std::memcpy(assets.image, bytes, SDL_min(count, sizeof assets.image));
+}
+
+void assets_set_game_dir(const char *dir) { SDL_strlcpy(assets.game_dir, dir ? dir : "", sizeof assets.game_dir); }
+
+static size_t read_u16(const uint8_t *p) { return p[0] | (p[1] << 8); }
+
+uint8_t *assets_unpack_exe(const uint8_t *bytes, size_t count, size_t *unpacked_size) {
+    if (!bytes) return nullptr;
+    size_t m = LOADER_MIN;
+    while (m + 1 < count && !(bytes[m] == 'M' && bytes[m + 1] == 'Z')) ++m;
+    if (m + 1 >= count) return nullptr;
+    const size_t start = (m + 2) & ~static_cast<size_t>(1);
+    size_t size = 0;
+    uint8_t *exe = sqz_decode(bytes + start, count - start, &size);
+    if (!exe) return nullptr;
+    bool ok = size >= 32 && exe[0] == 'M' && exe[1] == 'Z';
+    if (ok) {
+        const size_t last = read_u16(exe + 2), pages = read_u16(exe + 4);
+        const size_t expected = last == 0 ? pages * 512 : pages * 512 - 512 + last;
+        ok = pages > 0 && size == expected;
+    }
+    if (!ok) {
+        SDL_free(exe);
+        return nullptr;
+    }
+    if (unpacked_size) *unpacked_size = size;
+    return exe;
+}
+
+static bool is_absolute(const char *dir) {
+    if (dir[0] == '/' || dir[0] == '\\') return true;
+    size_t first = 0;
+    while (dir[first] && dir[first] != '/' && dir[first] != '\\' && dir[first] != ':') ++first;
+    return first > 0 && dir[first] == ':';
+}
+
+static bool has_veq(const char *dir, char *name, size_t capacity) {
+    int matches = 0;
+    char **found = SDL_GlobDirectory(dir, "veq.com", SDL_GLOB_CASEINSENSITIVE, &matches);
+    const bool any = found && matches > 0;
+    if (any) SDL_strlcpy(name, found[0], capacity);
+    SDL_free(found);
+    return any;
+}
+
+static bool load_from(const char *dir, const char *path) {
+    const Uint64 started = SDL_GetTicksNS();
+    size_t count = 0;
+    uint8_t *file = static_cast<uint8_t *>(SDL_LoadFile(path, &count));
+    size_t size = 0;
+    uint8_t *exe = file ? assets_unpack_exe(file, count, &size) : nullptr;
+    SDL_free(file);
+    const size_t header = exe ? read_u16(exe + 8) * 16 : 0;
+    if (!exe || header + GAME_IMAGE_START >= size) {
+        SDL_free(exe);
+        SDL_snprintf(assets.error, sizeof assets.error,
+                     "%s is not a VEQ.COM this engine can read (it should be the 1992 DOS release of "
+                     "Vokle the Veq).",
+                     path);
+        SDL_Log("assets: %s", assets.error);
+        return false;
+    }
+    const size_t offset = header + GAME_IMAGE_START;
+    assets_set_image(exe + offset, size - offset);
+    SDL_free(exe);
+    SDL_strlcpy(assets.game_dir, dir, sizeof assets.game_dir);
+    SDL_Log("assets: game files in %s (VEQ.COM unpacked in %.1f ms)", assets.game_dir,
+            static_cast<double>(SDL_GetTicksNS() - started) / 1000000.0);
+    return true;
+}
+
+bool assets_load(const char *game_dir) {
+    char candidates[2][512];
+    int count = 0;
+    const char *base = SDL_GetBasePath();
+    if (base && base[0] && !is_absolute(game_dir)) {
+        SDL_snprintf(candidates[count++], sizeof candidates[0], "%s%s", base, game_dir);
+    }
+    SDL_strlcpy(candidates[count++], game_dir, sizeof candidates[0]);
+
+    for (int i = 0; i < count; ++i) {
+        char name[512];
+        if (!has_veq(candidates[i], name, sizeof name)) continue;
+        char path[1024];
+        SDL_snprintf(path, sizeof path, "%s/%s", candidates[i], name);
+        return load_from(candidates[i], path);
+    }
+    SDL_snprintf(assets.error, sizeof assets.error,
+                 "The files of Vokle the Veq were not found.\n\nCopy VEQ.COM and the .SQZ files of the "
+                 "original DOS game into:\n%s",
+                 candidates[0]);
+    SDL_Log("assets: no VEQ.COM in %s%s%s", candidates[0], count > 1 ? " or " : "",
+            count > 1 ? candidates[1] : "");
+    return false;
+}

@@ -1,0 +1,27 @@
+// The game directory, VEQ.COM and the GameImage read from the program it carries.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t GAME_IMAGE_SIZE = 65536;
+constexpr size_t GAME_IMAGE_START = 0x68F0;  // where the image begins in the load module
+
+// Finds VEQ.COM for the configured game_dir, unpacks it and fills the GameImage.
+// On failure returns false and assets_error() tells why.
+bool assets_load(const char *game_dir);
+const char *assets_error();
+const char *assets_game_dir();
+
+// The 65,536 bytes of the GameImage (all zero before a successful load).
+const uint8_t *assets_image();
+
+// Little-endian reads from the image at any 16-bit offset (wrapping at the end).
+uint8_t assets_byte(uint16_t offset);
+uint16_t assets_word(uint16_t offset);
+
+// Unpacks the program carried by VEQ.COM. Returns a new buffer (SDL_free) or nullptr.
+uint8_t *assets_unpack_exe(const uint8_t *bytes, size_t count, size_t *unpacked_size);
+
+// Replaces the image and the game directory (for tests and tools that build a game in memory).
+void assets_set_image(const uint8_t *bytes, size_t count);
+void assets_set_game_dir(const char *dir);

@@ -1,0 +1,15 @@
+// Reading the game's compressed .SQZ files, and the 4-plane picture converter.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Decodes one SQZ stream. Returns a new buffer (release it with SDL_free) and stores its size,
+// or returns nullptr when the stream is damaged. Not reentrant (one shared dictionary).
+uint8_t *sqz_decode(const uint8_t *bytes, size_t count, size_t *decoded_size);
+
+// Reads a file from the game directory by name (matched without regard to case) and decodes it.
+// Returns a new buffer (SDL_free) or nullptr; the reason is logged.
+uint8_t *sqz_load(const char *name, size_t *decoded_size);
+
+// Converts a planar picture (4 planes of width*height/8 bytes each) to one palette index per byte.
+void sqz_planar_to_pixels(const uint8_t *planar, int width, int height, uint8_t *pixels);

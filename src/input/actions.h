@@ -1,0 +1,14 @@
+// The seventeen actions of the game, by index.
+#pragma once
+#include <array>
+#include <string_view>
+
+constexpr int ACTION_COUNT = 17;
+constexpr std::array<std::string_view, ACTION_COUNT> ACTION_NAMES = {
+    "left",           "right",           "up",
+    "down",           "jump",            "action",
+    "pause",          "menu",            "fullscreen",
+    "debug_prev_level", "debug_next_level", "debug_next_song",
+    "debug_sfx",      "debug_fade",      "debug_overlay",
+    "debug_die",      "debug_warp",
+};

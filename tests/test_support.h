@@ -1,0 +1,37 @@
+// Helpers shared by the test programs: temporary folders, files and running the built programs.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string path;
+    std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes);
+bool write_text(const std::string &path, const std::string &text);
+std::vector<uint8_t> read_bytes(const std::string &path);
+std::string read_text(const std::string &path);
+
+struct ProgramResult {
+    int exit_code;    // -1 when the program could not be run or was killed
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs a program with arguments (no shell) in `workdir` (empty = the current folder), with extra
+// environment entries "NAME=value", and collects both output streams.
+ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
+                          const std::string &workdir = "",
+                          const std::vector<std::string> &env = {});
+
+// The built programs and the build folder (where the demo game lies in game/).
+const char *lumbrel_binary();
+const char *lumbrel_kit_binary();
+const char *lumbrel_build_dir();
