@@ -10,6 +10,7 @@
 #include "app/loop.h"
 #include "app/tools.h"
 #include "data/assets.h"
+#include "game/settings.h"
 #include "input/input.h"
 
 static void log_to_stderr(void *, int, SDL_LogPriority, const char *message) {
@@ -22,7 +23,7 @@ static void log_discard(void *, int, SDL_LogPriority, const char *) {}
 
 // Keys outside [video], [audio] and [engine]: the bindings first, then the session settings.
 static bool other_config_key(const char *section, const char *key, const char *value) {
-    return input_config_key(section, key, value);
+    return input_config_key(section, key, value) || session_config_key(section, key, value);
 }
 
 static void load_config(Config *cfg) {

@@ -1,0 +1,233 @@
+// Drawing the session once per frame: the front-end screens and the play field, moved smoothly
+// between the last two ticks.
+#include <SDL3/SDL.h>
+
+#include <cmath>
+
+#include "game/session.h"
+#include "game/settings.h"
+#include "menu/intro.h"
+#include "video/video.h"
+#include "world/tables.h"
+
+namespace {
+
+constexpr int ENERGY_UNITS = 16;
+
+int lerp(int previous, int current, float alpha) {
+    return static_cast<int>(std::lround(static_cast<float>(previous) + static_cast<float>(current - previous) * alpha));
+}
+
+struct View {
+    SDL_Renderer *renderer;
+    int width, height;
+    int cx, cy;  // camera, in level pixels
+};
+
+// A world sprite value at a hot-spot position: bit 15 mirrors, 0xFFFF is an empty slot.
+void draw_sprite_value(const Session *s, const View &v, uint16_t value, int x, int y, bool flash = false) {
+    if (value == 0xFFFF) return;
+    const int number = value & SPRITE_NUMBER_MASK;
+    const bool mirrored = (value & SPRITE_MIRRORED) != 0;
+    const float px = static_cast<float>(sprite_draw_x(number, x, mirrored) - v.cx);
+    const float py = static_cast<float>(sprite_draw_y(number, y) - v.cy);
+    const SDL_FlipMode flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    if (flash) gfx_draw_sprite_flash(&s->atlas, v.renderer, number, px, py, flip);
+    else gfx_draw_sprite(&s->atlas, v.renderer, number, px, py, flip);
+}
+
+int tile_at(const Level &level, int column, int row) {
+    if (column < 0 || column >= LEVEL_WIDTH || row < 0 || row >= level.rows || !level.map) return 0;
+    return level.map[row * LEVEL_WIDTH + column];
+}
+
+// The visible tile range.
+struct TileRange {
+    int first_row, last_row, first_column, last_column;
+};
+
+TileRange visible_tiles(const Level &level, const View &v) {
+    TileRange r;
+    r.first_row = SDL_max(0, static_cast<int>(std::floor(v.cy / 16.0)));
+    r.last_row = SDL_min((v.cy + v.height) / 16, level.rows - 1);
+    r.first_column = SDL_max(0, static_cast<int>(std::floor(v.cx / 16.0)));
+    r.last_column = v.cx + v.width < 4080 ? (v.cx + v.width) / 16 : 255;
+    return r;
+}
+
+void draw_tiles(const Session *s, const View &v) {
+    const TileRange r = visible_tiles(s->level, v);
+    const int phase = SDL_clamp(s->animation_phase, 0, 2);
+    for (int row = r.first_row; row <= r.last_row; ++row)
+        for (int column = r.first_column; column <= r.last_column; ++column) {
+            const int tile = s->level.tile_frames[phase][tile_at(s->level, column, row)];
+            gfx_draw_tile(&s->tileset, v.renderer, tile, static_cast<float>(column * 16 - v.cx),
+                          static_cast<float>(row * 16 - v.cy));
+        }
+}
+
+void fill(SDL_Renderer *renderer, int x, int y, int w, int h) {
+    const SDL_FRect rect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderFillRect(renderer, &rect);
+}
+
+void outline(SDL_Renderer *renderer, int x, int y, int w, int h) {
+    const SDL_FRect rect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderRect(renderer, &rect);
+}
+
+void draw_energy_bar(const Session *s, const View &v) {
+    const LevelColor &c = s->level.palette[1];
+    SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(v.renderer, c.r, c.g, c.b, 255);
+    const int x0 = (v.width - 320) / 2 + 96;
+    for (int i = 0; i < ENERGY_UNITS; ++i) {
+        if (i < s->energy) fill(v.renderer, x0 + 8 * i, 9, 4, 16);
+        else fill(v.renderer, x0 + 8 * i, 15, 4, 4);
+    }
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+Rgb floor_class_colour(int floor_class) {
+    static constexpr Rgb COLOURS[14] = {{0, 0, 0},       {40, 255, 40},    {120, 220, 255}, {80, 180, 255}, {40, 120, 255},
+                                        {255, 255, 0},   {255, 160, 0},    {255, 0, 255},   {255, 0, 0},    {255, 0, 0},
+                                        {255, 0, 0},     {255, 255, 255},  {255, 255, 255}, {255, 255, 255}};
+    return floor_class >= 0 && floor_class < 14 ? COLOURS[floor_class] : Rgb{0, 0, 0};
+}
+
+void draw_debug_overlay(const Session *s, const View &v) {
+    SDL_Renderer *r = v.renderer;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    const TileRange range = visible_tiles(s->level, v);
+    for (int row = range.first_row; row <= range.last_row; ++row) {
+        for (int column = range.first_column; column <= range.last_column; ++column) {
+            const int tile = tile_at(s->level, column, row);
+            const int x = column * 16 - v.cx, y = row * 16 - v.cy;
+            if (const int wall = s->level.wall_class[tile]) {
+                SDL_SetRenderDrawColor(r, 255, 40, 40, wall == 1 ? 70 : 140);
+                fill(r, x, y, 16, 16);
+            }
+            if (const int floor = s->level.floor_class[tile]) {
+                const Rgb c = floor_class_colour(floor);
+                SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 220);
+                fill(r, x, y, 16, 2);
+            }
+            if (const int ceiling = s->level.ceiling_class[tile] & 0x7F) {
+                if (ceiling == 2) SDL_SetRenderDrawColor(r, 255, 160, 0, 220);
+                else SDL_SetRenderDrawColor(r, 200, 200, 0, 220);
+                fill(r, x, y + 14, 16, 2);
+            }
+        }
+    }
+    SDL_SetRenderDrawColor(r, 255, 0, 0, 255);
+    outline(r, s->level.finish_x - v.cx, s->level.finish_y - v.cy, 32, 32);
+    SDL_SetRenderDrawColor(r, 255, 160, 0, 255);
+    for (int i = 0; i < s->level.gate_count; ++i) {
+        const LevelGate &g = s->level.gates[i];
+        outline(r, g.entrance_column * 16 - v.cx, g.entrance_row * 16 - v.cy, 16, 16);
+    }
+    const Hero &h = s->hero;
+    SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
+    static constexpr int PROBES[5][2] = {{-4, 0}, {5, 0}, {-8, -8}, {8, -8}, {0, -24}};
+    for (const auto &p : PROBES) SDL_RenderPoint(r, static_cast<float>(h.x - v.cx + p[0]), static_cast<float>(h.y - v.cy + p[1]));
+
+    const int hero_tile = tile_at(s->level, h.x / 16, h.y / 16);
+    SDL_RenderDebugTextFormat(r, 4, static_cast<float>(v.height - 22), "%d %s  lives %d energy %d bonus %d",
+                              s->level.list_index + 1, s->level.title, s->lives, s->energy, s->bonus);
+    SDL_RenderDebugTextFormat(r, 4, static_cast<float>(v.height - 12),
+                              "st %d x %d y %d vx %d vy %d fl %d carry %04X song %d %d fps", h.action, h.x, h.y, h.vx,
+                              h.vy, s->level.floor_class[hero_tile], 0xFFFF, s->current_song, s->measured_fps);
+}
+
+void draw_play_field(const Session *s, float alpha) {
+    if (!s->level_loaded) return;
+    const SessionSettings *settings = session_settings();
+    if (!settings->interpolate) alpha = 1.0f;
+    const float camera_alpha = settings->camera.mode == CAMERA_TILES ? 1.0f : alpha;
+    View v{video_renderer(), video_view_width(), video_view_height(), 0, 0};
+    v.cx = static_cast<int>(std::lround(s->camera.prev_x + (s->camera.x - s->camera.prev_x) * camera_alpha));
+    v.cy = static_cast<int>(std::lround(s->camera.prev_y + (s->camera.y - s->camera.prev_y) * camera_alpha));
+
+    draw_tiles(s, v);
+    if (s->play_substate == PLAY_FINAL) {
+        const FinalSequence &f = s->final_sequence;
+        draw_sprite_value(s, v, f.b.sprite, lerp(f.b.prev_x, f.b.x, alpha), lerp(f.b.prev_y, f.b.y, alpha));
+        draw_sprite_value(s, v, f.a.sprite, lerp(f.a.prev_x, f.a.x, alpha), lerp(f.a.prev_y, f.a.y, alpha));
+        if (f.phase >= FINAL_CLOSING) {
+            const int t = SDL_min(f.ticks, 31) * 8, o = (v.width - 320) / 2, y = (v.height - 200) / 2 + 100;
+            draw_sprite_value(s, v, FINAL_CLOSING_SPRITE_LEFT, t + o - 118 + v.cx, y + v.cy);
+            draw_sprite_value(s, v, FINAL_CLOSING_SPRITE_RIGHT, -t + o + 438 + v.cx, y + v.cy);
+        }
+        return;
+    }
+    const Hero &h = s->hero;
+    if (!(h.immunity_timer > 0 && (h.immunity_timer & 2)))
+        draw_sprite_value(s, v, h.sprite, lerp(h.prev_x, h.x, alpha), lerp(h.prev_y, h.y, alpha));
+    if (s->play_substate == PLAY_GAME_OVER) {
+        const int t = SDL_min(s->substate_ticks, 31) * 8, o = (v.width - 320) / 2, y = (v.height - 200) / 2 + 100;
+        draw_sprite_value(s, v, 333, t + o - 118 + v.cx, y + v.cy);
+        draw_sprite_value(s, v, 334, -t + o + 438 + v.cx, y + v.cy);
+    }
+    if (s->play_substate == PLAY_PLAYING && s->energy_bar_timer > 0) draw_energy_bar(s, v);
+    if (s->debug_overlay) draw_debug_overlay(s, v);
+}
+
+}  // namespace
+
+void session_draw(const Session *s, float alpha) {
+    SDL_Renderer *renderer = video_renderer();
+    if (!renderer) return;
+    const int width = video_view_width();
+    const int top = menu_screen_top(), m = menu_margin(), cx = width / 2;
+    const Font *font = &s->front.font;
+    switch (s->state) {
+    case STATE_TITLE:
+        menu_draw_picture(renderer, s->title_phase == 0 ? s->front.first_picture : s->front.title_picture, 0);
+        break;
+    case STATE_MAIN_MENU:
+        menu_draw_picture(renderer, s->front.menu_picture, -m);
+        menu_list_draw(&s->menu, font, &s->front, renderer, cx, top + m + 146, s->tick_count);
+        break;
+    case STATE_PASSWORD:
+        menu_draw_picture(renderer, s->front.menu_picture, -m);
+        password_draw(&s->password, font, renderer, cx, top + m + 152, s->tick_count);
+        break;
+    case STATE_INTRO: {
+        const int k = s->resume_at_checkpoint ? s->level.list_index : s->level_to_start;
+        const LevelEntry *entry = level_entry(k);
+        intro_draw(font, renderer, k + 1, entry ? entry->title : "", s->bonus, s->lives);
+        break;
+    }
+    case STATE_PLAYING:
+        draw_play_field(s, alpha);
+        break;
+    case STATE_PAUSE:
+        draw_play_field(s, 1.0f);
+        menu_dim(renderer, 160);
+        font_draw_centred(font, renderer, cx, top + 64, "PAUSE", 255);
+        menu_list_draw(&s->menu, font, &s->front, renderer, cx, top + 96, s->tick_count);
+        break;
+    case STATE_NOTICE: {
+        const char *lines[2] = {s->notice[0], s->notice[1]};
+        notice_draw(font, renderer, lines, 2, s->notice[1][0] ? 80 : 92);
+        break;
+    }
+    case STATE_ENDING:
+        menu_draw_picture(renderer, s->front.ending_picture, 0);
+        break;
+    case STATE_OPTIONS:
+        menu_draw_picture(renderer, s->front.menu_picture, -m);
+        menu_dim(renderer, 170);
+        break;
+    default:
+        break;
+    }
+    video_set_brightness(static_cast<uint8_t>(s->debug_fade_level * s->brightness / 255));
+}
+
+void session_draw_overlay(const Session *) {
+    // The options screen draws here at window resolution once it has its panel.
+}

@@ -1,0 +1,488 @@
+#include "game/session.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstring>
+
+#include "audio/audio.h"
+#include "game/settings.h"
+#include "input/input.h"
+#include "video/video.h"
+#include "world/tables.h"
+
+namespace {
+
+constexpr int FADE_STEP = 24;
+constexpr int FULL_BRIGHTNESS = 255;
+constexpr int TITLE_FIRST_TICKS = 109;
+constexpr int TITLE_PICTURE_TICKS = 721;
+constexpr int TALLY_TICKS = 15;
+constexpr int INTRO_EARLIEST_LEAVE = 12;
+constexpr int INTRO_LONGEST = 216;
+constexpr int NOTICE_TICKS = 72;
+constexpr int NOTICE_EARLIEST_LEAVE = 12;
+constexpr int ENDING_QUIET_TICKS = 36;
+constexpr int ENDING_TICKS = 1080;
+constexpr int ENERGY_BAR_TICKS = 50;
+
+void request_transition(Session *s, int transition) {
+    if (s->pending_transition != TRANSITION_NONE) return;
+    s->pending_transition = transition;
+    s->fade_speed = -FADE_STEP;
+}
+
+void play_song(Session *s, int song) {
+    s->current_song = song;
+    audio_play_song(song);
+}
+
+void play_menu_song(Session *s) {
+    if (s->current_song != SONG_MENU) play_song(s, SONG_MENU);
+}
+
+bool confirm_pressed() {
+    return input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP) || input_pressed(ACTION_MENU) ||
+           input_pressed(ACTION_PAUSE);
+}
+
+int start_lives() {
+    const int32_t lives = session_settings()->start_lives;
+    return lives >= 0 ? lives : game_rules().start_lives;
+}
+
+// Copies every position into its previous one, so that drawing shows the world standing still.
+void freeze_motion(Session *s) {
+    s->hero.prev_x = s->hero.x;
+    s->hero.prev_y = s->hero.y;
+    s->camera.prev_x = s->camera.x;
+    s->camera.prev_y = s->camera.y;
+}
+
+void show_main_menu(Session *s, int selected) {
+    s->state = STATE_MAIN_MENU;
+    menu_list_init(&s->menu, MAIN_MENU_ENTRIES, 4, selected);
+}
+
+void new_game(Session *s, int level) {
+    s->lives = start_lives();
+    s->energy = game_rules().start_energy;
+    s->bonus = 0;
+    s->level_to_start = level;
+    s->resume_at_checkpoint = false;
+    request_transition(s, TRANSITION_INTRO);
+}
+
+void start_level_song(Session *s) {
+    const LevelEntry *entry = level_entry(s->level.list_index);
+    const int song = entry ? entry->song : -1;
+    if (song >= 0) {
+        play_song(s, song);
+    } else {
+        s->current_song = -1;
+        audio_stop_music();
+    }
+}
+
+void centre_camera(Session *s) {
+    camera_init(&s->camera, &s->level, s->hero.x, s->hero.y, video_view_width(), video_view_height());
+    s->camera_locked = false;
+}
+
+void perform_transition(Session *s, int transition) {
+    switch (transition) {
+    case TRANSITION_TITLE_PICTURE:
+        s->state = STATE_TITLE;
+        s->title_phase = 1;
+        s->screen_ticks = 0;
+        play_song(s, SONG_MENU);
+        break;
+    case TRANSITION_MAIN_MENU:
+        show_main_menu(s, 0);
+        play_menu_song(s);
+        break;
+    case TRANSITION_INTRO:
+        s->state = STATE_INTRO;
+        s->intro_ticks = 0;
+        s->tally_step = 0;
+        if (s->resume_at_checkpoint) {
+            hero_respawn(&s->hero);
+            centre_camera(s);
+            s->energy = game_rules().start_energy;
+            s->play_substate = PLAY_PLAYING;
+            s->death_countdown = 0;
+        }
+        play_song(s, SONG_INTRO);
+        break;
+    case TRANSITION_PLAY:
+        if (s->resume_at_checkpoint) {
+            s->resume_at_checkpoint = false;
+            s->state = STATE_PLAYING;
+            start_level_song(s);
+        } else if (!session_start_level(s, s->level_to_start)) {
+            perform_transition(s, TRANSITION_MAIN_MENU);
+        }
+        break;
+    case TRANSITION_ENDING:
+        s->state = STATE_ENDING;
+        s->screen_ticks = 0;
+        play_song(s, SONG_ENDING);
+        break;
+    case TRANSITION_NOTICE:
+        s->state = STATE_NOTICE;
+        s->notice_ticks = 0;
+        break;
+    case TRANSITION_NOTICE_DONE:
+        s->state = STATE_PLAYING;
+        s->notice[0][0] = s->notice[1][0] = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void tick_title(Session *s) {
+    ++s->screen_ticks;
+    const int limit = s->title_phase == 0 ? TITLE_FIRST_TICKS : TITLE_PICTURE_TICKS;
+    const int next = s->title_phase == 0 ? TRANSITION_TITLE_PICTURE : TRANSITION_MAIN_MENU;
+    if (s->screen_ticks >= limit || confirm_pressed()) request_transition(s, next);
+}
+
+void tick_main_menu(Session *s) {
+    const int chosen = menu_list_update(&s->menu);
+    switch (chosen) {
+    case 0:
+        new_game(s, 0);
+        break;
+    case 1:
+        s->state = STATE_PASSWORD;
+        password_init(&s->password);
+        break;
+    case 2:
+        options_init(&s->options);
+        s->state = STATE_OPTIONS;
+        break;
+    case 3:
+        s->quit_request = true;
+        break;
+    case MENU_BACK:
+        if (s->menu.selected == 3) s->quit_request = true;
+        else s->menu.selected = 3;
+        break;
+    default:
+        break;
+    }
+}
+
+void tick_password(Session *s) {
+    const int result = password_update(&s->password);
+    if (result == PASSWORD_CANCEL) {
+        show_main_menu(s, 1);
+        play_menu_song(s);
+    } else if (result >= 0) {
+        new_game(s, result);
+    }
+}
+
+void tick_intro(Session *s) {
+    ++s->intro_ticks;
+    if (s->bonus >= 10 || s->tally_step > 0) {
+        if (s->intro_ticks % TALLY_TICKS != 0) return;
+        --s->bonus;
+        if (s->tally_step == 9) {
+            s->tally_step = 0;
+            s->lives = SDL_min(s->lives + 1, game_rules().max_lives);
+        } else {
+            ++s->tally_step;
+        }
+        return;
+    }
+    if (s->intro_ticks >= INTRO_LONGEST ||
+        (s->intro_ticks >= INTRO_EARLIEST_LEAVE && (input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP))))
+        request_transition(s, TRANSITION_PLAY);
+}
+
+void tick_pause(Session *s) {
+    freeze_motion(s);
+    const int chosen = menu_list_update(&s->menu);
+    if (input_pressed(ACTION_PAUSE) || chosen == MENU_BACK) {
+        audio_pause(false);
+        s->state = STATE_PLAYING;
+        return;
+    }
+    if (chosen == MENU_NOTHING) return;
+    audio_pause(false);
+    s->state = STATE_PLAYING;
+    switch (chosen) {
+    case 1:
+        s->level_to_start = s->level.list_index;
+        s->resume_at_checkpoint = false;
+        request_transition(s, TRANSITION_PLAY);
+        break;
+    case 2:
+        request_transition(s, TRANSITION_MAIN_MENU);
+        break;
+    case 3:
+        s->quit_request = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void tick_notice(Session *s) {
+    freeze_motion(s);
+    ++s->notice_ticks;
+    if (s->notice_ticks >= NOTICE_TICKS ||
+        (s->notice_ticks >= NOTICE_EARLIEST_LEAVE && (input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP))))
+        request_transition(s, TRANSITION_NOTICE_DONE);
+}
+
+void tick_ending(Session *s) {
+    ++s->screen_ticks;
+    if (s->screen_ticks < ENDING_QUIET_TICKS) return;
+    if (s->screen_ticks >= ENDING_TICKS || confirm_pressed()) request_transition(s, TRANSITION_MAIN_MENU);
+}
+
+void tick_options(Session *s) {
+    if (!options_update(&s->options, &session_settings()->difficulty)) return;
+    show_main_menu(s, 2);
+    play_menu_song(s);
+}
+
+// --- Play ---
+
+void lose_life(Session *s) {
+    if (s->lives == 0) s->game_over_pending = true;
+    else --s->lives;
+    s->death_countdown = 2;
+}
+
+void enter_substate(Session *s, int substate) {
+    s->play_substate = substate;
+    s->substate_ticks = 0;
+}
+
+void debug_actions(Session *s) {
+    if (input_pressed(ACTION_DEBUG_PREV_LEVEL)) session_start_level(s, s->level.list_index - 1);
+    if (input_pressed(ACTION_DEBUG_NEXT_LEVEL)) session_start_level(s, s->level.list_index + 1);
+    if (input_pressed(ACTION_DEBUG_NEXT_SONG)) {
+        play_song(s, (s->current_song + 1) % 16);
+        SDL_Log("song %d", s->current_song);
+    }
+    if (input_pressed(ACTION_DEBUG_SFX)) {
+        audio_play_sfx(s->debug_sound);
+        SDL_Log("sfx %d", s->debug_sound);
+        s->debug_sound = (s->debug_sound + 1) % 14;
+    }
+    if (input_pressed(ACTION_DEBUG_FADE)) s->debug_fade_speed = s->debug_fade_level > 0 ? -8 : 8;
+    if (input_pressed(ACTION_DEBUG_OVERLAY)) s->debug_overlay = !s->debug_overlay;
+    if (input_pressed(ACTION_DEBUG_DIE) && !session_settings()->invincible && s->play_substate == PLAY_PLAYING)
+        lose_life(s);
+}
+
+// Playing: the world step and the rules that follow it come with the world simulation; the
+// session already keeps the camera, deaths, notices and the level's music.
+void tick_playing(Session *s) {
+    s->camera.prev_x = s->camera.x;
+    s->camera.prev_y = s->camera.y;
+    s->hero.prev_x = s->hero.x;
+    s->hero.prev_y = s->hero.y;
+
+    if (s->death_countdown > 0) --s->death_countdown;
+    if (s->game_over_pending) {
+        enter_substate(s, PLAY_GAME_OVER);
+        s->hero.sprite = 13;
+        play_song(s, SONG_GAME_OVER);
+    } else if (s->death_countdown == 1) {
+        enter_substate(s, PLAY_DYING);
+        s->death_jump_speed = 15;
+        s->hero.sprite = 13;
+        play_song(s, SONG_DYING);
+    }
+    if (s->notice[0][0]) {
+        if (s->play_substate == PLAY_PLAYING && s->death_countdown == 0) request_transition(s, TRANSITION_NOTICE);
+        else s->notice[0][0] = s->notice[1][0] = 0;
+    }
+}
+
+void tick_dying(Session *s) {
+    freeze_motion(s);
+    ++s->substate_ticks;
+    if (s->substate_ticks <= 60) {
+        const int speed = SDL_max(s->death_jump_speed, -15);
+        s->hero.y -= speed - 1;
+        s->death_jump_speed = speed - 1;
+        return;
+    }
+    if (s->substate_ticks > 287 || audio_music_finished()) {
+        s->resume_at_checkpoint = !session_settings()->restart_on_death;
+        s->level_to_start = s->level.list_index;
+        request_transition(s, TRANSITION_INTRO);
+    }
+}
+
+void tick_game_over(Session *s) {
+    freeze_motion(s);
+    ++s->substate_ticks;
+    if (s->substate_ticks < 51) return;
+    const int limit = audio_is_open() ? 2520 : 181;
+    if (confirm_pressed() || audio_music_looped() || s->substate_ticks >= limit)
+        request_transition(s, TRANSITION_MAIN_MENU);
+}
+
+void tick_level_complete(Session *s) {
+    freeze_motion(s);
+    ++s->substate_ticks;
+    if (s->substate_ticks < 36) return;
+    if (s->substate_ticks <= 287 && !audio_music_finished()) return;
+    const int next = s->level.list_index + 1;
+    if (next < level_count()) {
+        s->level_to_start = next;
+        s->resume_at_checkpoint = false;
+        request_transition(s, TRANSITION_INTRO);
+    } else {
+        request_transition(s, TRANSITION_ENDING);
+    }
+}
+
+void tick_final(Session *s) {
+    freeze_motion(s);
+    final_sequence_update(&s->final_sequence, input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP));
+    if (s->final_sequence.phase == FINAL_ENDED) request_transition(s, TRANSITION_ENDING);
+}
+
+void tick_play(Session *s) {
+    if (s->energy_bar_timer > 0) --s->energy_bar_timer;
+    if (s->tick_count % 4 == 0) s->animation_phase = (s->animation_phase + 1) % 3;
+    debug_actions(s);
+    if (input_pressed(ACTION_PAUSE) || input_pressed(ACTION_MENU)) {
+        freeze_motion(s);
+        s->state = STATE_PAUSE;
+        menu_list_init(&s->menu, PAUSE_MENU_ENTRIES, 4, 0);
+        audio_pause(true);
+        return;
+    }
+    switch (s->play_substate) {
+    case PLAY_PLAYING: tick_playing(s); break;
+    case PLAY_DYING: tick_dying(s); break;
+    case PLAY_GAME_OVER: tick_game_over(s); break;
+    case PLAY_COMPLETE: tick_level_complete(s); break;
+    case PLAY_FINAL: tick_final(s); break;
+    default: break;
+    }
+    if (s->play_substate == PLAY_PLAYING) {
+        const LevelEntry *entry = level_entry(s->level.list_index);
+        const int song = entry ? entry->song : -1;
+        if (song >= 0 && song != s->current_song && audio_music_finished()) play_song(s, song);
+    }
+}
+
+}  // namespace
+
+bool session_init(Session *s, int start_level) {
+    *s = Session{};
+    if (!level_list_build() || !world_tables_load() || !gfx_atlas_build(&s->atlas)) return false;
+    menu_load_assets(&s->front, video_renderer());
+    final_sequence_load();
+    s->debug_fade_level = FULL_BRIGHTNESS;
+    s->current_song = -1;
+    s->lives = start_lives();
+    s->bonus = 0;
+    s->energy = game_rules().start_energy;
+    if (start_level > 0) {
+        s->brightness = FULL_BRIGHTNESS;
+        return session_start_level(s, start_level - 1);
+    }
+    s->state = STATE_TITLE;
+    s->brightness = 0;
+    s->fade_speed = FADE_STEP;
+    return true;
+}
+
+void session_free(Session *s) {
+    gfx_tileset_free(&s->tileset);
+    level_free(&s->level);
+    gfx_atlas_free(&s->atlas);
+    menu_free_assets(&s->front);
+    world_tables_free();
+    s->level_loaded = false;
+}
+
+bool session_start_level(Session *s, int index) {
+    const int count = level_count();
+    if (count <= 0) return false;
+    index = ((index % count) + count) % count;
+    Level fresh;
+    if (!level_load(&fresh, index)) return false;
+
+    gfx_tileset_free(&s->tileset);
+    level_free(&s->level);
+    s->level = fresh;
+    s->level_loaded = true;
+
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) {
+        const LevelColor &c = s->level.palette[i];
+        palette[i] = gfx_rgba(c.r, c.g, c.b, c.a);
+    }
+    SDL_Renderer *renderer = video_renderer();
+    if (gfx_tileset_load(&s->tileset, s->level.tile_pixels, LEVEL_TILE_PICTURE_SIZE, LEVEL_TILE_PICTURE_SIZE))
+        gfx_tileset_texture(&s->tileset, renderer, palette);
+    gfx_atlas_texture(&s->atlas, renderer, palette);
+
+    hero_init(&s->hero, &s->level);
+    centre_camera(s);
+
+    s->state = STATE_PLAYING;
+    s->play_substate = PLAY_PLAYING;
+    s->substate_ticks = 0;
+    s->game_over_pending = false;
+    s->notice[0][0] = s->notice[1][0] = 0;
+    s->energy = game_rules().start_energy;
+    s->energy_bar_timer = 0;
+    s->death_countdown = 0;
+    s->warp_counter = 0;
+    start_level_song(s);
+    const LevelEntry *entry = level_entry(index);
+    SDL_Log("level %d: %s (%s), song %d", index + 1, s->level.title, entry ? entry->name : "",
+            entry ? entry->song : -1);
+    return true;
+}
+
+void session_tick(Session *s) {
+    ++s->tick_count;
+    s->debug_fade_level = SDL_clamp(s->debug_fade_level + s->debug_fade_speed, 0, FULL_BRIGHTNESS);
+
+    if (s->pending_transition != TRANSITION_NONE) {
+        if (s->level_loaded) freeze_motion(s);
+        if (s->brightness - FADE_STEP > 0) {
+            s->brightness -= FADE_STEP;
+            return;
+        }
+        s->brightness = 0;
+        const int transition = s->pending_transition;
+        s->pending_transition = TRANSITION_NONE;
+        perform_transition(s, transition);
+        s->fade_speed = FADE_STEP;
+        return;
+    }
+    if (s->fade_speed > 0) {
+        s->brightness += s->fade_speed;
+        if (s->brightness >= FULL_BRIGHTNESS) {
+            s->brightness = FULL_BRIGHTNESS;
+            s->fade_speed = 0;
+        }
+    }
+    switch (s->state) {
+    case STATE_TITLE: tick_title(s); break;
+    case STATE_MAIN_MENU: tick_main_menu(s); break;
+    case STATE_PASSWORD: tick_password(s); break;
+    case STATE_INTRO: tick_intro(s); break;
+    case STATE_PLAYING: tick_play(s); break;
+    case STATE_PAUSE: tick_pause(s); break;
+    case STATE_NOTICE: tick_notice(s); break;
+    case STATE_ENDING: tick_ending(s); break;
+    case STATE_OPTIONS: tick_options(s); break;
+    default: break;
+    }
+}

@@ -1,0 +1,108 @@
+#include "game/settings.h"
+
+#include <SDL3/SDL.h>
+
+#include <array>
+
+#include "app/config.h"
+
+namespace {
+
+constexpr std::array<const char *, 3> DIFFICULTY_NAMES = {"HIGH", "MEDIUM", "LOW"};
+constexpr std::array<const char *, 3> CAMERA_MODE_NAMES = {"original", "tiles", "smooth"};
+
+struct PhysicsKey {
+    const char *name;
+    int32_t PhysicsSettings::*field;
+};
+constexpr std::array<PhysicsKey, 13> PHYSICS_KEYS = {{
+    {"accel", &PhysicsSettings::accel},
+    {"friction", &PhysicsSettings::friction},
+    {"max_walk", &PhysicsSettings::max_walk},
+    {"max_sneak", &PhysicsSettings::max_sneak},
+    {"max_crawl", &PhysicsSettings::max_crawl},
+    {"jump_step", &PhysicsSettings::jump_step},
+    {"jump_min", &PhysicsSettings::jump_min},
+    {"jump_frames", &PhysicsSettings::jump_frames},
+    {"jump_cooldown", &PhysicsSettings::jump_cooldown},
+    {"gravity", &PhysicsSettings::gravity},
+    {"max_fall", &PhysicsSettings::max_fall},
+    {"ladder_speed", &PhysicsSettings::ladder_speed},
+    {"drop_crouch_frames", &PhysicsSettings::drop_crouch_frames},
+}};
+
+SessionSettings settings = {DIFFICULTY_HIGH, PHYSICS_DEFAULTS, CAMERA_DEFAULTS, true, false, false, -1, false};
+
+bool is(const char *a, const char *b) { return SDL_strcasecmp(a, b) == 0; }
+
+template <size_t N>
+int word_index(const std::array<const char *, N> &words, const char *value) {
+    for (size_t i = 0; i < N; ++i)
+        if (is(words[i], value)) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+SessionSettings *session_settings() { return &settings; }
+
+const char *session_difficulty_name(int32_t difficulty) {
+    return difficulty >= 0 && difficulty < 3 ? DIFFICULTY_NAMES[difficulty] : DIFFICULTY_NAMES[0];
+}
+
+bool session_config_key(const char *section, const char *key, const char *value) {
+    if (is(section, "engine")) {
+        if (!is(key, "interpolate")) return false;
+        settings.interpolate = config_parse_bool(value);
+        return true;
+    }
+    if (is(section, "input")) {
+        if (!is(key, "pad_up_jumps")) return false;
+        settings.pad_up_jumps = config_parse_bool(value);
+        return true;
+    }
+    if (is(section, "camera")) {
+        if (is(key, "mode")) {
+            const int mode = word_index(CAMERA_MODE_NAMES, value);
+            if (mode < 0) return false;
+            settings.camera.mode = mode;
+            return true;
+        }
+        if (is(key, "speed")) {
+            const long speed = config_parse_int(value, -100000, 100000);
+            settings.camera.speed = speed <= 0 ? 1 : static_cast<int32_t>(SDL_min(speed, 64L));
+            return true;
+        }
+        if (is(key, "ease")) {
+            settings.camera.ease = static_cast<int32_t>(config_parse_int(value, 0, 64));
+            return true;
+        }
+        return false;
+    }
+    if (!is(section, "player")) return false;
+    for (const PhysicsKey &p : PHYSICS_KEYS) {
+        if (is(key, p.name)) {
+            settings.physics.*p.field = static_cast<int32_t>(config_parse_int(value, 0, 1000));
+            return true;
+        }
+    }
+    if (is(key, "difficulty")) {
+        const int difficulty = word_index(DIFFICULTY_NAMES, value);
+        if (difficulty < 0) return false;
+        settings.difficulty = difficulty;
+        return true;
+    }
+    if (is(key, "invincible")) {
+        settings.invincible = config_parse_bool(value);
+        return true;
+    }
+    if (is(key, "start_lives")) {
+        settings.start_lives = static_cast<int32_t>(config_parse_int(value, 0, 9));
+        return true;
+    }
+    if (is(key, "on_death")) {
+        settings.restart_on_death = !is(value, "checkpoint");
+        return true;
+    }
+    return false;
+}

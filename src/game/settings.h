@@ -1,0 +1,29 @@
+// The session's own settings from engine.ini: interpolation, camera, difficulty, the hero's
+// physics, invincibility, lives and what a death costs.
+#pragma once
+#include <cstdint>
+
+#include "world/world_settings.h"
+
+enum Difficulty : int32_t { DIFFICULTY_HIGH = 0, DIFFICULTY_MEDIUM = 1, DIFFICULTY_LOW = 2 };
+
+struct SessionSettings {
+    int32_t difficulty;
+    PhysicsSettings physics;
+    CameraSettings camera;
+    bool interpolate;
+    bool invincible;
+    bool pad_up_jumps;
+    int32_t start_lives;      // -1 = the game's own
+    bool restart_on_death;    // false: continue from the checkpoint
+};
+
+// The settings, with their defaults until engine.ini or the options screen changes them.
+SessionSettings *session_settings();
+
+// The engine.ini reader for the keys of [engine], [input], [camera] and [player] that the other
+// readers leave; returns whether it took the key.
+bool session_config_key(const char *section, const char *key, const char *value);
+
+// The difficulty's word in engine.ini: "HIGH", "MEDIUM" or "LOW".
+const char *session_difficulty_name(int32_t difficulty);

@@ -1,0 +1,33 @@
+// The settings the world simulation takes from the player's engine.ini: the hero's physics and the
+// camera's way of following.
+#pragma once
+#include <cstdint>
+
+// The hero's physics, the same for every level. Velocities in sixteenths of a pixel per tick.
+struct PhysicsSettings {
+    int32_t accel;
+    int32_t friction;
+    int32_t max_walk;
+    int32_t max_sneak;
+    int32_t max_crawl;
+    int32_t jump_step;
+    int32_t jump_min;
+    int32_t jump_frames;
+    int32_t jump_cooldown;  // kept with the others; the landing pause is the air field's countdown
+    int32_t gravity;
+    int32_t max_fall;
+    int32_t ladder_speed;
+    int32_t drop_crouch_frames;
+};
+
+constexpr PhysicsSettings PHYSICS_DEFAULTS = {16, 12, 64, 48, 32, 32, 48, 3, 6, 16, 192, 64, 15};
+
+enum CameraMode : int32_t { CAMERA_ORIGINAL = 0, CAMERA_TILES = 1, CAMERA_SMOOTH = 2 };
+
+struct CameraSettings {
+    int32_t mode;   // CameraMode
+    int32_t speed;  // 1..64
+    int32_t ease;   // 0..64
+};
+
+constexpr CameraSettings CAMERA_DEFAULTS = {CAMERA_ORIGINAL, 8, 6};
