@@ -1,0 +1,232 @@
+#include "game/session.h"
+
+#include <gtest/gtest.h>
+
+#include "front_fixture.h"
+#include "game/settings.h"
+
+namespace {
+
+Session session;  // large: kept out of the stack
+
+class SessionTest : public FrontTest {
+protected:
+    void TearDown() override { session_free(&session); }
+
+    static void tick(std::initializer_list<int> pressed = {}) {
+        update(pressed);
+        session_tick(&session);
+    }
+    static void ticks(int n) {
+        for (int i = 0; i < n; ++i) tick();
+    }
+    // Runs until the pending screen change is made.
+    static int through_fade() {
+        int n = 0;
+        while (session.pending_transition != TRANSITION_NONE && n < 100) {
+            tick();
+            ++n;
+        }
+        return n;
+    }
+    static void to_main_menu() {
+        ASSERT_TRUE(session_init(&session, 0));
+        tick({ACTION_ACTION});
+        through_fade();
+        tick({ACTION_ACTION});
+        through_fade();
+        ASSERT_EQ(session.state, STATE_MAIN_MENU);
+    }
+};
+
+}  // namespace
+
+TEST_F(SessionTest, TitleFadesInAndMovesOn) {
+    ASSERT_TRUE(session_init(&session, 0));
+    EXPECT_EQ(session.state, STATE_TITLE);
+    EXPECT_EQ(session.brightness, 0);
+    ticks(10);
+    EXPECT_LT(session.brightness, 255);
+    tick();
+    EXPECT_EQ(session.brightness, 255);
+
+    tick({ACTION_ACTION});
+    EXPECT_EQ(session.pending_transition, TRANSITION_TITLE_PICTURE);
+    EXPECT_EQ(through_fade(), 11);
+    EXPECT_EQ(session.title_phase, 1);
+    EXPECT_EQ(session.current_song, SONG_MENU);
+
+    // The title picture waits 720 ticks for a key, then the main menu comes by itself.
+    ticks(720);
+    EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
+    tick();
+    EXPECT_EQ(session.pending_transition, TRANSITION_MAIN_MENU);
+    tick({ACTION_ACTION});  // dropped: a change is already under way
+    through_fade();
+    EXPECT_EQ(session.state, STATE_MAIN_MENU);
+    EXPECT_EQ(session.menu.selected, 0);
+}
+
+TEST_F(SessionTest, FirstPictureGivesWayAfter108Ticks) {
+    ASSERT_TRUE(session_init(&session, 0));
+    ticks(108);
+    EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
+    tick();
+    EXPECT_EQ(session.pending_transition, TRANSITION_TITLE_PICTURE);
+}
+
+TEST_F(SessionTest, BackTwiceInTheMainMenuQuits) {
+    to_main_menu();
+    tick({ACTION_MENU});
+    EXPECT_FALSE(session.quit_request);
+    EXPECT_EQ(session.menu.selected, 3);
+    tick({ACTION_MENU});
+    EXPECT_TRUE(session.quit_request);
+}
+
+TEST_F(SessionTest, PasswordStartsThatLevelsIntroduction) {
+    to_main_menu();
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});
+    ASSERT_EQ(session.state, STATE_PASSWORD);
+    for (SDL_Keycode k : {SDLK_9, SDLK_4, SDLK_D, SDLK_0}) key(k);
+    tick({ACTION_ACTION});
+    through_fade();
+    EXPECT_EQ(session.state, STATE_INTRO);
+    EXPECT_EQ(session.level_to_start, 1);
+    EXPECT_EQ(session.current_song, SONG_INTRO);
+
+    // Leaving the password screen goes back with "PASSWORD" selected.
+    session_free(&session);
+    to_main_menu();
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});
+    tick({ACTION_MENU});
+    EXPECT_EQ(session.state, STATE_MAIN_MENU);
+    EXPECT_EQ(session.menu.selected, 1);
+}
+
+TEST_F(SessionTest, BonusTallyGivesLives) {
+    to_main_menu();
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    ASSERT_EQ(session.state, STATE_INTRO);
+    EXPECT_EQ(session.lives, 2);
+    session.bonus = 25;
+    ticks(20 * 15 - 1);
+    EXPECT_EQ(session.bonus, 6);
+    tick();
+    EXPECT_EQ(session.bonus, 5);
+    EXPECT_EQ(session.lives, 4);
+    EXPECT_EQ(session.tally_step, 0);
+    tick({ACTION_JUMP});
+    EXPECT_EQ(session.pending_transition, TRANSITION_PLAY);
+    through_fade();
+    EXPECT_EQ(session.state, STATE_PLAYING);
+    EXPECT_TRUE(session.level_loaded);
+    EXPECT_EQ(session.level.list_index, 0);
+}
+
+TEST_F(SessionTest, TallyNeverPassesNineLives) {
+    to_main_menu();
+    tick({ACTION_ACTION});
+    through_fade();
+    session.lives = 8;
+    session.bonus = 40;
+    ticks(40 * 15);
+    EXPECT_EQ(session.lives, 9);
+    EXPECT_EQ(session.bonus, 0);  // once a ten is begun, the tally counts it down to its end
+}
+
+TEST_F(SessionTest, IntroductionCanBeLeftFromTick12) {
+    to_main_menu();
+    tick({ACTION_ACTION});
+    through_fade();
+    session.bonus = 9;
+    ticks(10);
+    tick({ACTION_ACTION});  // tick 11: too early
+    EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
+    tick({ACTION_ACTION});
+    EXPECT_EQ(session.pending_transition, TRANSITION_PLAY);
+    EXPECT_EQ(session.bonus, 9);
+}
+
+TEST_F(SessionTest, CommandLineLevelAndDebugLevelChanges) {
+    ASSERT_TRUE(session_init(&session, 2));
+    EXPECT_EQ(session.state, STATE_PLAYING);
+    EXPECT_EQ(session.level.list_index, 1);
+    EXPECT_EQ(session.brightness, 255);
+    tick({ACTION_DEBUG_PREV_LEVEL});
+    EXPECT_EQ(session.level.list_index, 0);
+    tick({ACTION_DEBUG_PREV_LEVEL});
+    EXPECT_EQ(session.level.list_index, level_count() - 1);  // wraps to the last
+    tick({ACTION_DEBUG_NEXT_LEVEL});
+    EXPECT_EQ(session.level.list_index, 0);
+}
+
+TEST_F(SessionTest, PauseMenu) {
+    ASSERT_TRUE(session_init(&session, 1));
+    tick({ACTION_PAUSE});
+    EXPECT_EQ(session.state, STATE_PAUSE);
+    tick({ACTION_PAUSE});
+    EXPECT_EQ(session.state, STATE_PLAYING);
+
+    tick({ACTION_MENU});
+    ASSERT_EQ(session.state, STATE_PAUSE);
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});  // RESTART LEVEL
+    EXPECT_EQ(session.pending_transition, TRANSITION_PLAY);
+    EXPECT_FALSE(session.resume_at_checkpoint);
+    through_fade();
+    EXPECT_EQ(session.state, STATE_PLAYING);
+
+    tick({ACTION_PAUSE});
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_JUMP});  // QUIT GAME
+    EXPECT_TRUE(session.quit_request);
+}
+
+TEST_F(SessionTest, DeathGoesThroughTheIntroductionAndGameOverToTheMenu) {
+    ASSERT_TRUE(session_init(&session, 1));
+    const int lives = session.lives;
+    tick({ACTION_DEBUG_DIE});
+    EXPECT_EQ(session.play_substate, PLAY_DYING);
+    EXPECT_EQ(session.lives, lives - 1);
+    ticks(288);
+    EXPECT_EQ(session.pending_transition, TRANSITION_INTRO);
+    EXPECT_TRUE(session.resume_at_checkpoint);
+    through_fade();
+    EXPECT_EQ(session.state, STATE_INTRO);
+
+    // With no lives left the next death is game over, and the menu follows.
+    session.lives = 0;
+    session.state = STATE_PLAYING;
+    session.play_substate = PLAY_PLAYING;
+    tick({ACTION_DEBUG_DIE});
+    EXPECT_EQ(session.play_substate, PLAY_GAME_OVER);
+    EXPECT_EQ(session.current_song, SONG_GAME_OVER);
+    ticks(181);  // without audio output the game over lasts 181 ticks
+    EXPECT_EQ(session.pending_transition, TRANSITION_MAIN_MENU);
+
+    // Invincible: debug_die does nothing.
+    session_free(&session);
+    ASSERT_TRUE(session_init(&session, 1));
+    session_settings()->invincible = true;
+    tick({ACTION_DEBUG_DIE});
+    session_settings()->invincible = false;
+    EXPECT_EQ(session.play_substate, PLAY_PLAYING);
+}
+
+TEST_F(SessionTest, EndingReturnsToTheMenu) {
+    ASSERT_TRUE(session_init(&session, 1));
+    session.state = STATE_ENDING;
+    session.screen_ticks = 0;
+    tick({ACTION_ACTION});  // too early: the first 35 ticks take no key
+    EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
+    ticks(1078);
+    EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
+    tick();  // screen tick 1080
+    EXPECT_EQ(session.pending_transition, TRANSITION_MAIN_MENU);
+}
