@@ -1,0 +1,553 @@
+// Actions, bindings, per-tick action state, typed characters and the gamepad slots.
+#include "input/input.h"
+
+#include <array>
+
+#include "input/actions.h"
+
+namespace {
+
+constexpr int MAX_KEYS = 4;
+constexpr int MAX_BUTTONS = 4;
+constexpr int MAX_AXES = 2;
+constexpr int MAX_PADS = 4;
+constexpr int CHAR_QUEUE_SIZE = 16;
+constexpr int PAD_UP_THRESHOLD_DEFAULT = 75;
+constexpr int PAD_UP_DELAY_DEFAULT = 3;
+constexpr int STICK_THRESHOLD = 12000;
+
+struct ActionName {
+    const char *name;
+    const char *default_binding;
+};
+
+constexpr std::array<ActionName, INPUT_ACTION_COUNT> ACTIONS = {{
+    {"left", "Left, pad:dpleft, pad:-leftx"},
+    {"right", "Right, pad:dpright, pad:+leftx"},
+    {"up", "Up, pad:dpup, pad:-lefty"},
+    {"down", "Down, pad:dpdown, pad:+lefty"},
+    {"jump", "pad:a"},
+    {"action", "Space, Return, pad:b"},
+    {"pause", "P, pad:start"},
+    {"menu", "Escape, pad:back"},
+    {"fullscreen", "F11"},
+    {"debug_prev_level", "PageUp, pad:leftshoulder"},
+    {"debug_next_level", "PageDown, pad:rightshoulder"},
+    {"debug_next_song", "M, pad:y"},
+    {"debug_sfx", "S"},
+    {"debug_fade", "F"},
+    {"debug_overlay", "F2"},
+    {"debug_die", "F1"},
+    {"debug_warp", "F3"},
+}};
+
+static_assert(ACTION_COUNT == INPUT_ACTION_COUNT);
+static_assert([] {
+    for (int i = 0; i < INPUT_ACTION_COUNT; i++)
+        if (ACTION_NAMES[(size_t)i] != ACTIONS[(size_t)i].name) return false;
+    return true;
+}());
+
+// The names shown for buttons 0-14 in the options.
+constexpr std::array<const char *, 15> BUTTON_NAMES = {
+    "A", "B", "X", "Y", "Back", "Guide", "Start", "LS Click", "RS Click", "LB", "RB",
+    "D-Pad Up", "D-Pad Down", "D-Pad Left", "D-Pad Right",
+};
+
+struct InputState {
+    Binding bindings[INPUT_ACTION_COUNT];
+    uint8_t key_latch[INPUT_ACTION_COUNT];
+    uint8_t press_event[INPUT_ACTION_COUNT];
+    uint8_t keyboard[INPUT_ACTION_COUNT];
+    uint8_t current[INPUT_ACTION_COUNT];
+    uint8_t previous[INPUT_ACTION_COUNT];
+    int32_t up_hold;
+    int32_t pad_up_threshold;
+    int32_t pad_up_delay;
+    char chars[CHAR_QUEUE_SIZE];
+    int32_t char_count;
+    SDL_Gamepad *pads[MAX_PADS];
+    bool capture_mode;
+    InputCaptureHandler capture_handler;
+};
+
+InputState g_input = {
+    .bindings = {},
+    .key_latch = {},
+    .press_event = {},
+    .keyboard = {},
+    .current = {},
+    .previous = {},
+    .up_hold = 0,
+    .pad_up_threshold = PAD_UP_THRESHOLD_DEFAULT,
+    .pad_up_delay = PAD_UP_DELAY_DEFAULT,
+    .chars = {},
+    .char_count = 0,
+    .pads = {},
+    .capture_mode = false,
+    .capture_handler = nullptr,
+};
+
+}  // namespace
+
+static bool valid_action(int action) { return action >= 0 && action < INPUT_ACTION_COUNT; }
+
+static int clamp_int(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+static void append_item(char *out, size_t capacity, const char *item) {
+    if (out[0] != '\0') SDL_strlcat(out, ", ", capacity);
+    SDL_strlcat(out, item, capacity);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bindings
+
+void input_parse_binding(Binding *binding, const char *text) {
+    if (!binding) return;
+    Binding parsed = {};
+    char buffer[256];
+    SDL_strlcpy(buffer, text ? text : "", sizeof buffer);
+
+    char *item = buffer;
+    while (item) {
+        char *comma = SDL_strchr(item, ',');
+        if (comma) *comma = '\0';
+        char *next = comma ? comma + 1 : nullptr;
+
+        while (*item == ' ') item++;
+        size_t length = SDL_strlen(item);
+        while (length > 0 && item[length - 1] == ' ') item[--length] = '\0';
+        if (length == 0) {
+            item = next;
+            continue;
+        }
+
+        bool stored = false;
+        if (SDL_strncasecmp(item, "pad:", 4) == 0) {
+            if ((item[4] == '+' || item[4] == '-') && parsed.axis_count < MAX_AXES) {
+                SDL_GamepadAxis axis = SDL_GetGamepadAxisFromString(item + 5);
+                if (axis != SDL_GAMEPAD_AXIS_INVALID) {
+                    parsed.axes[parsed.axis_count++] = {axis, item[4] == '+' ? 1 : -1};
+                    stored = true;
+                }
+            }
+            if (!stored && parsed.button_count < MAX_BUTTONS) {
+                SDL_GamepadButton button = SDL_GetGamepadButtonFromString(item + 4);
+                if (button != SDL_GAMEPAD_BUTTON_INVALID) {
+                    parsed.buttons[parsed.button_count++] = button;
+                    stored = true;
+                }
+            }
+        } else if (parsed.key_count < MAX_KEYS) {
+            SDL_Scancode key = SDL_GetScancodeFromName(item);
+            if (key != SDL_SCANCODE_UNKNOWN) {
+                parsed.keys[parsed.key_count++] = key;
+                stored = true;
+            }
+        }
+        if (!stored) SDL_Log("input: can't bind '%s'", item);
+        item = next;
+    }
+    *binding = parsed;
+}
+
+static bool binding_empty(const Binding &b) {
+    return b.key_count == 0 && b.button_count == 0 && b.axis_count == 0;
+}
+
+void input_init_defaults() {
+    for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
+        if (binding_empty(g_input.bindings[i]))
+            input_parse_binding(&g_input.bindings[i], ACTIONS[i].default_binding);
+    }
+}
+
+bool input_config_key(const char *section, const char *key, const char *value) {
+    if (!section || !key || SDL_strcasecmp(section, "input") != 0) return false;
+    if (!value) value = "";
+    if (SDL_strcasecmp(key, "pad_up_threshold") == 0) {
+        g_input.pad_up_threshold = clamp_int(SDL_atoi(value), 30, 95);
+        g_input.pad_up_delay = clamp_int(g_input.pad_up_delay, 0, 12);
+        return true;
+    }
+    if (SDL_strcasecmp(key, "pad_up_delay") == 0) {
+        g_input.pad_up_delay = clamp_int(SDL_atoi(value), 0, 12);
+        g_input.pad_up_threshold = clamp_int(g_input.pad_up_threshold, 30, 95);
+        return true;
+    }
+    int action = input_action_index(key);
+    if (action < INPUT_ACTION_COUNT) {
+        input_parse_binding(&g_input.bindings[action], value);
+        return true;
+    }
+    return false;
+}
+
+const Binding *input_binding(int action) {
+    return valid_action(action) ? &g_input.bindings[action] : nullptr;
+}
+
+void input_binding_string(int action, char *out, size_t capacity) {
+    if (!out || capacity == 0) return;
+    out[0] = '\0';
+    if (!valid_action(action)) return;
+    const Binding &b = g_input.bindings[action];
+    char item[64];
+    for (int i = 0; i < b.key_count; i++) {
+        SDL_snprintf(item, sizeof item, "%s", SDL_GetScancodeName((SDL_Scancode)b.keys[i]));
+        append_item(out, capacity, item);
+    }
+    for (int i = 0; i < b.button_count; i++) {
+        const char *name = SDL_GetGamepadStringForButton((SDL_GamepadButton)b.buttons[i]);
+        SDL_snprintf(item, sizeof item, "pad:%s", name ? name : "");
+        append_item(out, capacity, item);
+    }
+    for (int i = 0; i < b.axis_count; i++) {
+        const char *name = SDL_GetGamepadStringForAxis((SDL_GamepadAxis)b.axes[i].axis);
+        SDL_snprintf(item, sizeof item, "pad:%c%s", b.axes[i].direction < 0 ? '-' : '+',
+                     name ? name : "");
+        append_item(out, capacity, item);
+    }
+}
+
+void input_key_names(int action, char *out, size_t capacity) {
+    if (!out || capacity == 0) return;
+    out[0] = '\0';
+    if (!valid_action(action) || g_input.bindings[action].key_count == 0) {
+        SDL_strlcpy(out, "-", capacity);
+        return;
+    }
+    const Binding &b = g_input.bindings[action];
+    for (int i = 0; i < b.key_count; i++)
+        append_item(out, capacity, SDL_GetScancodeName((SDL_Scancode)b.keys[i]));
+}
+
+const char *input_default_binding(int action) {
+    return valid_action(action) ? ACTIONS[action].default_binding : "";
+}
+
+int input_action_index(const char *name) {
+    if (!name) return INPUT_ACTION_COUNT;
+    for (int i = 0; i < INPUT_ACTION_COUNT; i++)
+        if (SDL_strcasecmp(name, ACTIONS[i].name) == 0) return i;
+    return INPUT_ACTION_COUNT;
+}
+
+const char *input_action_name(int action) {
+    return valid_action(action) ? ACTIONS[action].name : "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events and the per-tick state
+
+static void queue_char(const SDL_KeyboardEvent &key) {
+    if (key.mod & (SDL_KMOD_CTRL | SDL_KMOD_ALT)) return;
+    char c = 0;
+    if (key.key == SDLK_BACKSPACE) {
+        c = 8;
+    } else if (key.key >= '0' && key.key <= '9') {
+        c = (char)key.key;
+    } else if (key.key >= 'a' && key.key <= 'z') {
+        c = (char)(key.key - 'a' + 'A');
+    }
+    if (c == 0 || g_input.char_count >= CHAR_QUEUE_SIZE) return;
+    g_input.chars[g_input.char_count++] = c;
+}
+
+static void gamepad_added(SDL_JoystickID which) {
+    // SDL may announce one pad twice (once when it appears, again when its mapping is known).
+    for (SDL_Gamepad *pad : g_input.pads)
+        if (pad && SDL_GetGamepadID(pad) == which) return;
+    for (int slot = 0; slot < MAX_PADS; slot++) {
+        if (g_input.pads[slot]) continue;
+        g_input.pads[slot] = SDL_OpenGamepad(which);
+        if (g_input.pads[slot]) {
+            const char *name = SDL_GetGamepadName(g_input.pads[slot]);
+            SDL_Log("input: gamepad '%s' connected", name ? name : "");
+        }
+        return;
+    }
+}
+
+static void gamepad_removed(SDL_JoystickID which) {
+    for (SDL_Gamepad *&pad : g_input.pads) {
+        if (!pad || SDL_GetGamepadID(pad) != which) continue;
+        const char *name = SDL_GetGamepadName(pad);
+        SDL_Log("input: gamepad '%s' disconnected", name ? name : "");
+        SDL_CloseGamepad(pad);
+        pad = nullptr;
+    }
+}
+
+void input_handle_event(const SDL_Event *e) {
+    if (!e) return;
+    switch (e->type) {
+    case SDL_EVENT_GAMEPAD_ADDED:
+        gamepad_added(e->gdevice.which);
+        return;
+    case SDL_EVENT_GAMEPAD_REMOVED:
+        gamepad_removed(e->gdevice.which);
+        return;
+    default:
+        break;
+    }
+    if (g_input.capture_mode) {
+        if (g_input.capture_handler) g_input.capture_handler(e);
+        return;
+    }
+    if (e->type == SDL_EVENT_KEY_DOWN) {
+        if (!e->key.repeat) {
+            for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
+                const Binding &b = g_input.bindings[i];
+                for (int k = 0; k < b.key_count; k++) {
+                    if (b.keys[k] == (int32_t)e->key.scancode) {
+                        g_input.key_latch[i] = 1;
+                        g_input.press_event[i] = 1;
+                        break;
+                    }
+                }
+            }
+        }
+        queue_char(e->key);
+    } else if (e->type == SDL_EVENT_GAMEPAD_BUTTON_DOWN) {
+        for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
+            const Binding &b = g_input.bindings[i];
+            for (int k = 0; k < b.button_count; k++) {
+                if (b.buttons[k] == (int32_t)e->gbutton.button) {
+                    g_input.press_event[i] = 1;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+static bool keyboard_part(int action) {
+    if (g_input.key_latch[action]) return true;
+    int count = 0;
+    const bool *keys = SDL_GetKeyboardState(&count);
+    if (!keys) return false;
+    const Binding &b = g_input.bindings[action];
+    for (int k = 0; k < b.key_count; k++)
+        if (b.keys[k] >= 0 && b.keys[k] < count && keys[b.keys[k]]) return true;
+    return false;
+}
+
+static bool pad_part(int action, int threshold) {
+    const Binding &b = g_input.bindings[action];
+    for (SDL_Gamepad *pad : g_input.pads) {
+        if (!pad) continue;
+        for (int k = 0; k < b.button_count; k++)
+            if (SDL_GetGamepadButton(pad, (SDL_GamepadButton)b.buttons[k])) return true;
+        for (int k = 0; k < b.axis_count; k++) {
+            int value = SDL_GetGamepadAxis(pad, (SDL_GamepadAxis)b.axes[k].axis);
+            if (value * b.axes[k].direction > threshold) return true;
+        }
+    }
+    return false;
+}
+
+void input_update() {
+    for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
+        g_input.previous[i] = g_input.current[i];
+        bool state = false;
+        if (g_input.capture_mode) {
+            g_input.keyboard[i] = 0;
+            if (i == ACTION_UP) g_input.up_hold = 0;
+        } else {
+            bool k = keyboard_part(i);
+            g_input.keyboard[i] = k;
+            int threshold =
+                i == ACTION_UP ? g_input.pad_up_threshold * 32767 / 100 : STICK_THRESHOLD;
+            bool pad = pad_part(i, threshold) || (g_input.press_event[i] && !g_input.key_latch[i]);
+            if (pad) {
+                if (i == ACTION_UP) {
+                    if (g_input.up_hold < INT32_MAX) g_input.up_hold++;
+                    state = k || g_input.up_hold > g_input.pad_up_delay;
+                } else {
+                    state = true;
+                }
+            } else {
+                state = k;
+                if (i == ACTION_UP) g_input.up_hold = 0;
+            }
+        }
+        g_input.current[i] = state;
+        g_input.press_event[i] = 0;
+        g_input.key_latch[i] = 0;
+    }
+}
+
+void input_inject_press(int action) {
+    if (!valid_action(action)) return;
+    g_input.key_latch[action] = 1;
+    g_input.press_event[action] = 1;
+}
+
+bool input_held(int action) { return valid_action(action) && g_input.current[action]; }
+
+bool input_pressed(int action) {
+    return valid_action(action) && g_input.current[action] && !g_input.previous[action];
+}
+
+bool input_released(int action) {
+    return valid_action(action) && !g_input.current[action] && g_input.previous[action];
+}
+
+bool input_keyboard_held(int action) { return valid_action(action) && g_input.keyboard[action]; }
+
+char input_next_char() {
+    if (g_input.char_count == 0) return 0;
+    char c = g_input.chars[0];
+    SDL_memmove(g_input.chars, g_input.chars + 1, (size_t)(g_input.char_count - 1));
+    g_input.char_count--;
+    return c;
+}
+
+void input_clear_chars() { g_input.char_count = 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Gamepads
+
+void input_close_gamepads() {
+    for (SDL_Gamepad *&pad : g_input.pads) {
+        if (pad) SDL_CloseGamepad(pad);
+        pad = nullptr;
+    }
+}
+
+bool input_any_gamepad() {
+    for (SDL_Gamepad *pad : g_input.pads)
+        if (pad) return true;
+    return false;
+}
+
+SDL_Gamepad *input_gamepad_slot(int slot) {
+    return slot >= 0 && slot < MAX_PADS ? g_input.pads[slot] : nullptr;
+}
+
+void input_set_pad_up(int threshold, int delay) {
+    g_input.pad_up_threshold = clamp_int(threshold, 30, 95);
+    g_input.pad_up_delay = clamp_int(delay, 0, 12);
+}
+
+int input_pad_up_threshold() { return g_input.pad_up_threshold; }
+int input_pad_up_delay() { return g_input.pad_up_delay; }
+
+void input_pad_up_defaults(int *threshold, int *delay) {
+    if (threshold) *threshold = PAD_UP_THRESHOLD_DEFAULT;
+    if (delay) *delay = PAD_UP_DELAY_DEFAULT;
+}
+
+static int pad_controls_of(const Binding &b, PadControl *out) {
+    int n = 0;
+    for (int i = 0; i < b.button_count; i++) out[n++] = {false, b.buttons[i], 0};
+    for (int i = 0; i < b.axis_count; i++) out[n++] = {true, b.axes[i].axis, b.axes[i].direction};
+    return n;
+}
+
+int input_pad_controls(int action, PadControl *out) {
+    if (!valid_action(action) || !out) return 0;
+    return pad_controls_of(g_input.bindings[action], out);
+}
+
+int input_default_pad_controls(int action, PadControl *out) {
+    if (!valid_action(action) || !out) return 0;
+    Binding b;
+    input_parse_binding(&b, ACTIONS[action].default_binding);
+    return pad_controls_of(b, out);
+}
+
+static void remove_control(Binding *b, const PadControl &c) {
+    if (!c.is_axis) {
+        for (int i = 0; i < b->button_count;) {
+            if (b->buttons[i] == c.code)
+                b->buttons[i] = b->buttons[--b->button_count];
+            else
+                i++;
+        }
+    } else {
+        for (int i = 0; i < b->axis_count;) {
+            if (b->axes[i].axis == c.code && b->axes[i].direction == c.direction)
+                b->axes[i] = b->axes[--b->axis_count];
+            else
+                i++;
+        }
+    }
+}
+
+void input_set_pad_controls(int action, const PadControl *controls, int count) {
+    if (!valid_action(action)) return;
+    Binding &target = g_input.bindings[action];
+    target.button_count = 0;
+    target.axis_count = 0;
+    for (int n = 0; controls && n < count; n++) {
+        const PadControl &c = controls[n];
+        for (int other = 0; other < INPUT_ACTION_COUNT; other++)
+            if (other != action) remove_control(&g_input.bindings[other], c);
+        if (!c.is_axis && target.button_count < MAX_BUTTONS)
+            target.buttons[target.button_count++] = c.code;
+        else if (c.is_axis && target.axis_count < MAX_AXES)
+            target.axes[target.axis_count++] = {c.code, c.direction};
+    }
+}
+
+const char *input_pad_control_name(const PadControl &control) {
+    static char two_words[32];
+    if (!control.is_axis) {
+        if (control.code >= 0 && control.code < (int)BUTTON_NAMES.size())
+            return BUTTON_NAMES[(size_t)control.code];
+        const char *name = SDL_GetGamepadStringForButton((SDL_GamepadButton)control.code);
+        return name ? name : "?";
+    }
+    switch (control.code) {
+    case SDL_GAMEPAD_AXIS_LEFTX:
+    case SDL_GAMEPAD_AXIS_RIGHTX:
+        SDL_snprintf(two_words, sizeof two_words, "%s %s",
+                     control.code == SDL_GAMEPAD_AXIS_LEFTX ? "L-Stick" : "R-Stick",
+                     control.direction < 0 ? "Left" : "Right");
+        return two_words;
+    case SDL_GAMEPAD_AXIS_LEFTY:
+    case SDL_GAMEPAD_AXIS_RIGHTY:
+        SDL_snprintf(two_words, sizeof two_words, "%s %s",
+                     control.code == SDL_GAMEPAD_AXIS_LEFTY ? "L-Stick" : "R-Stick",
+                     control.direction < 0 ? "Up" : "Down");
+        return two_words;
+    case SDL_GAMEPAD_AXIS_LEFT_TRIGGER:
+        return "LT";
+    case SDL_GAMEPAD_AXIS_RIGHT_TRIGGER:
+        return "RT";
+    default:
+        return "?";
+    }
+}
+
+void input_pad_names(int action, char *out, size_t capacity) {
+    if (!out || capacity == 0) return;
+    out[0] = '\0';
+    PadControl controls[MAX_BUTTONS + MAX_AXES];
+    int count = input_pad_controls(action, controls);
+    if (count == 0) {
+        SDL_strlcpy(out, "-", capacity);
+        return;
+    }
+    for (int i = 0; i < count; i++) append_item(out, capacity, input_pad_control_name(controls[i]));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture mode (the capture itself is the controller mapping's)
+
+void input_set_capture_handler(InputCaptureHandler handler) { g_input.capture_handler = handler; }
+void input_set_capture_mode(bool on) { g_input.capture_mode = on; }
+bool input_capture_mode() { return g_input.capture_mode; }
+
+void input_reset() {
+    SDL_Gamepad *pads[MAX_PADS];
+    SDL_memcpy(pads, g_input.pads, sizeof pads);
+    InputCaptureHandler handler = g_input.capture_handler;
+    g_input = InputState{};
+    g_input.pad_up_threshold = PAD_UP_THRESHOLD_DEFAULT;
+    g_input.pad_up_delay = PAD_UP_DELAY_DEFAULT;
+    SDL_memcpy(g_input.pads, pads, sizeof pads);
+    g_input.capture_handler = handler;
+}
