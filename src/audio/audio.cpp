@@ -1,0 +1,544 @@
+// The sound output. Three threads meet here: the game thread (the public operations), SDL's
+// audio thread (audio_mix, which SDL runs with the stream locked) and, with the AdLib card, the
+// "music" thread that renders music into a ring ahead of the callback. Locks are always taken
+// in the order stream lock, then the ring's mutex.
+#include "audio/audio.h"
+
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/pcspeaker.h"
+#include "data/assets.h"
+
+namespace {
+
+constexpr int EFFECT_MAX_SAMPLES = 248580;  // 5 s at the chip's rate
+constexpr int EFFECT_TAIL = 29829;          // 0.6 s of ringing after an effect ends
+constexpr int EFFECT_SILENT = 15;           // trailing samples this quiet are trimmed
+
+// The AdLib card: the chip and driver on the music thread, and the ring the callback drains.
+struct MusicRing {
+    OplMusic *music;
+    int16_t *ring;
+    int capacity;
+    int fill;
+    int read;
+    SDL_Mutex *mutex;
+    SDL_Thread *thread;
+    SDL_AtomicInt stop;
+    int command_kind;  // 0 none, 1 play, 2 stop
+    int command_argument;
+    bool end_flag;
+    int end_count;  // samples still to be played before the end is heard
+    bool loop_flag;
+    int loop_count;
+    uint32_t underruns;
+};
+
+struct AudioState {
+    Config config;
+    bool have_config;
+    const MusicBackend *backend;
+    SDL_AudioStream *stream;
+    Mixer mixer;
+    int song;
+};
+
+AudioState audio = [] {
+    AudioState s{};
+    s.mixer.music_level = 100;
+    s.mixer.effect_level = 100;
+    s.song = -1;
+    return s;
+}();
+
+MusicRing adlib{};
+SpeakerState *speaker = nullptr;
+
+int clamp_level(int value) { return std::clamp(value, 0, 100); }
+
+// Settings taken from outside are clamped here again, so that a hand-made Config can never
+// divide by zero, overflow the ring size or make the tick run away.
+double tick_rate(const Config &config) {
+    if (std::isnan(config.tick_hz)) return 72.8260498046875;
+    return std::clamp(config.tick_hz, 10.0, 500.0);
+}
+
+// ---- The FM chip with the driver on it.
+
+void chip_write(void *user, int reg, int value) {
+    opl_write_buffered(static_cast<OplChip *>(user), reg & 0xFF, uint8_t(value));
+}
+
+// ---- The AdLib device.
+
+int music_thread(void *) {
+    int16_t block[AUDIO_BLOCK];
+    MusicRing &r = adlib;
+    // Each pass renders one block or sleeps 5 ms, and looks at the stop flag first, so the
+    // thread ends promptly whatever the image holds (each driver tick is bounded in adlib.cpp).
+    while (!SDL_GetAtomicInt(&r.stop)) {
+        SDL_LockMutex(r.mutex);
+        int kind = r.command_kind;
+        int argument = r.command_argument;
+        r.command_kind = 0;
+        int capacity = r.capacity;
+        int fill = r.fill;
+        SDL_UnlockMutex(r.mutex);
+
+        int write = 0;
+        if (kind != 0) {
+            if (kind == 1) music_start_song(&r.music->driver, argument);
+            else music_stop(&r.music->driver);
+            opl_render(r.music, block, AUDIO_BLOCK);
+            SDL_LockMutex(r.mutex);
+            if (r.command_kind != 0) {
+                SDL_UnlockMutex(r.mutex);
+                continue;
+            }
+            // A new song starts at once: what was buffered of the old one is dropped.
+            r.read = 0;
+            r.fill = 0;
+            r.end_flag = false;
+            r.loop_flag = false;
+        } else {
+            if (capacity - fill < AUDIO_BLOCK) {
+                SDL_Delay(5);
+                continue;
+            }
+            opl_render(r.music, block, AUDIO_BLOCK);
+            SDL_LockMutex(r.mutex);
+            if (r.command_kind != 0) {
+                SDL_UnlockMutex(r.mutex);
+                continue;
+            }
+            write = (r.read + r.fill) % r.capacity;
+        }
+        int first = std::min(AUDIO_BLOCK, r.capacity - write);
+        std::memcpy(r.ring + write, block, size_t(first) * 2);
+        std::memcpy(r.ring, block + first, size_t(AUDIO_BLOCK - first) * 2);
+        r.fill += AUDIO_BLOCK;
+        if (!r.end_flag && !music_any_channel_running(&r.music->driver)) {
+            r.end_flag = true;
+            r.end_count = r.fill;
+        }
+        if (!r.loop_flag && music_all_looped(&r.music->driver)) {
+            r.loop_flag = true;
+            r.loop_count = r.fill;
+        }
+        SDL_UnlockMutex(r.mutex);
+    }
+    return 0;
+}
+
+void adlib_close() {
+    MusicRing &r = adlib;
+    if (r.thread) {
+        SDL_SetAtomicInt(&r.stop, 1);
+        SDL_WaitThread(r.thread, nullptr);
+        r.thread = nullptr;
+        if (r.underruns != 0) SDL_Log("audio: music buffer ran empty %u times", unsigned(r.underruns));
+    }
+    if (r.mutex) SDL_DestroyMutex(r.mutex);
+    r.mutex = nullptr;
+    SDL_free(r.ring);
+    r.ring = nullptr;
+    SDL_free(r.music);
+    r.music = nullptr;
+    r.capacity = 0;
+    r.command_kind = 0;
+    r.command_argument = 0;
+    r.end_flag = false;
+    r.end_count = 0;
+    r.loop_flag = false;
+    r.loop_count = 0;
+    r.fill = 0;
+    r.read = 0;
+    r.underruns = 0;
+}
+
+bool adlib_open(const Config &config) {
+    MusicRing &r = adlib;
+    r.music = static_cast<OplMusic *>(SDL_malloc(sizeof(OplMusic)));
+    r.capacity = audio_music_ring_capacity(config.music_buffer_ms);
+    r.ring = static_cast<int16_t *>(SDL_malloc(size_t(r.capacity) * 2));
+    r.mutex = SDL_CreateMutex();
+    if (!r.music || !r.ring || !r.mutex || !opl_setup(r.music, assets_image(), tick_rate(config))) {
+        adlib_close();
+        return false;
+    }
+    SDL_SetAtomicInt(&r.stop, 0);
+    r.thread = SDL_CreateThread(music_thread, "music", nullptr);
+    if (!r.thread) {
+        adlib_close();
+        return false;
+    }
+    return true;
+}
+
+void adlib_command(int kind, int argument) {
+    SDL_LockMutex(adlib.mutex);
+    adlib.command_kind = kind;
+    adlib.command_argument = argument;
+    adlib.end_flag = false;
+    adlib.loop_flag = false;
+    SDL_UnlockMutex(adlib.mutex);
+}
+
+int adlib_render(int16_t *out, int n) {
+    MusicRing &r = adlib;
+    SDL_LockMutex(r.mutex);
+    int fill = r.fill;
+    int k = std::min(n, fill);
+    int first = std::min(k, r.capacity - r.read);
+    std::memcpy(out, r.ring + r.read, size_t(first) * 2);
+    std::memcpy(out + first, r.ring, size_t(k - first) * 2);
+    r.fill -= k;
+    r.read = (r.read + k) % r.capacity;
+    r.end_count = std::max(0, r.end_count - k);
+    r.loop_count = std::max(0, r.loop_count - k);
+    SDL_UnlockMutex(r.mutex);
+    if (fill < n) r.underruns++;
+    return k;
+}
+
+bool adlib_finished() {
+    SDL_LockMutex(adlib.mutex);
+    bool done = adlib.end_flag && adlib.end_count == 0;
+    SDL_UnlockMutex(adlib.mutex);
+    return done;
+}
+
+bool adlib_looped() {
+    SDL_LockMutex(adlib.mutex);
+    bool done = adlib.loop_flag && adlib.loop_count == 0;
+    SDL_UnlockMutex(adlib.mutex);
+    return done;
+}
+
+// Each effect is the driver's effect instrument struck on the bass-drum channel of a freshly
+// reset chip, rendered until it has ended and rung out, then trimmed of its silent end.
+bool adlib_prepare_effects(const Config &config, EffectSlot *slots, int count) {
+    auto *music = static_cast<OplMusic *>(SDL_malloc(sizeof(OplMusic)));
+    if (!music) return false;
+    for (int id = 0; id < count; ++id) {
+        auto *buffer = static_cast<int16_t *>(SDL_malloc(size_t(EFFECT_MAX_SAMPLES) * 2));
+        if (!buffer || !opl_setup(music, assets_image(), tick_rate(config))) {
+            SDL_free(buffer);
+            SDL_free(music);
+            return false;
+        }
+        music_rhythm_on(&music->driver);
+        music_sfx_start(&music->driver, id);
+        int rendered = 0;
+        int tail = EFFECT_TAIL;
+        while (rendered < EFFECT_MAX_SAMPLES) {
+            bool active = music_sfx_active(&music->driver);
+            if (!active && tail <= 0) break;
+            int chunk = std::min(AUDIO_BLOCK, EFFECT_MAX_SAMPLES - rendered);
+            opl_render(music, buffer + rendered, chunk);
+            rendered += chunk;
+            if (!active) tail -= chunk;
+        }
+        while (rendered > 0 && std::abs(int(buffer[rendered - 1])) <= EFFECT_SILENT) --rendered;
+        auto *shrunk = static_cast<int16_t *>(SDL_realloc(buffer, size_t(std::max(rendered, 1)) * 2));
+        slots[id].samples = shrunk ? shrunk : buffer;
+        slots[id].count = uint32_t(rendered);
+    }
+    SDL_free(music);
+    return true;
+}
+
+constexpr MusicBackend ADLIB_BACKEND = {
+    "AdLib", OPL_NATIVE_RATE, false, adlib_open, adlib_close, adlib_prepare_effects,
+    adlib_command, adlib_render, adlib_finished, adlib_looped,
+};
+
+// ---- The PC speaker. Its state is touched only under the stream lock (the callback holds it).
+
+bool speaker_open(const Config &config) {
+    speaker = static_cast<SpeakerState *>(SDL_malloc(sizeof(SpeakerState)));
+    if (!speaker) return false;
+    speaker_init(speaker, assets_image(), GAME_IMAGE_SIZE, tick_rate(config));
+    return true;
+}
+
+void speaker_close() {
+    SDL_free(speaker);
+    speaker = nullptr;
+}
+
+bool speaker_prepare_effects(const Config &, EffectSlot *slots, int count) {
+    for (int id = 0; id < count; ++id) {
+        const SpeakerSegment *effect = speaker_effect(id);
+        auto *buffer = static_cast<int16_t *>(SDL_malloc(speaker_effect_length(effect) * 2));
+        if (!buffer) return false;
+        slots[id].samples = buffer;
+        slots[id].count = uint32_t(speaker_render_effect(effect, buffer));
+    }
+    return true;
+}
+
+void speaker_command(int kind, int argument) {
+    if (kind == 1) speaker_start_song(speaker, argument);
+    else if (kind == 2) speaker_stop(speaker);
+}
+
+int speaker_render_music(int16_t *out, int n) {
+    speaker_render(speaker, out, n);
+    return n;
+}
+
+bool speaker_finished() { return !speaker_is_playing(speaker); }
+bool speaker_has_looped() { return speaker_looped(speaker); }
+
+constexpr MusicBackend SPEAKER_BACKEND = {
+    "PC speaker", SPEAKER_RATE, true, speaker_open, speaker_close, speaker_prepare_effects,
+    speaker_command, speaker_render_music, speaker_finished, speaker_has_looped,
+};
+
+// ---- The stream.
+
+// SDL's audio thread asks for more: start the queued effects, then mix blocks of music and
+// effects on the stack. Nothing here allocates or waits on the game thread.
+void SDLCALL audio_mix(void *, SDL_AudioStream *stream, int additional, int) {
+    audio_start_effects(&audio.mixer);
+    if (additional < 2 || !audio.backend) return;
+    int samples = additional / 2;
+    int16_t music[AUDIO_BLOCK];
+    int16_t out[AUDIO_BLOCK];
+    while (samples > 0) {
+        int n = std::min(samples, AUDIO_BLOCK);
+        int m = audio.backend->render(music, n);
+        audio_mix_block(&audio.mixer, music, m, audio.backend->music_gives_way, out, n);
+        SDL_PutAudioStreamData(stream, out, n * 2);
+        samples -= n;
+    }
+}
+
+void tear_down() {
+    if (audio.stream) SDL_DestroyAudioStream(audio.stream);
+    audio.stream = nullptr;
+    if (audio.backend) audio.backend->close();
+    audio.backend = nullptr;
+    for (EffectSlot &slot : audio.mixer.slots) {
+        SDL_free(slot.samples);
+        slot = EffectSlot{};
+    }
+    audio.mixer.queued = 0;
+    for (Voice &voice : audio.mixer.voices) voice = Voice{};
+}
+
+}  // namespace
+
+// ---- The mixer.
+
+bool audio_queue_effect(Mixer *mixer, int id) {
+    if (!mixer || id < 0 || id >= AUDIO_EFFECT_COUNT || mixer->queued >= AUDIO_QUEUE_SIZE) return false;
+    mixer->queue[mixer->queued++] = id;
+    return true;
+}
+
+void audio_start_effects(Mixer *mixer) {
+    if (!mixer) return;
+    for (int q = 0; q < mixer->queued && q < AUDIO_QUEUE_SIZE; ++q) {
+        int id = mixer->queue[q];
+        if (id < 0 || id >= AUDIO_EFFECT_COUNT) continue;
+        const EffectSlot *slot = &mixer->slots[id];
+        Voice *chosen = nullptr;
+        for (Voice &voice : mixer->voices) {
+            if (!voice.slot || voice.slot == slot) {
+                chosen = &voice;
+                break;
+            }
+        }
+        if (!chosen) {
+            // All busy with other effects: the one that has played longest gives way.
+            chosen = &mixer->voices[0];
+            for (Voice &voice : mixer->voices)
+                if (voice.position > chosen->position) chosen = &voice;
+        }
+        chosen->slot = slot;
+        chosen->position = 0;
+    }
+    mixer->queued = 0;
+}
+
+void audio_mix_block(Mixer *mixer, const int16_t *music, int music_count, bool music_gives_way,
+                     int16_t *out, int n) {
+    if (!mixer || !out || n <= 0) return;
+    n = std::min(n, AUDIO_BLOCK);
+    int m = music ? std::clamp(music_count, 0, n) : 0;
+    int duck = 0;
+    if (music_gives_way) {
+        for (const Voice &voice : mixer->voices) {
+            if (!voice.slot) continue;
+            int64_t left = int64_t(voice.slot->count) - voice.position;
+            duck = int(std::max<int64_t>(duck, std::min<int64_t>(left, n)));
+        }
+    }
+    int32_t mix[AUDIO_BLOCK];
+    for (int i = 0; i < n; ++i)
+        mix[i] = (i >= duck && i < m) ? mixer->music_level * music[i] / 100 : 0;
+    for (Voice &voice : mixer->voices) {
+        if (!voice.slot) continue;
+        int64_t left = int64_t(voice.slot->count) - voice.position;
+        int k = int(std::min<int64_t>(left, n));
+        if (k > 0) {
+            const int16_t *samples = voice.slot->samples + voice.position;
+            for (int i = 0; i < k; ++i) mix[i] += mixer->effect_level * samples[i] / 100;
+            voice.position += uint32_t(k);
+        }
+        if (voice.position >= voice.slot->count) voice = Voice{};
+    }
+    for (int i = 0; i < n; ++i) out[i] = int16_t(std::clamp(mix[i], -32768, 32767));
+}
+
+// ---- The FM chip with the driver on it.
+
+bool opl_setup(OplMusic *music, const uint8_t *image, double tick_hz) {
+    if (!music) return false;
+    opl_reset(&music->chip, OPL_NATIVE_RATE);
+    music->samples_per_tick = OPL_NATIVE_RATE / tick_hz;
+    music->countdown = music->samples_per_tick;
+    return music_load(&music->driver, image, image ? GAME_IMAGE_SIZE : 0, chip_write, &music->chip);
+}
+
+void opl_render(OplMusic *music, int16_t *out, int n) {
+    if (!music || !out) return;
+    int16_t frames[512 * 2];
+    while (n > 0) {
+        if (music->countdown <= 0) {
+            music_tick(&music->driver);
+            music_sfx_tick(&music->driver);
+            music->countdown += music->samples_per_tick;
+        }
+        double due = std::ceil(music->countdown);
+        int m = std::min(n, 512);
+        if (due < m) m = std::max(1, int(due));
+        opl_generate_stream(&music->chip, frames, size_t(m));
+        for (int i = 0; i < m; ++i) out[i] = frames[2 * i];
+        out += m;
+        music->countdown -= m;
+        n -= m;
+    }
+}
+
+const MusicBackend *audio_backend(int device) { return device == 0 ? &ADLIB_BACKEND : &SPEAKER_BACKEND; }
+
+int audio_music_ring_capacity(int music_buffer_ms) {
+    int ms = std::clamp(music_buffer_ms, 0, 30000);
+    if (ms * OPL_NATIVE_RATE <= 2048999) return 2048;
+    return ms * OPL_NATIVE_RATE / 1000;
+}
+
+// ---- The public operations.
+
+bool audio_init(const Config &config) {
+    if (audio.stream || audio.backend) tear_down();
+    audio.config = config;
+    audio.have_config = true;
+    audio.backend = audio_backend(config.speaker);
+    const MusicBackend &backend = *audio.backend;
+    uint64_t started = SDL_GetTicks();
+
+    bool prepared = backend.prepare_effects(audio.config, audio.mixer.slots, AUDIO_EFFECT_COUNT);
+    size_t total = 0;
+    for (const EffectSlot &slot : audio.mixer.slots) total += slot.count;
+    SDL_Log("audio: %d sound effects cached (%zu KB)", AUDIO_EFFECT_COUNT, (total * 2) >> 10);
+    if (!prepared || !backend.open(audio.config)) {
+        SDL_Log("audio: initialisation failed");
+        tear_down();
+        return false;
+    }
+
+    SDL_AudioSpec spec{SDL_AUDIO_S16, 1, backend.rate};
+    audio.stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, audio_mix, nullptr);
+    if (!audio.stream) {
+        SDL_Log("audio: no output device (%s); running silent", SDL_GetError());
+        tear_down();
+        return false;
+    }
+
+    float gain = std::clamp(config.master_volume, 0, 100) / 100.0f;
+    SDL_SetAudioStreamGain(audio.stream, gain);
+    SDL_LockAudioStream(audio.stream);
+    audio.mixer.music_level = clamp_level(config.music_volume);
+    audio.mixer.effect_level = clamp_level(config.sfx_volume);
+    SDL_UnlockAudioStream(audio.stream);
+    SDL_ResumeAudioStreamDevice(audio.stream);
+
+    const char *driver = SDL_GetCurrentAudioDriver();
+    SDL_Log("audio: driver '%s', %s at %d Hz, tick %.4f Hz, music buffer %d ms, ready in %llu ms",
+            driver ? driver : "", backend.name, backend.rate, config.tick_hz, config.music_buffer_ms,
+            (unsigned long long)(SDL_GetTicks() - started));
+    return true;
+}
+
+void audio_shutdown() { tear_down(); }
+
+int audio_device() { return audio.config.speaker == 0 ? 0 : 1; }
+
+bool audio_is_open() { return audio.stream != nullptr; }
+
+bool audio_set_device(int device) {
+    device = device == 0 ? 0 : 1;
+    if (device == audio_device() && audio.stream) return true;
+    tear_down();
+    audio.config.speaker = device;
+    // A module that was never started records the choice but opens nothing.
+    if (!audio.have_config) return false;
+    Config copy = audio.config;
+    bool opened = audio_init(copy);
+    if (opened && audio.song >= 0 && audio.song <= 15) audio_play_song(audio.song);
+    return opened;
+}
+
+void audio_play_song(int song) {
+    if (song < 0 || song > 15) return;
+    audio.song = song;
+    if (!audio.stream) return;
+    SDL_LockAudioStream(audio.stream);
+    audio.backend->command(1, song);
+    SDL_UnlockAudioStream(audio.stream);
+}
+
+void audio_stop_music() {
+    audio.song = -1;
+    if (!audio.stream) return;
+    SDL_LockAudioStream(audio.stream);
+    audio.backend->command(2, 0);
+    SDL_UnlockAudioStream(audio.stream);
+}
+
+void audio_pause(bool paused) {
+    if (!audio.stream) return;
+    if (paused) SDL_PauseAudioStreamDevice(audio.stream);
+    else SDL_ResumeAudioStreamDevice(audio.stream);
+}
+
+void audio_play_sfx(int id) {
+    if (id < 0 || id >= AUDIO_EFFECT_COUNT || !audio.stream) return;
+    SDL_LockAudioStream(audio.stream);
+    audio_queue_effect(&audio.mixer, id);
+    SDL_UnlockAudioStream(audio.stream);
+}
+
+bool audio_music_finished() {
+    if (!audio.stream) return false;
+    SDL_LockAudioStream(audio.stream);
+    bool done = audio.backend->finished();
+    SDL_UnlockAudioStream(audio.stream);
+    return done;
+}
+
+bool audio_music_looped() {
+    if (!audio.stream) return false;
+    SDL_LockAudioStream(audio.stream);
+    bool done = audio.backend->looped();
+    SDL_UnlockAudioStream(audio.stream);
+    return done;
+}

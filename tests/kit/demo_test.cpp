@@ -1,0 +1,214 @@
+// The demo game written by the build, checked by the file formats and through the engine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include "data/assets.h"
+#include "kit/demo.h"
+#include "kit/game_check.h"
+#include "test_support.h"
+#include "video/gfx.h"
+#include "world/level.h"
+#include "world/tables.h"
+
+namespace {
+
+std::string built_game()
+{
+    return std::string(lumbrel_build_dir()) + "/game";
+}
+
+}  // namespace
+
+TEST(DemoGame, TheBuiltGameHasNoFault)
+{
+    GameCheck check;
+    kit_check_game(built_game().c_str(), &check);
+    for (const std::string &f : check.faults)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(check.sprite_count, 356);
+    ASSERT_EQ(check.levels.size(), 3u);
+    // Played in another order than their letters, with the boss level (g) last.
+    EXPECT_EQ(check.levels[0].letter_index, 3);
+    EXPECT_EQ(check.levels[1].letter_index, 1);
+    EXPECT_EQ(check.levels[2].letter_index, 16);
+    for (int s = 0; s < 16; ++s)
+        EXPECT_GE(check.song_channels[s], 2) << "song " << s;
+}
+
+TEST(DemoGame, CheckFindsAWrongLevelFile)
+{
+    TempDir dir;
+    ASSERT_TRUE(demo_write(dir.path.c_str()));
+    std::vector<uint8_t> other = read_bytes(dir.file("LEVELG.SQZ"));
+    ASSERT_TRUE(write_bytes(dir.file("LEVEL1.SQZ"), other));  // 12 rows where 14 are listed
+    GameCheck check;
+    kit_check_game(dir.path.c_str(), &check);
+    ASSERT_EQ(check.faults.size(), 1u);
+    EXPECT_NE(check.faults[0].find("level1.sqz has 38900 bytes, 14 rows are listed"), std::string::npos)
+        << check.faults[0];
+}
+
+TEST(DemoGame, EngineReadsItsTablesAndLevels)
+{
+    ASSERT_TRUE(assets_load(built_game().c_str()));
+    ASSERT_TRUE(world_tables_load());
+    ASSERT_TRUE(level_list_build());
+    EXPECT_EQ(sprite_count(), 356);
+    // The roles the world gives to sprite numbers.
+    EXPECT_EQ(sprite_info(38)->flags & SPRITE_FLAG_THROWN_OBJECT, 0);  // a crate flies as a missile
+    EXPECT_NE(sprite_info(39)->flags & SPRITE_FLAG_THROWN_OBJECT, 0);  // a ball rolls away
+    EXPECT_NE(sprite_info(39)->flags & SPRITE_FLAG_BOUNCY, 0);
+    EXPECT_NE(sprite_info(55)->flags & (SPRITE_FLAG_SOLID | SPRITE_FLAG_BOUNCY), 0);
+    EXPECT_GT(sprite_info(38)->fall_limit, 0);
+    EXPECT_TRUE(is_boss(147));
+    EXPECT_FALSE(is_boss(0));
+    EXPECT_NE(carry_class(25) & 15, 15);
+    EXPECT_NE(script_find(25), SCRIPT_FIRST_ADDRESS);
+    EXPECT_TRUE(kind_hurts(0));
+    EXPECT_FALSE(kind_hurts(15));
+    for (int action = 0; action < HERO_ACTION_COUNT; ++action)
+        EXPECT_GE(anim_start(action), 0) << "action " << action;
+    ASSERT_EQ(level_count(), 3);
+    for (int i = 0; i < level_count(); ++i) {
+        Level level{};
+        ASSERT_TRUE(level_load(&level, i)) << level_entry(i)->name;
+        EXPECT_GT(level.object_count + level.enemy_spawns[0][4], 0);
+        EXPECT_LT(level.start_x, 4096);
+        level_free(&level);
+    }
+    world_tables_free();
+}
+
+namespace {
+
+bool empty_cell(const Level &l, int c, int r, bool floor_too = true)
+{
+    uint8_t t = (c < 0 || c > 255 || r < 0 || r >= l.rows) ? 0 : l.map[r * 256 + c];
+    return (!floor_too || l.floor_class[t] == 0) && l.wall_class[t] == 0 && (l.ceiling_class[t] & 0x7F) == 0;
+}
+
+int floor_at(const Level &l, int c, int r)
+{
+    uint8_t t = (c < 0 || c > 255 || r < 0 || r >= l.rows) ? 0 : l.map[r * 256 + c];
+    return l.floor_class[t];
+}
+
+int wall_at(const Level &l, int c, int r)
+{
+    uint8_t t = (c < 0 || c > 255 || r < 0 || r >= l.rows) ? 0 : l.map[r * 256 + c];
+    return l.wall_class[t];
+}
+
+// The physics self-test's open floor: `half` columns either side with floor below and four
+// empty rows above.
+bool find_spot(const Level &l, int half, int *column, int *row)
+{
+    for (int r = l.rows - 2; r >= 4; --r) {
+        for (int k = 3 + half; k <= 252 - half; ++k) {
+            bool ok = true;
+            for (int c = k - half; c <= k + half && ok; ++c) {
+                ok = floor_at(l, c, r + 1) == 1;
+                for (int j = 0; j < 4 && ok; ++j)
+                    ok = empty_cell(l, c, r - j);
+            }
+            if (ok) {
+                *column = k;
+                *row = r;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(DemoGame, FirstLevelHasWhatThePhysicsSelfTestNeeds)
+{
+    ASSERT_TRUE(assets_load(built_game().c_str()));
+    ASSERT_TRUE(world_tables_load());
+    ASSERT_TRUE(level_list_build());
+    Level l{};
+    ASSERT_TRUE(level_load(&l, 0));
+    int k = 0, r = 0;
+    ASSERT_TRUE(find_spot(l, 1, &k, &r));
+    // Room for a full jump (50 pixels) above the spot.
+    for (int j = 4; j <= 6; ++j)
+        EXPECT_TRUE(empty_cell(l, k, r - j)) << "row " << r - j;
+    // Scenarios that keep Vokle 64 pixels left of the spot find open floor there too.
+    int left = k * 16 + 8 - 64;
+    EXPECT_TRUE(empty_cell(l, (left - 12) / 16, r) && floor_at(l, (left - 12) / 16, r + 1) == 1);
+    ASSERT_TRUE(find_spot(l, 4, &k, &r));
+    // The wall spot: a wall at the end of six floor tiles with nothing above them.
+    bool wall = false;
+    for (int v = 3; v < l.rows && !wall; ++v) {
+        for (int w = 8; w <= 255 && !wall; ++w) {
+            if (wall_at(l, w, v - 1) != 1)
+                continue;
+            bool ok = true;
+            for (int c = w - 6; c < w && ok; ++c)
+                ok = floor_at(l, c, v) == 1 && empty_cell(l, c, v - 1) && empty_cell(l, c, v - 2);
+            wall = ok;
+        }
+    }
+    EXPECT_TRUE(wall);
+    // The first enemy: a harmful kind with knock strength 50, standing on a wide open floor.
+    const uint8_t *e = l.enemy_spawns[0];
+    int x = e[0] | e[1] << 8, y = e[2] | e[3] << 8, kind = (e[6] | e[7] << 8) & 0x1FFF;
+    EXPECT_TRUE(kind_hurts(kind));
+    EXPECT_EQ(e[12] | e[13] << 8, 50);
+    EXPECT_EQ(floor_at(l, x / 16, y / 16), 1);
+    for (int c = (x - 124) / 16; c <= x / 16; ++c)
+        EXPECT_TRUE(empty_cell(l, c, y / 16 - 1)) << "column " << c;
+    // Crates, a ball, a spring, an elevator that carries, a gate, bonuses, a checkpoint, a finish.
+    std::set<int> sprites;
+    for (int i = 0; i < l.object_count; ++i)
+        sprites.insert(l.objects[i].sprite & 0x1FFF);
+    EXPECT_TRUE(sprites.count(38) && sprites.count(39) && sprites.count(55));
+    EXPECT_NE(l.elevator_spawns[0][5] & 0x20, 0);
+    EXPECT_GE(l.gate_count, 1);
+    bool checkpoint = false, energy = false;
+    for (int i = 0; i < l.bonus_count; ++i) {
+        checkpoint = checkpoint || l.wall_class[l.bonuses[i].tile] == 5;
+        energy = energy || l.bonuses[i].tile > 252;
+    }
+    EXPECT_TRUE(checkpoint && energy);
+    EXPECT_EQ(floor_at(l, l.finish_x / 16, l.finish_y / 16 + 1), 1);
+    level_free(&l);
+    world_tables_free();
+}
+
+TEST(DemoGame, TilesCoverEveryClass)
+{
+    KitLevel level;
+    demo_tile_classes(&level);
+    struct Case { const std::array<uint8_t, 256> *table; int first, last; const char *name; };
+    const Case cases[] = {
+        {&level.wall, 0, 6, "wall"}, {&level.floor, 0, 13, "floor"}, {&level.ceiling, 0, 4, "ceiling"}};
+    for (const Case &c : cases) {
+        for (int value = c.first; value <= c.last; ++value) {
+            bool found = false;
+            for (uint8_t v : *c.table)
+                found = found || (v & 0x7F) == value;
+            EXPECT_TRUE(found) << c.name << " class " << value;
+        }
+    }
+    int groups = 0;
+    for (int t = 0; t < 254; ++t)
+        groups += (level.ceiling[t] & 0x80) ? 1 : 0;
+    EXPECT_GE(groups, 1);
+    EXPECT_EQ(level.wall[253] | level.wall[254] | level.wall[255], 2);  // energy bonuses
+}
+
+TEST(DemoGame, SpritesPackIntoTheEnginesAtlas)
+{
+    ASSERT_TRUE(assets_load(built_game().c_str()));
+    gfx_set_art_scale(1);
+    SpriteAtlas atlas{};
+    ASSERT_TRUE(gfx_atlas_build(&atlas));  // fails when the table and SPREXP.SQZ disagree
+    EXPECT_EQ(atlas.count, 356);
+    EXPECT_EQ(atlas.rects[248].width, 48);  // the boss
+    EXPECT_EQ(atlas.rects[0].height, 24);   // Vokle
+    gfx_atlas_free(&atlas);
+}

@@ -1,0 +1,138 @@
+// lumbrel-kit: writes the demo game, packs and unpacks SQZ files, and summarises a game directory.
+#include <SDL3/SDL.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "data/assets.h"
+#include "data/sqz.h"
+#include "kit/demo.h"
+#include "kit/game_check.h"
+#include "kit/sqz_writer.h"
+#include "world/level.h"
+#include "world/tables.h"
+
+static void log_to_stderr(void *, int, SDL_LogPriority, const char *message)
+{
+    std::fprintf(stderr, "%s\n", message);
+}
+
+static int usage()
+{
+    std::fprintf(stderr,
+                 "usage: lumbrel-kit demo OUTDIR\n"
+                 "       lumbrel-kit sqz decode IN OUT\n"
+                 "       lumbrel-kit sqz encode [--method lzw|huffman] IN OUT\n"
+                 "       lumbrel-kit info GAMEDIR\n");
+    return 2;
+}
+
+static int run_demo(const char *dir)
+{
+    if (!demo_write(dir)) {
+        std::fprintf(stderr, "lumbrel-kit: the demo game could not be written to %s\n", dir);
+        return 1;
+    }
+    return 0;
+}
+
+static int run_sqz(int argc, char **argv)
+{
+    if (argc < 3)
+        return usage();
+    bool encode = std::strcmp(argv[2], "encode") == 0;
+    if (!encode && std::strcmp(argv[2], "decode") != 0)
+        return usage();
+    SqzMethod method = SqzMethod::lzw;
+    int at = 3;
+    if (at < argc && std::strcmp(argv[at], "--method") == 0) {
+        if (!encode || at + 1 >= argc)
+            return usage();
+        if (std::strcmp(argv[at + 1], "huffman") == 0)
+            method = SqzMethod::huffman;
+        else if (std::strcmp(argv[at + 1], "lzw") != 0)
+            return usage();
+        at += 2;
+    }
+    if (argc - at != 2)
+        return usage();
+    const char *in = argv[at], *out = argv[at + 1];
+    std::vector<uint8_t> bytes;
+    if (!kit_read_file(in, &bytes)) {
+        std::fprintf(stderr, "lumbrel-kit: can't read %s\n", in);
+        return 1;
+    }
+    std::vector<uint8_t> result;
+    if (encode) {
+        if (bytes.size() > 0xFFFFFF) {
+            std::fprintf(stderr, "lumbrel-kit: %s is too large for an SQZ file\n", in);
+            return 1;
+        }
+        result = sqz_encode(bytes, method);
+    } else {
+        size_t size = 0;
+        uint8_t *data = sqz_decode(bytes.data(), bytes.size(), &size);
+        if (!data) {
+            std::fprintf(stderr, "lumbrel-kit: %s is not a valid SQZ file\n", in);
+            return 1;
+        }
+        result.assign(data, data + size);
+        SDL_free(data);
+    }
+    if (!kit_write_file(out, result)) {
+        std::fprintf(stderr, "lumbrel-kit: can't write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
+static int run_info(const char *dir_arg)
+{
+    std::error_code error;
+    std::string dir = std::filesystem::absolute(dir_arg, error).string();
+    if (error || !assets_load(dir.c_str())) {
+        std::fprintf(stderr, "lumbrel-kit: %s\n", error ? dir_arg : assets_error());
+        return 1;
+    }
+    if (!world_tables_load() || !level_list_build()) {
+        std::fprintf(stderr, "lumbrel-kit: %s holds no level list\n", dir.c_str());
+        world_tables_free();
+        return 1;
+    }
+    std::printf("game files in %s\n", assets_game_dir());
+    std::printf("%d sprites\n", sprite_count());
+    std::printf("%d levels:\n", level_count());
+    for (int i = 0; i < level_count(); ++i) {
+        const LevelEntry *e = level_entry(i);
+        std::printf("  %2d  %-8s %-24s rows %3d  song %2d\n", i + 1, e->name, e->title,
+                    assets_byte(static_cast<uint16_t>(0x50A0 + e->letter_index)), e->song);
+    }
+    world_tables_free();
+    // Songs are counted by the layout of the music data: the channel lists end with 0xFFFF.
+    GameCheck check;
+    kit_check_game(dir.c_str(), &check);
+    std::printf("16 songs:\n");
+    for (int s = 0; s < 16; ++s)
+        std::printf("  %2d  %d channels%s\n", s, check.song_channels[s],
+                    check.speaker_song[s] ? ", speaker version" : "");
+    if (!check.faults.empty()) {
+        std::printf("%zu faults:\n", check.faults.size());
+        for (const std::string &f : check.faults)
+            std::printf("  %s\n", f.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    SDL_SetLogOutputFunction(log_to_stderr, nullptr);
+    if (argc >= 3 && std::strcmp(argv[1], "demo") == 0 && argc == 3)
+        return run_demo(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "sqz") == 0)
+        return run_sqz(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "info") == 0)
+        return run_info(argv[2]);
+    return usage();
+}
