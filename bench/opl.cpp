@@ -1,0 +1,95 @@
+// The FM chip rendering a minute of a busy nine-voice register program, the way the music
+// thread drives it: register writes through the write buffer once a tick, samples in blocks.
+// The figure that matters is x_realtime: seconds of music rendered per second of work.
+#include "audio/opl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSeconds = 60;
+constexpr double kTickHz = 70.0;
+
+// A small deterministic generator so every run plays the same program.
+uint32_t next_random(uint32_t &state) {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+void write_instrument(OplChip *chip, int ch, uint32_t &rng) {
+    static constexpr int kOffset[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    for (int op = 0; op < 2; ++op) {
+        const int off = kOffset[ch] + op * 3;
+        opl_write_buffered(chip, 0x20 + off, uint8_t(0x20 | (next_random(rng) & 0xCF)));
+        opl_write_buffered(chip, 0x40 + off, uint8_t(op ? next_random(rng) & 0x4F : next_random(rng) & 0x3F));
+        opl_write_buffered(chip, 0x60 + off, uint8_t(0x80 | (next_random(rng) & 0x7F)));
+        opl_write_buffered(chip, 0x80 + off, uint8_t(next_random(rng)));
+        opl_write_buffered(chip, 0xE0 + off, uint8_t(next_random(rng) & 3));
+    }
+    opl_write_buffered(chip, 0xC0 + ch, uint8_t(next_random(rng) & 0x0F));
+}
+
+// One tick of the program: every voice gets a new note every few ticks, with a volume change
+// in between, and now and then a new instrument.
+void program_tick(OplChip *chip, int tick, uint32_t &rng) {
+    for (int ch = 0; ch < 9; ++ch) {
+        if ((tick + ch) % 5 == 0) {
+            if ((tick / 5 + ch) % 8 == 0) write_instrument(chip, ch, rng);
+            const int fnum = 300 + int(next_random(rng) % 700);
+            const int block = 2 + int(next_random(rng) % 4);
+            opl_write_buffered(chip, 0xB0 + ch, uint8_t((block << 2) | (fnum >> 8)));
+            opl_write_buffered(chip, 0xA0 + ch, uint8_t(fnum));
+            opl_write_buffered(chip, 0xB0 + ch, uint8_t(0x20 | (block << 2) | (fnum >> 8)));
+        } else if ((tick + ch) % 5 == 2) {
+            opl_write_buffered(chip, 0x43 + ch % 3 + (ch / 3) * 8, uint8_t(next_random(rng) & 0x1F));
+        }
+    }
+}
+
+void render_minute(OplChip *chip, int rate, std::vector<int16_t> &frames) {
+    opl_reset(chip, rate);
+    opl_write(chip, 0x01, 0x20);
+    opl_write(chip, 0xBD, 0xC0);  // deep tremolo and vibrato
+    uint32_t rng = 12345;
+    for (int ch = 0; ch < 9; ++ch) write_instrument(chip, ch, rng);
+    const double per_tick = rate / kTickHz;
+    double due = 0;
+    int done = 0, tick = 0;
+    const int total = rate * kSeconds;
+    while (done < total) {
+        if (due <= 0) {
+            program_tick(chip, tick++, rng);
+            due += per_tick;
+        }
+        int m = int(due + 0.999999);
+        m = std::min({m, 512, total - done});
+        opl_generate_stream(chip, frames.data(), size_t(m));
+        benchmark::DoNotOptimize(frames.data());
+        due -= m;
+        done += m;
+    }
+}
+
+void run(benchmark::State &state, int rate) {
+    auto chip = std::make_unique<OplChip>();
+    std::vector<int16_t> frames(2 * 512);
+    for (auto _ : state) render_minute(chip.get(), rate, frames);
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_OplBusyNineVoicesNative(benchmark::State &state) { run(state, OPL_NATIVE_RATE); }
+void BM_OplBusyNineVoices44100(benchmark::State &state) { run(state, 44100); }
+
+}  // namespace
+
+BENCHMARK(BM_OplBusyNineVoicesNative)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OplBusyNineVoices44100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,874 @@
+// The FM synthesis chip, modelled sample by sample: log-sine and exponent lookups, a 9-bit
+// attenuation envelope, a 10-bit phase per operator, a 23-bit noise generator, tremolo and
+// vibrato counters, the four-output mixer, the timed write buffer and the resampler.
+#include "audio/opl.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+// ---------------------------------------------------------------------------------------------
+// Constant tables. The two ROMs are computed from their formulas at compile time; the maths
+// helpers below are only good enough for that (arguments in the ranges the tables use).
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kLn2 = 0.69314718055994530942;
+
+// sin(x) for 0 <= x <= pi / 2.
+constexpr double const_sin(double x) {
+    double term = x, sum = x;
+    const double x2 = x * x;
+    for (int n = 1; n < 40; ++n) {
+        term *= -x2 / double((2 * n) * (2 * n + 1));
+        sum += term;
+    }
+    return sum;
+}
+
+// ln(v) for v > 0: v = m x 2^k with 1 <= m < 2, then ln(m) = 2 atanh((m - 1) / (m + 1)).
+constexpr double const_ln(double v) {
+    int k = 0;
+    while (v >= 2.0) {
+        v /= 2.0;
+        ++k;
+    }
+    while (v < 1.0) {
+        v *= 2.0;
+        --k;
+    }
+    const double z = (v - 1.0) / (v + 1.0), z2 = z * z;
+    double term = z, sum = 0.0;
+    for (int n = 0; n < 80; ++n) {
+        sum += term / double(2 * n + 1);
+        term *= z2;
+    }
+    return 2.0 * sum + k * kLn2;
+}
+
+// 2^x for 0 <= x <= 1.
+constexpr double const_exp2(double x) {
+    const double y = x * kLn2;
+    double term = 1.0, sum = 1.0;
+    for (int n = 1; n < 40; ++n) {
+        term *= y / double(n);
+        sum += term;
+    }
+    return sum;
+}
+
+constexpr std::array<uint16_t, 256> build_logsin() {
+    std::array<uint16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        const double s = const_sin((i + 0.5) * kPi / 512.0);
+        t[i] = uint16_t(-const_ln(s) / kLn2 * 256.0 + 0.5);
+    }
+    return t;
+}
+
+constexpr std::array<uint16_t, 256> build_exp() {
+    std::array<uint16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = uint16_t(1024.0 * const_exp2((255 - i) / 256.0) + 0.5);
+    return t;
+}
+
+}  // namespace
+
+constexpr std::array<uint16_t, 256> opl_logsin_rom = build_logsin();
+constexpr std::array<uint16_t, 256> opl_exp_rom = build_exp();
+
+static_assert(opl_logsin_rom[0] == 2137 && opl_logsin_rom[1] == 1731 && opl_logsin_rom[2] == 1543);
+static_assert(opl_logsin_rom[255] == 0);
+static_assert(opl_exp_rom[0] == 2042 && opl_exp_rom[1] == 2037 && opl_exp_rom[255] == 1024);
+
+static constexpr uint8_t kKslRom[16] = {0, 32, 40, 45, 48, 51, 53, 55, 56, 58, 59, 60, 61, 62, 63, 64};
+static constexpr uint8_t kKslShift[4] = {8, 1, 2, 0};
+static constexpr uint8_t kMult2[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
+static constexpr uint8_t kEnvStep[4][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
+static constexpr uint8_t kChannelSlot[18] = {0,  1,  2,  6,  7,  8,  12, 13, 14,
+                                             18, 19, 20, 24, 25, 26, 30, 31, 32};
+static constexpr int8_t kRegisterSlot[32] = {0,  1,  2,  3,  4,  5,  -1, -1, 6,  7,  8,
+                                             9,  10, 11, -1, -1, 12, 13, 14, 15, 16, 17,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The waveforms as one table: for waveform w and 10-bit phase p, the log value L in the low 13
+// bits and bit 15 set for the negative half.
+static constexpr uint16_t kSilent = 4096;
+static constexpr uint16_t kNegative = 0x8000;
+
+static constexpr uint16_t wave_entry(int wf, int p) {
+    const uint16_t *logsin = opl_logsin_rom.data();
+    const bool b7 = p & 0x80, b8 = p & 0x100, b9 = p & 0x200;
+    const uint16_t sine = b8 ? logsin[255 - (p & 255)] : logsin[p & 255];
+    switch (wf) {
+    case 0: return uint16_t(sine | (b9 ? kNegative : 0));
+    case 1: return b9 ? kSilent : sine;
+    case 2: return sine;
+    case 3: return b8 ? kSilent : logsin[p & 255];
+    case 4:
+    case 5: {
+        if (b9) return kSilent;
+        const uint16_t l = b7 ? logsin[((255 - (p & 255)) * 2) & 254] : logsin[(p * 2) & 254];
+        return uint16_t(l | (wf == 4 && b8 ? kNegative : 0));
+    }
+    case 6: return b9 ? kNegative : 0;
+    default:
+        return b9 ? uint16_t((((~p) & 511) * 8) | kNegative) : uint16_t((p & 511) * 8);
+    }
+}
+
+static constexpr std::array<uint16_t, 8 * 1024> build_waves() {
+    std::array<uint16_t, 8 * 1024> t{};
+    for (int wf = 0; wf < 8; ++wf)
+        for (int p = 0; p < 1024; ++p) t[wf * 1024 + p] = wave_entry(wf, p);
+    return t;
+}
+
+static constexpr std::array<uint16_t, 8 * 1024> kWaves = build_waves();
+
+// The envelope step for every rate and every state of the envelope timer. A rate R = 4 x rate
+// value + key scale is 4..75 (0 stands for a rate value of 0, which never steps); the column
+// packs the half-rate toggle, the timer's shift (0..13) and its low two bits.
+static constexpr int kEnvRates = 76;
+static constexpr int kEnvColumns = 2 * 14 * 4;
+
+static constexpr int env_column(int toggle, int shift, int timer_low) {
+    return toggle * 56 + shift * 4 + timer_low;
+}
+
+static constexpr uint8_t env_step_shift(int rate, int toggle, int timer_shift, int timer_low) {
+    if (rate < 4) return 0;
+    const int high = std::min(rate >> 2, 15), low = rate & 3;
+    if (high < 12) {
+        if (!toggle) return 0;
+        switch (high + timer_shift) {
+        case 12: return 1;
+        case 13: return uint8_t(low >> 1);
+        case 14: return uint8_t(low & 1);
+        default: return 0;
+        }
+    }
+    int shift = (high & 3) + kEnvStep[low][timer_low];
+    if (shift >= 4) shift = 3;
+    if (!shift) shift = toggle;
+    return uint8_t(shift);
+}
+
+static constexpr std::array<std::array<uint8_t, kEnvColumns>, kEnvRates> build_env_shift() {
+    std::array<std::array<uint8_t, kEnvColumns>, kEnvRates> t{};
+    for (int r = 0; r < kEnvRates; ++r)
+        for (int toggle = 0; toggle < 2; ++toggle)
+            for (int shift = 0; shift < 14; ++shift)
+                for (int low = 0; low < 4; ++low)
+                    t[r][env_column(toggle, shift, low)] = env_step_shift(r, toggle, shift, low);
+    return t;
+}
+
+static constexpr auto kEnvShift = build_env_shift();
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers.
+
+static inline int16_t clamp16(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+static inline bool chip_ready(const OplChip *chip) { return chip && chip->slot[0].chip == chip; }
+
+// Advances the noise register by `steps` (at most 8) shifts at once.
+static inline uint32_t noise_advance(uint32_t n, int steps) {
+    const uint32_t fb = (n ^ (n >> 14)) & ((1u << steps) - 1);
+    return (n >> steps) | (fb << (23 - steps));
+}
+
+static inline uint32_t noise_advance_many(uint32_t n, int steps) {
+    for (; steps > 8; steps -= 8) n = noise_advance(n, 8);
+    return noise_advance(n, steps);
+}
+
+// The waveform lookup: log value plus attenuation, through the exponent table.
+static inline int16_t wave_output(uint8_t wf, uint32_t phase, uint32_t env) {
+    const uint16_t entry = kWaves[(wf << 10) | (phase & 0x3FF)];
+    uint32_t sum = (entry & 0x1FFF) + (env << 3);
+    if (sum > 8191) sum = 8191;
+    const int32_t level = int32_t(opl_exp_rom[sum & 255] * 2) >> (sum >> 8);
+    const int32_t negate = -int32_t(entry >> 15);  // 0 or all ones
+    return int16_t(level ^ negate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values derived from the registers: key scaling, key-scale-level attenuation, phase step.
+
+static void slot_update_phase_inc(const OplChip &chip, OplSlot &slot) {
+    const OplChannel &ch = *slot.channel;
+    uint32_t f = ch.f_num;
+    if (slot.reg_vib) {
+        int32_t r = (f >> 7) & 7;
+        const uint8_t pos = chip.vib_pos;
+        if ((pos & 3) == 0)
+            r = 0;
+        else if (pos & 1)
+            r >>= 1;
+        r >>= chip.vib_shift;
+        if (pos & 4) r = -r;
+        f = uint32_t(int32_t(f) + r);
+    }
+    slot.phase_inc = (((f << ch.block) >> 1) * kMult2[slot.reg_mult]) >> 1;
+}
+
+static void slot_update_ksl(OplSlot &slot) {
+    const OplChannel &ch = *slot.channel;
+    const int ksl = (kKslRom[ch.f_num >> 6] << 2) + (ch.block << 5) - 256;
+    slot.env_ksl = uint8_t(std::max(ksl, 0));
+    slot.env_base = uint16_t((slot.reg_tl << 2) + (slot.env_ksl >> kKslShift[slot.reg_ksl]));
+}
+
+static void slot_update_rates(OplSlot &slot) {
+    const uint32_t key_scale = slot.channel->key_scale;
+    const uint32_t ks = slot.reg_ksr ? key_scale : key_scale >> 2;
+    const auto rate = [ks](uint32_t value) { return uint8_t(value ? value * 4 + ks : 0); };
+    slot.rate_idx[OPL_ENV_ATTACK] = rate(slot.reg_ar);
+    slot.rate_idx[OPL_ENV_DECAY] = rate(slot.reg_dr);
+    slot.rate_idx[OPL_ENV_SUSTAIN] = rate(slot.reg_type ? 0 : slot.reg_rr);
+    slot.rate_idx[OPL_ENV_RELEASE] = rate(slot.reg_rr);
+}
+
+// After the effective F-number or block of a channel changed.
+static void channel_update_derived(OplChip &chip, OplChannel &ch) {
+    ch.key_scale = uint8_t((ch.block << 1) | ((ch.f_num >> (9 - chip.nts)) & 1));
+    for (OplSlot *slot : ch.slots) {
+        slot_update_ksl(*slot);
+        slot_update_phase_inc(chip, *slot);
+        slot_update_rates(*slot);
+    }
+}
+
+static void chip_update_all_phase_inc(OplChip &chip) {
+    for (OplSlot &slot : chip.slot) slot_update_phase_inc(chip, slot);
+    chip.frozen_stale = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wiring: what modulates each operator and what each channel sounds.
+
+static void channel_outputs(OplChannel &ch, const int16_t *a, const int16_t *b,
+                            const int16_t *c, const int16_t *d) {
+    ch.out[0] = a;
+    ch.out[1] = b;
+    ch.out[2] = c;
+    ch.out[3] = d;
+}
+
+// The four operators of a pair, `second` being the channel that sounds.
+static void pair_setup(OplChip &chip, OplChannel &second) {
+    OplChannel &first = *second.pair;
+    const int16_t *zero = &chip.zero;
+    OplSlot &s1 = *first.slots[0], &s2 = *first.slots[1];
+    OplSlot &s3 = *second.slots[0], &s4 = *second.slots[1];
+    first.algorithm = 8;
+    channel_outputs(first, zero, zero, zero, zero);
+    second.algorithm = uint8_t(4 + first.con * 2 + second.con);
+    s1.mod = &s1.fb_mod;
+    switch (second.algorithm) {
+    case 4:  // 1 -> 2 -> 3 -> 4
+        s2.mod = &s1.out;
+        s3.mod = &s2.out;
+        s4.mod = &s3.out;
+        channel_outputs(second, &s4.out, zero, zero, zero);
+        break;
+    case 5:  // 1 -> 2, 3 -> 4
+        s2.mod = &s1.out;
+        s3.mod = zero;
+        s4.mod = &s3.out;
+        channel_outputs(second, &s2.out, &s4.out, zero, zero);
+        break;
+    case 6:  // 1, 2 -> 3 -> 4
+        s2.mod = zero;
+        s3.mod = &s2.out;
+        s4.mod = &s3.out;
+        channel_outputs(second, &s1.out, &s4.out, zero, zero);
+        break;
+    default:  // 1, 2 -> 3, 4
+        s2.mod = zero;
+        s3.mod = &s2.out;
+        s4.mod = zero;
+        channel_outputs(second, &s1.out, &s3.out, &s4.out, zero);
+        break;
+    }
+}
+
+// Channels 6, 7 and 8 in rhythm mode; each drum is wired twice, so it counts double.
+static void rhythm_setup(OplChip &chip, OplChannel &ch) {
+    const int16_t *zero = &chip.zero;
+    OplSlot &s1 = *ch.slots[0], &s2 = *ch.slots[1];
+    ch.algorithm = ch.con;
+    if (ch.ch_num == 6) {
+        s1.mod = &s1.fb_mod;
+        s2.mod = ch.con ? zero : &s1.out;
+        channel_outputs(ch, &s2.out, &s2.out, zero, zero);
+    } else {
+        s1.mod = zero;
+        s2.mod = zero;
+        channel_outputs(ch, &s1.out, &s1.out, &s2.out, &s2.out);
+    }
+}
+
+static void channel_setup(OplChip &chip, OplChannel &ch) {
+    chip.mix_stale = 1;
+    switch (ch.type) {
+    case OPL_CH_RHYTHM: rhythm_setup(chip, ch); break;
+    case OPL_CH_4OP_FIRST: pair_setup(chip, *ch.pair); break;
+    case OPL_CH_4OP_SECOND: pair_setup(chip, ch); break;
+    default: {
+        OplSlot &s1 = *ch.slots[0], &s2 = *ch.slots[1];
+        const int16_t *zero = &chip.zero;
+        ch.algorithm = ch.con;
+        s1.mod = &s1.fb_mod;
+        if (ch.con) {
+            s2.mod = zero;
+            channel_outputs(ch, &s1.out, &s2.out, zero, zero);
+        } else {
+            s2.mod = &s1.out;
+            channel_outputs(ch, &s2.out, zero, zero, zero);
+        }
+        break;
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Register writes.
+
+static void slot_write_20(OplChip &chip, OplSlot &slot, uint8_t v) {
+    slot.trem = (v & 0x80) ? &chip.trem_level : &chip.zero8;
+    slot.reg_vib = (v >> 6) & 1;
+    slot.reg_type = (v >> 5) & 1;
+    slot.reg_ksr = (v >> 4) & 1;
+    slot.reg_mult = v & 15;
+    slot_update_phase_inc(chip, slot);
+    slot_update_rates(slot);
+}
+
+static void slot_write_40(OplSlot &slot, uint8_t v) {
+    slot.reg_ksl = (v >> 6) & 3;
+    slot.reg_tl = v & 63;
+    slot_update_ksl(slot);
+}
+
+static void slot_write_60(OplSlot &slot, uint8_t v) {
+    slot.reg_ar = (v >> 4) & 15;
+    slot.reg_dr = v & 15;
+    slot_update_rates(slot);
+}
+
+static void slot_write_80(OplSlot &slot, uint8_t v) {
+    slot.reg_sl = (v >> 4) & 15;
+    if (slot.reg_sl == 15) slot.reg_sl = 31;
+    slot.reg_rr = v & 15;
+    slot.env_quiet = 0;
+    slot_update_rates(slot);
+}
+
+static void slot_write_e0(const OplChip &chip, OplSlot &slot, uint8_t v) {
+    slot.reg_wf = v & 7;
+    if (!chip.newm) slot.reg_wf &= 3;
+}
+
+static void channel_key(OplChannel &ch, bool on) {
+    for (OplSlot *slot : ch.slots) {
+        if (on)
+            slot->key |= 1;
+        else
+            slot->key &= uint8_t(~1);
+        slot->env_quiet = 0;
+    }
+}
+
+// The register copy of F-number and block changed: put it into effect unless this is the
+// second channel of a pair, which follows the first.
+static void channel_apply_frequency(OplChip &chip, OplChannel &ch) {
+    if (ch.type == OPL_CH_4OP_SECOND) return;
+    ch.f_num = ch.reg_fnum;
+    ch.block = ch.reg_block;
+    channel_update_derived(chip, ch);
+    if (ch.type == OPL_CH_4OP_FIRST) {
+        ch.pair->f_num = ch.f_num;
+        ch.pair->block = ch.block;
+        channel_update_derived(chip, *ch.pair);
+    }
+}
+
+static void channel_write_a0(OplChip &chip, OplChannel &ch, uint8_t v) {
+    ch.reg_fnum = uint16_t((ch.reg_fnum & 0x300) | v);
+    channel_apply_frequency(chip, ch);
+}
+
+static void channel_write_b0(OplChip &chip, OplChannel &ch, uint8_t v) {
+    ch.reg_fnum = uint16_t((ch.reg_fnum & 0xFF) | ((v & 3) << 8));
+    ch.reg_block = (v >> 2) & 7;
+    channel_apply_frequency(chip, ch);
+    if (ch.type == OPL_CH_4OP_SECOND) return;
+    const bool on = v & 0x20;
+    channel_key(ch, on);
+    if (ch.type == OPL_CH_4OP_FIRST) channel_key(*ch.pair, on);
+}
+
+static void channel_write_c0(OplChip &chip, OplChannel &ch, uint8_t v) {
+    ch.feedback = (v >> 1) & 7;
+    ch.con = v & 1;
+    if (chip.newm) {
+        for (int o = 0; o < 4; ++o) ch.mask[o] = ((v >> (4 + o)) & 1) ? 0xFFFF : 0;
+    } else {
+        ch.mask[0] = ch.mask[1] = 0xFFFF;
+        ch.mask[2] = ch.mask[3] = 0;
+    }
+    for (OplSlot *slot : ch.slots) slot->feedback = ch.feedback;
+    channel_setup(chip, ch);
+}
+
+static void chip_write_4op(OplChip &chip, uint8_t v) {
+    static constexpr uint8_t kFirst[6] = {0, 1, 2, 9, 10, 11};
+    for (int i = 0; i < 6; ++i) {
+        OplChannel &first = chip.channel[kFirst[i]];
+        OplChannel &second = chip.channel[kFirst[i] + 3];
+        if ((v >> i) & 1) {
+            first.type = OPL_CH_4OP_FIRST;
+            second.type = OPL_CH_4OP_SECOND;
+            second.f_num = first.f_num;
+            second.block = first.block;
+        } else {
+            first.type = OPL_CH_2OP;
+            second.type = OPL_CH_2OP;
+            second.f_num = second.reg_fnum;
+            second.block = second.reg_block;
+        }
+        channel_update_derived(chip, first);
+        channel_update_derived(chip, second);
+        channel_setup(chip, first);
+        channel_setup(chip, second);
+    }
+}
+
+static void slot_drum_key(OplSlot &slot, bool on) {
+    if (on)
+        slot.key |= 2;
+    else
+        slot.key &= uint8_t(~2);
+    slot.env_quiet = 0;
+}
+
+static void chip_write_bd(OplChip &chip, uint8_t v) {
+    chip.trem_shift = (v & 0x80) ? 2 : 4;
+    chip.vib_shift = (v & 0x40) ? 0 : 1;
+    chip.rhythm = v & 0x3F;
+    if (chip.rhythm & 0x20) {
+        for (int c = 6; c <= 8; ++c) {
+            chip.channel[c].type = OPL_CH_RHYTHM;
+            channel_setup(chip, chip.channel[c]);
+        }
+        slot_drum_key(chip.slot[12], v & 0x10);  // bass drum: both operators
+        slot_drum_key(chip.slot[15], v & 0x10);
+        slot_drum_key(chip.slot[16], v & 0x08);  // snare
+        slot_drum_key(chip.slot[14], v & 0x04);  // tom
+        slot_drum_key(chip.slot[17], v & 0x02);  // top cymbal
+        slot_drum_key(chip.slot[13], v & 0x01);  // hi-hat
+    } else {
+        for (int c = 6; c <= 8; ++c) {
+            chip.channel[c].type = OPL_CH_2OP;
+            channel_setup(chip, chip.channel[c]);
+        }
+        for (int s = 12; s <= 17; ++s) slot_drum_key(chip.slot[s], false);
+    }
+    chip_update_all_phase_inc(chip);
+}
+
+void opl_write(OplChip *chip, int reg, uint8_t v) {
+    if (!chip_ready(chip) || reg < 0 || reg > 0x1FF) return;
+    OplChip &c = *chip;
+    c.frozen_stale = 1;
+    const int bank = (reg >> 8) & 1;
+    const int r = reg & 0xFF;
+    switch (r & 0xF0) {
+    case 0x00:
+        if (bank == 0) {
+            if (r == 0x08) c.nts = (v >> 6) & 1;
+        } else if (r == 0x04) {
+            chip_write_4op(c, v);
+        } else if (r == 0x05) {
+            c.newm = v & 1;
+        }
+        return;
+    case 0x20:
+    case 0x30:
+    case 0x40:
+    case 0x50:
+    case 0x60:
+    case 0x70:
+    case 0x80:
+    case 0x90:
+    case 0xE0:
+    case 0xF0: {
+        const int op = kRegisterSlot[r & 0x1F];
+        if (op < 0) return;
+        OplSlot &slot = c.slot[bank * 18 + op];
+        switch (r & 0xE0) {
+        case 0x20: slot_write_20(c, slot, v); break;
+        case 0x40: slot_write_40(slot, v); break;
+        case 0x60: slot_write_60(slot, v); break;
+        case 0x80: slot_write_80(slot, v); break;
+        default: slot_write_e0(c, slot, v); break;
+        }
+        return;
+    }
+    case 0xA0:
+        if ((r & 0x0F) < 9) channel_write_a0(c, c.channel[bank * 9 + (r & 0x0F)], v);
+        return;
+    case 0xB0:
+        if (r == 0xBD && bank == 0)
+            chip_write_bd(c, v);
+        else if ((r & 0x0F) < 9)
+            channel_write_b0(c, c.channel[bank * 9 + (r & 0x0F)], v);
+        return;
+    case 0xC0:
+        if ((r & 0x0F) < 9) channel_write_c0(c, c.channel[bank * 9 + (r & 0x0F)], v);
+        return;
+    default: return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One operator, one sample.
+
+// The sign an operator at rest gives for phase p: all that is left of its wave.
+static inline int16_t rest_output(const OplSlot &s, uint32_t p) {
+    return int16_t(-int32_t(kWaves[(uint32_t(s.reg_wf) << 10) | (p & 0x3FF)] >> 15));
+}
+
+enum class SlotKind { plain, hihat, snare, cymbal };
+
+template <SlotKind kind>
+[[gnu::always_inline]] static inline void slot_process(OplChip &c, OplSlot &s, uint32_t noise_bit,
+                                                        uint32_t env_col) {
+    // Feedback from the last two outputs.
+    const int32_t last = s.out;
+    s.fb_mod = s.feedback ? int16_t((s.prev_out + last) >> (9 - s.feedback)) : 0;
+    s.prev_out = int16_t(last);
+
+    uint32_t level = s.env_level;
+    uint32_t state = s.env_state;
+    const bool key = s.key != 0;
+    bool restart = false;
+    uint32_t phase_acc = s.phase_acc;
+    uint32_t phase = phase_acc >> 9;
+
+    // A released operator at the floor stays there until it is keyed again, and its attenuation
+    // leaves nothing of the wave but its sign.
+    const bool idle = state == OPL_ENV_RELEASE && level == 0x1FF && !key;
+    uint32_t total = 0;
+    if (!idle) {
+        total = level + s.env_base + *s.trem;
+        s.env_total = uint16_t(total);
+
+        restart = key && state == OPL_ENV_RELEASE;
+        const uint32_t rate = s.rate_idx[restart ? uint32_t(OPL_ENV_ATTACK) : state];
+        const uint32_t shift = kEnvShift[rate][env_col];
+        // Without a step due, an envelope with no change pending stays as it is.
+        if (!s.env_quiet || shift) {
+            const bool fastest = rate >= 60;
+            const bool off = (level >> 3) == 0x3F;
+            int32_t inc = 0;
+            if (restart) {
+                if (fastest) level = 0;
+                state = OPL_ENV_ATTACK;
+                phase_acc = 0;
+            } else if (state == OPL_ENV_ATTACK) {
+                if (level == 0)
+                    state = OPL_ENV_DECAY;
+                else if (key && shift > 0 && !fastest)
+                    inc = ~int32_t(level) >> (4 - shift);
+            } else {
+                const bool sustain_reached = state == OPL_ENV_DECAY && (level >> 4) == s.reg_sl;
+                if (sustain_reached) state = OPL_ENV_SUSTAIN;
+                if (off)
+                    level = 0x1FF;
+                else if (shift > 0 && !sustain_reached)
+                    inc = 1 << (shift - 1);
+            }
+            level = (level + uint32_t(inc)) & 0x1FF;
+            if (!key) state = OPL_ENV_RELEASE;
+            s.env_level = uint16_t(level);
+            s.env_state = uint8_t(state);
+            const bool due = key ? state == OPL_ENV_RELEASE : state != OPL_ENV_RELEASE;
+            s.env_quiet = !due && !(state == OPL_ENV_ATTACK && level == 0) &&
+                          !(state == OPL_ENV_DECAY && (level >> 4) == s.reg_sl) &&
+                          !((level >> 3) == 0x3F && level != 0x1FF && state != OPL_ENV_ATTACK);
+        }
+    }
+    s.phase_reset = restart;
+    s.phase_acc = phase_acc + s.phase_inc;
+
+    // The drums' phases.
+    if constexpr (kind == SlotKind::hihat) {
+        c.hh_bit2 = (phase >> 2) & 1;
+        c.hh_bit3 = (phase >> 3) & 1;
+        c.hh_bit7 = (phase >> 7) & 1;
+        c.hh_bit8 = (phase >> 8) & 1;
+        if (c.rhythm & 0x20) {
+            const uint32_t bit = (c.hh_bit3 ^ c.tc_bit5) | (c.hh_bit7 ^ c.hh_bit2) |
+                                 (c.tc_bit5 ^ c.tc_bit3);
+            phase = (bit << 9) | ((bit ^ noise_bit) ? 0xD0 : 0x34);
+        }
+    } else if constexpr (kind == SlotKind::snare) {
+        if (c.rhythm & 0x20) phase = (uint32_t(c.hh_bit8) << 9) | ((c.hh_bit8 ^ noise_bit) << 8);
+    } else if constexpr (kind == SlotKind::cymbal) {
+        if (c.rhythm & 0x20) {
+            c.tc_bit3 = (phase >> 3) & 1;
+            c.tc_bit5 = (phase >> 5) & 1;
+            const uint32_t bit = (c.tc_bit5 ^ c.tc_bit3) | (c.tc_bit5 ^ c.hh_bit3) |
+                                 (c.hh_bit7 ^ c.hh_bit2);
+            phase = (bit << 9) | 0x80;
+        }
+    }
+    s.phase_out = uint16_t(phase);
+
+    const uint32_t p = phase + uint32_t(int32_t(*s.mod));
+    s.out = idle ? rest_output(s, p) : wave_output(s.reg_wf, p, total);
+}
+
+static inline void slots_process(OplChip &c, int from, int to, uint32_t env_col) {
+    uint64_t todo = ~c.frozen & (((uint64_t(1) << (to - from)) - 1) << from);
+    while (todo) {
+        const int i = std::countr_zero(todo);
+        todo &= todo - 1;
+        slot_process<SlotKind::plain>(c, c.slot[i], 0, env_col);
+    }
+}
+
+// Which slot's output a modulation source is, or -1 (the chip's zero or the slot's own
+// feedback, both constant for a frozen operator).
+static int source_slot(const OplChip &c, const int16_t *src) {
+    const auto base = reinterpret_cast<uintptr_t>(&c.slot[0]);
+    const auto addr = reinterpret_cast<uintptr_t>(src);
+    if (addr < base || addr >= base + sizeof c.slot) return -1;
+    const size_t index = (addr - base) / sizeof(OplSlot);
+    return src == &c.slot[index].out ? int(index) : -1;
+}
+
+// Finds the operators whose next samples would change nothing (at rest, standing phase, no
+// feedback, a constant modulation source) and sums what they give each output.
+static void chip_refreeze(OplChip &c) {
+    constexpr uint64_t kDrums = (uint64_t(1) << 13) | (uint64_t(1) << 16) | (uint64_t(1) << 17);
+    uint64_t frozen = 0;
+    for (int i = 0; i < 36; ++i) {
+        const OplSlot &s = c.slot[i];
+        if (s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key && !s.phase_inc &&
+            !s.phase_reset && !s.feedback && !s.fb_mod && s.prev_out == s.out &&
+            s.phase_out == uint16_t(s.phase_acc >> 9))
+            frozen |= uint64_t(1) << i;
+    }
+    frozen &= ~kDrums;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (uint64_t todo = frozen; todo; todo &= todo - 1) {
+            const int i = std::countr_zero(todo);
+            const OplSlot &s = c.slot[i];
+            const int src = source_slot(c, s.mod);
+            const bool stable = src < 0 || ((frozen >> src) & 1);
+            if (!stable || rest_output(s, s.phase_out + uint32_t(int32_t(*s.mod))) != s.out) {
+                frozen &= ~(uint64_t(1) << i);
+                changed = true;
+            }
+        }
+    }
+    const bool same = frozen == c.frozen;
+    c.frozen = frozen;
+    c.frozen_stale = 0;
+    if (same && !c.mix_stale) return;  // frozen outputs have not moved since the last sum
+    c.mix_stale = 0;
+
+    for (int o = 0; o < 4; ++o) {
+        int n = 0;
+        int32_t constant = 0;
+        for (const OplChannel &ch : c.channel) {
+            if (!ch.mask[o]) continue;
+            for (const int16_t *src : ch.out) {
+                if (src == &c.zero) continue;
+                const int slot = source_slot(c, src);
+                if (slot >= 0 && ((frozen >> slot) & 1))
+                    constant += *src;
+                else
+                    c.mix_src[o][n++] = src;
+            }
+        }
+        c.mix_count[o] = uint8_t(n);
+        c.mix_const[o] = constant;
+    }
+}
+
+static inline int32_t mix_sum(const OplChip &c, int o) {
+    int32_t sum = c.mix_const[o];
+    const int n = c.mix_count[o];
+    for (int i = 0; i < n; ++i) sum += *c.mix_src[o][i];
+    return sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole samples.
+
+static void write_buffer_apply_due(OplChip &c) {
+    for (;;) {
+        OplWrite &w = c.writes[c.write_read];
+        if (!(w.reg & 0x200) || w.time > c.write_clock) break;
+        w.reg &= 0x1FF;
+        opl_write(&c, w.reg, w.value);
+        c.write_read = (c.write_read + 1) % OPL_WRITE_BUFFER_SIZE;
+    }
+    c.write_clock++;
+}
+
+void opl_generate(OplChip *chip, int16_t out[4]) {
+    if (!chip_ready(chip)) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    OplChip &c = *chip;
+    out[1] = clamp16(c.mix[1]);
+    out[3] = clamp16(c.mix[3]);
+
+    if (c.frozen_stale) chip_refreeze(c);
+    const uint32_t col = uint32_t(env_column(c.env_toggle, c.env_shift, c.env_timer_low));
+
+    // The noise register shifts once per operator; the snare and hi-hat read it on the way.
+    uint32_t noise = noise_advance_many(c.noise, 13);
+    slots_process(c, 0, 13, col);
+    slot_process<SlotKind::hihat>(c, c.slot[13], noise & 1, col);
+    slot_process<SlotKind::plain>(c, c.slot[14], 0, col);
+    c.mix[0] = mix_sum(c, 0);
+    c.mix[2] = mix_sum(c, 2);
+    slot_process<SlotKind::plain>(c, c.slot[15], 0, col);
+    noise = noise_advance(noise, 3);
+    slot_process<SlotKind::snare>(c, c.slot[16], noise & 1, col);
+    slot_process<SlotKind::cymbal>(c, c.slot[17], 0, col);
+    out[0] = clamp16(c.mix[0]);
+    out[2] = clamp16(c.mix[2]);
+    slots_process(c, 18, 33, col);
+    c.mix[1] = mix_sum(c, 1);
+    c.mix[3] = mix_sum(c, 3);
+    slots_process(c, 33, 36, col);
+    c.noise = noise_advance_many(noise, 20);
+
+    // Tremolo and vibrato.
+    if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t((c.trem_pos + 1) % 210);
+    c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
+    if ((c.timer & 0x3FF) == 0x3FF) {
+        c.vib_pos = (c.vib_pos + 1) & 7;
+        chip_update_all_phase_inc(c);
+    }
+    c.timer++;
+
+    // Envelope timer: it runs at half rate; its lowest set bit picks the slow rates' steps.
+    if (c.env_toggle) {
+        const uint32_t low_bits = uint32_t(c.env_timer & 0x1FFF);
+        c.env_shift = low_bits ? uint8_t(std::countr_zero(low_bits) + 1) : 0;
+        c.env_timer_low = uint8_t(c.env_timer & 3);
+    }
+    if (c.env_toggle || c.env_carry) {
+        if (c.env_timer == 0xFFFFFFFFFull) {
+            c.env_timer = 0;
+            c.env_carry = 1;
+        } else {
+            c.env_timer++;
+            c.env_carry = 0;
+        }
+    }
+    c.env_toggle ^= 1;
+
+    write_buffer_apply_due(c);
+}
+
+void opl_generate_resampled(OplChip *chip, int16_t out[4]) {
+    if (!chip_ready(chip)) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    OplChip &c = *chip;
+    while (c.sample_counter >= c.rate_ratio) {
+        std::memcpy(c.prev_frame, c.frame, sizeof c.frame);
+        opl_generate(&c, c.frame);
+        c.sample_counter -= c.rate_ratio;
+    }
+    const int32_t ratio = c.rate_ratio, counter = c.sample_counter;
+    for (int o = 0; o < 4; ++o)
+        out[o] = int16_t((c.prev_frame[o] * (ratio - counter) + c.frame[o] * counter) / ratio);
+    c.sample_counter += 1024;
+}
+
+void opl_generate_stream(OplChip *chip, int16_t *frames, size_t count) {
+    if (!frames) return;
+    int16_t out[4];
+    for (size_t i = 0; i < count; ++i) {
+        opl_generate_resampled(chip, out);
+        frames[2 * i] = out[0];
+        frames[2 * i + 1] = out[1];
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reset and the write buffer.
+
+void opl_reset(OplChip *chip, int sample_rate) {
+    if (!chip) return;
+    std::memset(chip, 0, sizeof *chip);
+    OplChip &c = *chip;
+    for (int i = 0; i < 36; ++i) {
+        OplSlot &s = c.slot[i];
+        s.chip = &c;
+        s.slot_num = uint8_t(i);
+        s.mod = &c.zero;
+        s.trem = &c.zero8;
+        s.env_level = 0x1FF;
+        s.env_state = OPL_ENV_RELEASE;
+    }
+    for (int i = 0; i < 18; ++i) {
+        OplChannel &ch = c.channel[i];
+        ch.ch_num = uint8_t(i);
+        ch.slots[0] = &c.slot[kChannelSlot[i]];
+        ch.slots[1] = &c.slot[kChannelSlot[i] + 3];
+        ch.slots[0]->channel = &ch;
+        ch.slots[1]->channel = &ch;
+        const int local = i % 9;
+        if (local < 3)
+            ch.pair = &c.channel[i + 3];
+        else if (local < 6)
+            ch.pair = &c.channel[i - 3];
+        else
+            ch.pair = nullptr;
+        channel_outputs(ch, &c.zero, &c.zero, &c.zero, &c.zero);
+        for (uint16_t &m : ch.mask) m = 0xFFFF;
+        ch.type = OPL_CH_2OP;
+    }
+    for (OplChannel &ch : c.channel) channel_setup(c, ch);
+    c.noise = 1;
+    c.vib_shift = 1;
+    c.trem_shift = 4;
+    c.frozen_stale = 1;
+    const int64_t ratio = int64_t(std::max(sample_rate, 0)) * 1024 / OPL_NATIVE_RATE;
+    c.rate_ratio = int32_t(std::clamp<int64_t>(ratio, 1, 65536));
+}
+
+void opl_write_buffered(OplChip *chip, int reg, uint8_t value) {
+    if (!chip_ready(chip) || reg < 0 || reg > 0x1FF) return;
+    OplChip &c = *chip;
+    OplWrite &w = c.writes[c.write_next];
+    if (w.reg & 0x200) {
+        // The buffer is full: the oldest write goes to the chip now.
+        opl_write(&c, w.reg & 0x1FF, w.value);
+        c.write_read = (c.write_next + 1) % OPL_WRITE_BUFFER_SIZE;
+        c.write_clock = w.time;
+    }
+    const uint64_t time = std::max(c.write_last_time + 2, c.write_clock);
+    w.reg = uint16_t(reg | 0x200);
+    w.value = value;
+    w.time = time;
+    c.write_last_time = time;
+    c.write_next = (c.write_next + 1) % OPL_WRITE_BUFFER_SIZE;
+}
