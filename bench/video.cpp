@@ -1,0 +1,157 @@
+// Drawing speed: one whole frame with SDL's software renderer, and the start-up work of the
+// window and the sprite atlas at art scale 3.
+#include <SDL3/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "app/config.h"
+#include "video/gfx.h"
+#include "video/video.h"
+
+namespace {
+
+// ~356 sprites of plausible sizes (the hero, enemies, objects, bonuses, digits) and their
+// planar bytes.
+struct SpriteData {
+    std::vector<uint8_t> sizes, file;
+};
+
+SpriteData make_sprites(int count) {
+    std::mt19937 rng(1992);
+    SpriteData d;
+    for (int k = 0; k < count; k++) {
+        int w = 8 + (int)(rng() % 5) * 8, h = 8 + (int)(rng() % 41);
+        d.sizes.push_back((uint8_t)w);
+        d.sizes.push_back((uint8_t)h);
+        for (int b = 0; b < w * h / 2; b++) d.file.push_back((uint8_t)rng());
+    }
+    return d;
+}
+
+std::vector<uint8_t> make_tiles() {
+    std::mt19937 rng(7);
+    std::vector<uint8_t> pixels(256 * 256);
+    for (uint8_t &p : pixels) p = (uint8_t)(rng() % 16);
+    return pixels;
+}
+
+const uint32_t palette[16] = {
+    gfx_rgba(0, 0, 0),       gfx_rgba(0, 0, 170),     gfx_rgba(0, 170, 0),     gfx_rgba(0, 170, 170),
+    gfx_rgba(170, 0, 0),     gfx_rgba(170, 0, 170),   gfx_rgba(170, 85, 0),    gfx_rgba(170, 170, 170),
+    gfx_rgba(85, 85, 85),    gfx_rgba(85, 85, 255),   gfx_rgba(85, 255, 85),   gfx_rgba(85, 255, 255),
+    gfx_rgba(255, 85, 85),   gfx_rgba(255, 85, 255),  gfx_rgba(255, 255, 85),  gfx_rgba(255, 255, 255),
+};
+
+Config default_config() {
+    Config cfg;
+    config_defaults(&cfg);
+    cfg.vsync = false;
+    return cfg;
+}
+
+}  // namespace
+
+static void BM_Frame1280x720(benchmark::State &state) {
+    Config cfg = default_config();
+    if (!video_create(&cfg, "bench")) {
+        state.SkipWithError("no window");
+        return;
+    }
+    SDL_Renderer *renderer = video_renderer();
+    SpriteData sprites = make_sprites(356);
+    SpriteAtlas atlas = {};
+    Tileset tileset = {};
+    std::vector<uint8_t> tiles = make_tiles();
+    gfx_atlas_build_from(&atlas, sprites.sizes, sprites.file);
+    gfx_atlas_texture(&atlas, renderer, palette);
+    gfx_tileset_load(&tileset, tiles.data(), 256, 256);
+    gfx_tileset_texture(&tileset, renderer, palette);
+
+    struct Placed {
+        int sprite;
+        float x, y;
+        SDL_FlipMode flip;
+    };
+    std::mt19937 rng(3);
+    std::vector<Placed> placed(300);
+    for (Placed &p : placed)
+        p = {(int)(rng() % 356), (float)(rng() % 420), (float)(rng() % 230),
+             rng() % 2 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE};
+
+    int frame = 0;
+    for (auto _ : state) {
+        video_begin_frame();
+        int columns = video_view_width() / 16 + 2, rows = video_view_height() / 16 + 2;
+        float shift = (float)(frame % 16);
+        for (int row = 0; row < rows; row++)
+            for (int col = 0; col < columns; col++)
+                gfx_draw_tile(&tileset, renderer, (row * 31 + col * 7 + frame) & 255,
+                              (float)(col * 16) - shift, (float)(row * 16));
+        for (size_t k = 0; k < placed.size(); k++) {
+            const Placed &p = placed[k];
+            if (k % 50 == 0)
+                gfx_draw_sprite_flash(&atlas, renderer, p.sprite, p.x, p.y, p.flip);
+            else
+                gfx_draw_sprite(&atlas, renderer, p.sprite, p.x, p.y, p.flip);
+        }
+        video_end_frame();
+        video_present();
+        frame++;
+    }
+    state.SetLabel(SDL_GetRendererName(renderer));
+    state.counters["view_w"] = video_view_width();
+    state.counters["texture_scale"] = video_texture_scale();
+    gfx_tileset_free(&tileset);
+    gfx_atlas_free(&atlas);
+    video_destroy();
+}
+BENCHMARK(BM_Frame1280x720)->Unit(benchmark::kMillisecond);
+
+static void BM_CreateWindowAndAtlas(benchmark::State &state) {
+    Config cfg = default_config();
+    cfg.upscale = 3;
+    SpriteData sprites = make_sprites(356);
+    for (auto _ : state) {
+        if (!video_create(&cfg, "bench")) {
+            state.SkipWithError("no window");
+            break;
+        }
+        SpriteAtlas atlas = {};
+        gfx_atlas_build_from(&atlas, sprites.sizes, sprites.file);
+        gfx_atlas_texture(&atlas, video_renderer(), palette);
+        benchmark::DoNotOptimize(atlas.texture);
+        gfx_atlas_free(&atlas);
+        video_destroy();
+    }
+}
+BENCHMARK(BM_CreateWindowAndAtlas)->Unit(benchmark::kMillisecond);
+
+static void BM_AtlasBuildScale3(benchmark::State &state) {
+    gfx_set_art_scale(3);
+    SpriteData sprites = make_sprites(356);
+    int height = 0;
+    for (auto _ : state) {
+        SpriteAtlas atlas = {};
+        gfx_atlas_build_from(&atlas, sprites.sizes, sprites.file);
+        height = atlas.height;
+        gfx_atlas_free(&atlas);
+    }
+    state.counters["atlas_height"] = height;
+    gfx_set_art_scale(1);
+}
+BENCHMARK(BM_AtlasBuildScale3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+    // A window without a display, drawn by SDL's software renderer; logging off.
+    if (!SDL_getenv("SDL_VIDEO_DRIVER")) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
+    if (!SDL_Init(SDL_INIT_VIDEO)) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,352 @@
+// Turning the game's indexed art into textures, and drawing tiles and sprites.
+#include "video/gfx.h"
+
+#include <cstring>
+
+#include "data/assets.h"
+#include "data/sqz.h"
+#include "video/upscale.h"
+
+static struct {
+    int art_scale = 1;
+} gfx;
+
+// The atlas is this many pixels wide at art scale 1.
+constexpr int ATLAS_WIDTH = 1024;
+// Taller atlases are refused: no copy of the game comes near it, and a damaged table must not
+// ask for gigabytes.
+constexpr int ATLAS_MAX_HEIGHT = 32768;
+
+void gfx_set_art_scale(int n) { gfx.art_scale = SDL_clamp(n, 1, 4); }
+
+int gfx_art_scale() { return gfx.art_scale; }
+
+// --- Palettes ---
+
+void gfx_level_palette(uint32_t out[16], const uint8_t bytes[48]) {
+    for (int k = 0; k < 16; k++) {
+        uint8_t rgb[3];
+        for (int c = 0; c < 3; c++) {
+            int v = bytes[k * 3 + c] & 63;
+            rgb[c] = (uint8_t)((v << 2) | (v >> 4));
+        }
+        out[k] = gfx_rgba(rgb[0], rgb[1], rgb[2]);
+    }
+}
+
+void gfx_vga_palette(uint32_t *out, const uint8_t *bytes, int count) {
+    for (int k = 0; k < count; k++) {
+        uint8_t rgb[3];
+        for (int c = 0; c < 3; c++) rgb[c] = (uint8_t)((bytes[k * 3 + c] & 63) * 255 / 63);
+        out[k] = gfx_rgba(rgb[0], rgb[1], rgb[2]);
+    }
+}
+
+// --- Images, surfaces, textures ---
+
+bool gfx_image_alloc(IndexedImage *image, int32_t width, int32_t height) {
+    *image = {};
+    if (width <= 0 || height <= 0) return false;
+    image->pixels = static_cast<uint8_t *>(SDL_calloc((size_t)width * (size_t)height, 1));
+    if (!image->pixels) return false;
+    image->width = width;
+    image->height = height;
+    return true;
+}
+
+void gfx_image_free(IndexedImage *image) {
+    if (!image) return;
+    SDL_free(image->pixels);
+    *image = {};
+}
+
+SDL_Surface *gfx_surface_from_indexed(const uint8_t *pixels, int32_t width, int32_t height,
+                                      std::span<const uint32_t> palette) {
+    SDL_Surface *surface = SDL_CreateSurface(width, height, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) {
+        SDL_Log("gfx: can't create a %dx%d surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    for (int y = 0; y < height; y++) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(surface->pixels) +
+                                                     (size_t)y * (size_t)surface->pitch);
+        const uint8_t *in = pixels + (size_t)y * (size_t)width;
+        for (int x = 0; x < width; x++)
+            row[x] = in[x] < palette.size() ? palette[in[x]] : gfx_rgba(0, 0, 0);
+    }
+    return surface;
+}
+
+static void set_texture_modes(SDL_Texture *texture, SDL_BlendMode blend) {
+    SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST);
+    SDL_SetTextureBlendMode(texture, blend);
+}
+
+// The surface enlarged by the art scale, or nullptr.
+static SDL_Surface *upscaled_surface(SDL_Surface *surface, int block_width, int block_height) {
+    int factor = gfx.art_scale, w = surface->w, h = surface->h;
+    SDL_Surface *rgba = SDL_ConvertSurface(surface, SDL_PIXELFORMAT_ABGR8888);
+    if (!rgba) return nullptr;
+    uint32_t *packed = static_cast<uint32_t *>(SDL_malloc((size_t)w * (size_t)h * 4));
+    if (!packed) {
+        SDL_DestroySurface(rgba);
+        return nullptr;
+    }
+    for (int y = 0; y < h; y++)
+        std::memcpy(packed + (size_t)y * (size_t)w,
+                    static_cast<uint8_t *>(rgba->pixels) + (size_t)y * (size_t)rgba->pitch,
+                    (size_t)w * 4);
+    SDL_DestroySurface(rgba);
+    uint32_t *big = upscale_pixels(packed, w, h, factor, block_width, block_height,
+                                   UpscaleEdge::clamp);
+    SDL_free(packed);
+    if (!big) return nullptr;
+    int big_w = w * factor, big_h = h * factor;
+    SDL_Surface *out = SDL_CreateSurface(big_w, big_h, SDL_PIXELFORMAT_ABGR8888);
+    if (out) {
+        for (int y = 0; y < big_h; y++)
+            std::memcpy(static_cast<uint8_t *>(out->pixels) + (size_t)y * (size_t)out->pitch,
+                        big + (size_t)y * (size_t)big_w, (size_t)big_w * 4);
+    }
+    SDL_free(big);
+    return out;
+}
+
+SDL_Texture *gfx_texture_from_surface(SDL_Renderer *renderer, SDL_Surface *surface,
+                                      int block_width, int block_height) {
+    if (!surface || !renderer) return nullptr;
+    SDL_Texture *texture = nullptr;
+    if (gfx.art_scale == 1) {
+        texture = SDL_CreateTextureFromSurface(renderer, surface);
+        if (!texture)
+            SDL_Log("gfx: can't create %dx%d texture: %s", surface->w, surface->h, SDL_GetError());
+    } else {
+        SDL_Surface *big = upscaled_surface(surface, block_width, block_height);
+        if (!big) {
+            SDL_Log("gfx: can't upscale a %dx%d picture", surface->w, surface->h);
+            return nullptr;
+        }
+        texture = SDL_CreateTextureFromSurface(renderer, big);
+        if (!texture)
+            SDL_Log("gfx: can't create %dx%d texture: %s", big->w, big->h, SDL_GetError());
+        SDL_DestroySurface(big);
+    }
+    if (texture) set_texture_modes(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+SDL_Texture *gfx_picture_texture(SDL_Renderer *renderer, SDL_Surface *surface) {
+    return gfx_texture_from_surface(renderer, surface, 0, 0);
+}
+
+// A static texture of indexed pixels coloured by a 16-colour palette; index 0 clear if asked.
+static SDL_Texture *indexed_texture(SDL_Renderer *renderer, const IndexedImage &image,
+                                    const uint32_t palette[16], bool clear_zero,
+                                    SDL_BlendMode blend) {
+    if (!renderer || !image.pixels || image.width <= 0 || image.height <= 0) return nullptr;
+    size_t count = (size_t)image.width * (size_t)image.height;
+    uint32_t *rgba = static_cast<uint32_t *>(SDL_malloc(count * 4));
+    if (!rgba) {
+        SDL_Log("gfx: can't create %dx%d texture: out of memory", image.width, image.height);
+        return nullptr;
+    }
+    uint32_t colours[16];
+    for (int k = 0; k < 16; k++) colours[k] = palette[k];
+    if (clear_zero) colours[0] &= 0x00FFFFFFu;
+    for (size_t k = 0; k < count; k++) rgba[k] = colours[image.pixels[k] & 15];
+    SDL_Texture *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
+                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (texture && !SDL_UpdateTexture(texture, nullptr, rgba, image.width * 4)) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (!texture)
+        SDL_Log("gfx: can't create %dx%d texture: %s", image.width, image.height, SDL_GetError());
+    else
+        set_texture_modes(texture, blend);
+    SDL_free(rgba);
+    return texture;
+}
+
+// --- Tileset ---
+
+bool gfx_tileset_load(Tileset *tileset, const uint8_t *pixels, int32_t width, int32_t height) {
+    gfx_tileset_free(tileset);
+    if (!pixels || !gfx_image_alloc(&tileset->image, width, height)) return false;
+    std::memcpy(tileset->image.pixels, pixels, (size_t)width * (size_t)height);
+    if (!upscale_indexed_image(&tileset->image, 16, 16, UpscaleEdge::clamp)) {
+        SDL_Log("gfx: can't upscale the tileset");
+        gfx_tileset_free(tileset);
+        return false;
+    }
+    return true;
+}
+
+void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_t palette[16]) {
+    if (!tileset) return;
+    if (tileset->texture) SDL_DestroyTexture(tileset->texture);
+    tileset->texture = indexed_texture(renderer, tileset->image, palette, false,
+                                       SDL_BLENDMODE_NONE);
+}
+
+void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, float x, float y) {
+    if (!tileset || !tileset->texture) return;
+    int side = 16 * gfx.art_scale;
+    int per_row = tileset->image.width / side;
+    if (per_row <= 0) return;
+    SDL_FRect src = {(float)(index % per_row * side), (float)(index / per_row * side), (float)side,
+                     (float)side};
+    SDL_FRect dst = {x, y, 16.0f, 16.0f};
+    SDL_RenderTexture(renderer, tileset->texture, &src, &dst);
+}
+
+void gfx_tileset_free(Tileset *tileset) {
+    if (!tileset) return;
+    if (tileset->texture) SDL_DestroyTexture(tileset->texture);
+    gfx_image_free(&tileset->image);
+    *tileset = {};
+}
+
+// --- Sprite atlas ---
+
+static void free_images(IndexedImage *images, int count) {
+    if (!images) return;
+    for (int k = 0; k < count; k++) gfx_image_free(&images[k]);
+    SDL_free(images);
+}
+
+bool gfx_atlas_build_from(SpriteAtlas *atlas, std::span<const uint8_t> sizes,
+                          std::span<const uint8_t> sprite_file) {
+    gfx_atlas_free(atlas);
+    int count = (int)(sizes.size() / 2), factor = gfx.art_scale;
+    int atlas_width = ATLAS_WIDTH * factor;
+    auto *rects = static_cast<SpriteRect *>(SDL_calloc((size_t)SDL_max(count, 1), sizeof(SpriteRect)));
+    auto *images = static_cast<IndexedImage *>(SDL_calloc((size_t)SDL_max(count, 1), sizeof(IndexedImage)));
+    auto fail = [&] {
+        free_images(images, count);
+        SDL_free(rects);
+        return false;
+    };
+    if (!rects || !images) return fail();
+
+    // Shelf packing in table order: left to right, a new shelf when the next sprite would pass
+    // the right edge, one pixel of space between sprites and between shelves.
+    size_t p = 0;
+    int x = 0, y = 0, shelf_height = 0;
+    for (int k = 0; k < count; k++) {
+        int w = sizes[(size_t)k * 2], h = sizes[(size_t)k * 2 + 1];
+        size_t size = (size_t)(w * h) / 2;
+        if (p + size > sprite_file.size()) return fail();
+        IndexedImage &image = images[k];
+        if (w > 0 && h > 0) {
+            if (!gfx_image_alloc(&image, w, h)) return fail();
+            sqz_planar_to_pixels(sprite_file.data() + p, w, h, image.pixels);
+            if (!upscale_indexed_image(&image, 0, 0, UpscaleEdge::zero)) return fail();
+        }
+        int big_w = image.width, big_h = image.height;
+        if (x + big_w > atlas_width) {
+            y += shelf_height + 1;
+            x = 0;
+            shelf_height = 0;
+        }
+        rects[k] = {x, y, big_w, big_h};
+        shelf_height = SDL_max(shelf_height, big_h);
+        x += big_w + 1;
+        p += size;
+    }
+    if (p != sprite_file.size()) {
+        SDL_Log("gfx: the sprite table covers %zu bytes, SPREXP.SQZ has %zu (unsupported game "
+                "version)", p, sprite_file.size());
+        return fail();
+    }
+    int atlas_height = y + shelf_height;
+    if (atlas_height > ATLAS_MAX_HEIGHT) {
+        SDL_Log("gfx: %d sprites need a %dx%d atlas, too large", count, atlas_width, atlas_height);
+        return fail();
+    }
+    uint8_t *pixels = nullptr;
+    if (atlas_height > 0) {
+        pixels = static_cast<uint8_t *>(SDL_calloc((size_t)atlas_width * (size_t)atlas_height, 1));
+        if (!pixels) return fail();
+    }
+    for (int k = 0; k < count; k++) {
+        const SpriteRect &r = rects[k];
+        for (int row = 0; row < r.height; row++)
+            std::memcpy(pixels + (size_t)(r.y + row) * (size_t)atlas_width + (size_t)r.x,
+                        images[k].pixels + (size_t)row * (size_t)r.width, (size_t)r.width);
+    }
+    free_images(images, count);
+    atlas->count = count;
+    atlas->rects = rects;
+    atlas->width = atlas_width;
+    atlas->height = atlas_height;
+    atlas->pixels = pixels;
+    SDL_Log("gfx: %d sprites packed into %dx%d", count, atlas_width, atlas_height);
+    return true;
+}
+
+bool gfx_atlas_build(SpriteAtlas *atlas) {
+    gfx_atlas_free(atlas);
+    // The table ends at the first pair of zero bytes; offsets wrap at 16 bits, so a table without
+    // an end is cut after one turn through the image.
+    const uint8_t *image = assets_image();
+    uint8_t *sizes = static_cast<uint8_t *>(SDL_malloc(GAME_IMAGE_SIZE));
+    if (!sizes) return false;
+    size_t count = 0;
+    while (count < GAME_IMAGE_SIZE / 2) {
+        uint16_t at = (uint16_t)(GFX_SPRITE_TABLE + count * 2);
+        uint8_t w = image[at], h = image[(uint16_t)(at + 1)];
+        if (w == 0 && h == 0) break;
+        sizes[count * 2] = w;
+        sizes[count * 2 + 1] = h;
+        count++;
+    }
+    size_t file_size = 0;
+    uint8_t *file = sqz_load("sprexp.sqz", &file_size);
+    bool ok = false;
+    if (file) ok = gfx_atlas_build_from(atlas, {sizes, count * 2}, {file, file_size});
+    SDL_free(file);
+    SDL_free(sizes);
+    return ok;
+}
+
+void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]) {
+    if (!atlas) return;
+    if (atlas->texture) SDL_DestroyTexture(atlas->texture);
+    IndexedImage image = {atlas->width, atlas->height, atlas->pixels};
+    atlas->texture = indexed_texture(renderer, image, palette, true, SDL_BLENDMODE_BLEND);
+}
+
+static bool sprite_rects(const SpriteAtlas *atlas, int index, float x, float y, SDL_FRect *src,
+                         SDL_FRect *dst) {
+    if (!atlas || !atlas->texture || index < 0 || index >= atlas->count) return false;
+    const SpriteRect &r = atlas->rects[index];
+    *src = {(float)r.x, (float)r.y, (float)r.width, (float)r.height};
+    *dst = {x, y, (float)(r.width / gfx.art_scale), (float)(r.height / gfx.art_scale)};
+    return true;
+}
+
+void gfx_draw_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
+                     SDL_FlipMode flip) {
+    SDL_FRect src, dst;
+    if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
+    SDL_RenderTextureRotated(renderer, atlas->texture, &src, &dst, 0.0, nullptr, flip);
+}
+
+void gfx_draw_sprite_flash(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x,
+                           float y, SDL_FlipMode flip) {
+    SDL_FRect src, dst;
+    if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
+    SDL_RenderTextureRotated(renderer, atlas->texture, &src, &dst, 0.0, nullptr, flip);
+    SDL_SetTextureBlendMode(atlas->texture, SDL_BLENDMODE_ADD);
+    SDL_RenderTextureRotated(renderer, atlas->texture, &src, &dst, 0.0, nullptr, flip);
+    SDL_SetTextureBlendMode(atlas->texture, SDL_BLENDMODE_BLEND);
+}
+
+void gfx_atlas_free(SpriteAtlas *atlas) {
+    if (!atlas) return;
+    if (atlas->texture) SDL_DestroyTexture(atlas->texture);
+    SDL_free(atlas->rects);
+    SDL_free(atlas->pixels);
+    *atlas = {};
+}

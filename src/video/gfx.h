@@ -1,0 +1,104 @@
+// Pictures, tiles and sprites: palettes, indexed images, surfaces and textures, the level's
+// tileset and the sprite atlas. Art is made into textures at the art scale (1..4, upscaled when
+// above 1) and always drawn at its own size in view pixels.
+#pragma once
+#include <SDL3/SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// An RGBA colour as SDL_PIXELFORMAT_ABGR8888 packs it: bytes red, green, blue, alpha in memory.
+constexpr uint32_t gfx_rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    return (uint32_t)r | (uint32_t)g << 8 | (uint32_t)b << 16 | (uint32_t)a << 24;
+}
+
+// One palette index per pixel, rows top to bottom. Width and height are 0 when it holds nothing.
+struct IndexedImage {
+    int32_t width, height;
+    uint8_t *pixels;  // width * height bytes, owned
+};
+
+// The level's tile picture (upscaled by the art scale) and its texture.
+struct Tileset {
+    IndexedImage image;
+    SDL_Texture *texture;
+};
+
+// Where one sprite lies in the atlas, in atlas pixels (already multiplied by the art scale).
+struct SpriteRect {
+    int32_t x, y, width, height;
+};
+
+// Every sprite of SPREXP.SQZ packed on shelves into one picture of palette indices.
+struct SpriteAtlas {
+    int32_t count;
+    SpriteRect *rects;  // count entries, owned
+    int32_t width, height;
+    uint8_t *pixels;  // width * height indices, owned; index 0 is transparent
+    SDL_Texture *texture;
+};
+
+// Where the sprite sizes live in the GameImage: pairs of width and height bytes up to a pair of 0.
+constexpr uint16_t GFX_SPRITE_TABLE = 0x6665;
+
+// --- Art scale ---
+
+// Stores n clamped to 1..4.
+void gfx_set_art_scale(int n);
+int gfx_art_scale();
+
+// --- Palettes ---
+
+// A level palette: 16 entries of three 6-bit values; v becomes (v << 2) | (v >> 4).
+void gfx_level_palette(uint32_t out[16], const uint8_t bytes[48]);
+// A VGA palette of count entries (font and pictures): v becomes v * 255 / 63.
+void gfx_vga_palette(uint32_t *out, const uint8_t *bytes, int count);
+
+// --- Images, surfaces, textures ---
+
+// Allocates width x height zeroed bytes; on failure (or a size of 0) the image is left empty.
+bool gfx_image_alloc(IndexedImage *image, int32_t width, int32_t height);
+void gfx_image_free(IndexedImage *image);
+
+// An opaque RGBA surface of the indexed pixels (indices past the palette become black), or
+// nullptr (logged). The caller destroys it.
+SDL_Surface *gfx_surface_from_indexed(const uint8_t *pixels, int32_t width, int32_t height,
+                                      std::span<const uint32_t> palette);
+
+// A texture of the surface at the art scale, upscaled with its blocks kept apart (sizes of 0
+// mean one block), or nullptr (logged). The caller keeps and destroys the surface.
+SDL_Texture *gfx_texture_from_surface(SDL_Renderer *renderer, SDL_Surface *surface,
+                                      int block_width, int block_height);
+// The same with the whole picture as one block.
+SDL_Texture *gfx_picture_texture(SDL_Renderer *renderer, SDL_Surface *surface);
+
+// --- Tileset ---
+
+// Copies the level's tile picture (16 x 16 tiles, left to right, top to bottom) and upscales it
+// tile by tile. Returns false with an empty tileset when it cannot.
+bool gfx_tileset_load(Tileset *tileset, const uint8_t *pixels, int32_t width, int32_t height);
+// Replaces the tileset's texture with one coloured by the palette (16 entries).
+void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_t palette[16]);
+// Draws tile `index` with its top-left corner at (x, y) in view pixels.
+void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, float x, float y);
+void gfx_tileset_free(Tileset *tileset);
+
+// --- Sprite atlas ---
+
+// Packs every sprite of SPREXP.SQZ, sized by the GameImage's sprite table. Returns false (with
+// the atlas cleared) when the file is missing, does not match the table or memory runs out.
+bool gfx_atlas_build(SpriteAtlas *atlas);
+// The same from a size table already read (pairs of width and height bytes, one per sprite) and
+// the decoded sprite file.
+bool gfx_atlas_build_from(SpriteAtlas *atlas, std::span<const uint8_t> sizes,
+                          std::span<const uint8_t> sprite_file);
+// Replaces the atlas's texture with one coloured by the palette (16 entries); index 0 is clear.
+void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]);
+// Draws a sprite with its top-left corner at (x, y) in view pixels; nothing for an unknown index.
+void gfx_draw_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
+                     SDL_FlipMode flip);
+// The same, then once more added on top (a hit flash).
+void gfx_draw_sprite_flash(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x,
+                           float y, SDL_FlipMode flip);
+void gfx_atlas_free(SpriteAtlas *atlas);

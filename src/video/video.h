@@ -1,0 +1,64 @@
+// The window, its renderer and the view: the logical screen the game draws into in view pixels,
+// scaled by a whole factor and centred in the window with black borders. Also the art scale,
+// the screen brightness, fullscreen, the display's refresh rate and screenshots.
+#pragma once
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+
+#include "app/config.h"
+
+// What the configuration asks of the view's shape.
+struct ViewShape {
+    float aspect;                      // width / height the output is cut to; 0 or less = none
+    int32_t fixed_width, fixed_height;  // a fixed view size, 0 x 0 = automatic
+    int32_t min_view_height;           // the automatic view is at least this tall where it fits
+};
+
+// A view size in view pixels and the whole factor it is shown at.
+struct ViewGeometry {
+    int32_t width, height, scale;
+};
+
+// The view for an output of width x height pixels.
+ViewGeometry video_compute_geometry(const ViewShape &shape, int width, int height);
+// The art scale for a view shown at factor s: s up to 4, above that a divisor of s where one
+// fits (4, then 3), 4 for odd factors and 2 for the other even ones.
+int video_art_scale_for(int s);
+
+// Opens the window and renderer and makes the view; fixes the art scale. Returns whether a view
+// texture exists. Whatever was made is left for video_destroy.
+bool video_create(const Config *cfg, const char *title);
+// Destroys the view texture, the renderer and the window; harmless when nothing was made.
+void video_destroy();
+
+// Follows the window's output size: recomputes the view and remakes its texture when needed.
+void video_update_view();
+// Makes the view the render target at the texture scale and clears it to black.
+void video_begin_frame();
+// Draws the view into the window at the current brightness.
+void video_end_frame();
+// Saves a requested capture of the window as a BMP file, then presents.
+void video_present();
+// Asks for the next video_present to save the window to path (cut to 511 characters).
+void video_request_capture(const char *path);
+
+void video_toggle_fullscreen();
+// The rounded refresh rate of the window's display, 60 when it reports none.
+int video_refresh_rate();
+
+SDL_Renderer *video_renderer();
+SDL_Window *video_window();
+int video_view_width();
+int video_view_height();
+// How many texture pixels one view pixel covers (the smaller of the view scale and art scale).
+int video_texture_scale();
+// Where the view lies in the window, in window pixels.
+SDL_FRect video_view_rect();
+// 255 is normal, 0 black.
+void video_set_brightness(uint8_t brightness);
+
+// The configured fixed view size (0 x 0 for automatic), and replacing it; the new size holds
+// from the next video_begin_frame.
+void video_view_size_setting(int *width, int *height);
+void video_set_view_size_setting(int width, int height);

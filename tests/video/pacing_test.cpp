@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "video/pacing.h"
+
+constexpr double LOGIC_HZ = 36.41302490234375;
+constexpr uint64_t NS = 1000000000;
+
+TEST(Pacing, StepFromTheCounterFrequency) {
+    struct Case {
+        uint64_t frequency;
+        double hz;
+        uint64_t want;
+    };
+    const Case cases[] = {
+        {NS, LOGIC_HZ, 27462701},        // nanosecond counter
+        {10000000, LOGIC_HZ, 274627},    // 10 MHz counter
+        {1000, 5000.0, 1},               // never 0
+        {1000, 0.0, 1000},               // no rate: one tick per second
+    };
+    for (Case c : cases) EXPECT_EQ(pacing_step(c.frequency, c.hz), c.want) << c.frequency << " " << c.hz;
+}
+
+TEST(Pacing, AccumulatorRunsAtMostEightTicks) {
+    const uint64_t step = pacing_step(NS, LOGIC_HZ);
+    auto ticks_after = [&](uint64_t start_acc, uint64_t previous, uint64_t now) {
+        uint64_t acc = pacing_accumulate(start_acc, previous, now, step);
+        int ticks = 0;
+        while (acc >= step) {
+            acc -= step;
+            ticks++;
+        }
+        return ticks;
+    };
+    EXPECT_EQ(ticks_after(0, 1000, 1000 + NS / 60), 0);
+    EXPECT_EQ(ticks_after(step / 2, 0, step - step / 2), 1);  // leftovers carry over
+    EXPECT_EQ(ticks_after(0, 0, NS / 5), 7);               // a 200 ms stall
+    EXPECT_EQ(ticks_after(0, 0, 5 * NS), 8);               // a long stall is cut to 8 ticks
+    EXPECT_EQ(ticks_after(step - 1, 0, UINT64_MAX), 8);    // no overflow
+    EXPECT_EQ(ticks_after(0, UINT64_MAX - step / 2, step / 2 + step), 2);  // the counter wraps
+    EXPECT_EQ(pacing_accumulate(0, 0, 100 * step, step), 8 * step);
+}
+
+TEST(Pacing, InterpolationFactor) {
+    EXPECT_FLOAT_EQ(pacing_alpha(0, 400), 0.0f);
+    EXPECT_FLOAT_EQ(pacing_alpha(100, 400), 0.25f);
+    EXPECT_LT(pacing_alpha(399, 400), 1.0f);
+    EXPECT_FLOAT_EQ(pacing_alpha(5, 0), 0.0f);
+}
+
+TEST(Pacing, ScreenshotTick) {
+    EXPECT_EQ(pacing_shot_tick(LOGIC_HZ, 1.0), 36u);
+    EXPECT_EQ(pacing_shot_tick(LOGIC_HZ, 0.0), 0u);
+    EXPECT_EQ(pacing_shot_tick(LOGIC_HZ, -3.0), 0u);
+    EXPECT_EQ(pacing_shot_tick(LOGIC_HZ, 2.5), 91u);
+    EXPECT_EQ(pacing_shot_tick(LOGIC_HZ, 1e12), UINT32_MAX);
+}
+
+TEST(Pacing, VsyncCheckCapsOnceAtTheRefreshRate) {
+    struct Case {
+        const char *what;
+        bool vsync;
+        int max_fps;
+        int frames, refresh;
+        bool capped;
+        uint64_t interval;
+    };
+    const Case cases[] = {
+        {"101 frames at 60 Hz", true, 0, 101, 60, true, 16666666},
+        {"exactly 100", true, 0, 100, 60, false, 0},
+        {"vsync off", false, 0, 500, 60, false, 0},
+        {"a cap already set", true, 50, 500, 60, false, NS / 50},
+        {"144 Hz", true, 0, 227, 144, true, NS / 144},
+        {"no refresh reported", true, 0, 101, 0, true, 16666666},
+    };
+    for (const Case &c : cases) {
+        FramePacer pacer;
+        pacing_start(&pacer, c.max_fps, c.vsync, 0);
+        EXPECT_EQ(pacing_check_vsync(&pacer, c.frames, c.refresh, 5 * NS), c.capped) << c.what;
+        EXPECT_EQ(pacer.interval_ns, c.interval) << c.what;
+        if (c.capped) {
+            EXPECT_EQ(pacer.base_ns, 5 * NS) << c.what;
+            EXPECT_FALSE(pacing_check_vsync(&pacer, 1000, c.refresh, 6 * NS)) << "again: " << c.what;
+            EXPECT_EQ(pacer.interval_ns, c.interval) << c.what;  // never lifted
+        }
+        EXPECT_EQ(pacer.window_frames, 0);
+    }
+}
+
+TEST(Pacing, FramesAreCountedPerSecond) {
+    FramePacer pacer;
+    pacing_start(&pacer, 0, true, 1000);
+    int32_t fps = -1;
+    for (int k = 0; k < 99; k++) EXPECT_FALSE(pacing_count_frame(&pacer, 1000 + k * 10000000ull, &fps));
+    EXPECT_FALSE(pacing_count_frame(&pacer, 1000 + 999999999, &fps));  // not more than a second yet
+    EXPECT_TRUE(pacing_count_frame(&pacer, 1000 + NS, &fps));
+    EXPECT_EQ(fps, 101);
+}
+
+TEST(Pacing, FrameCapWithoutCatchUp) {
+    FramePacer pacer;
+    const uint64_t interval = NS / 30;
+    pacing_start(&pacer, 30, false, 0);
+    EXPECT_EQ(pacer.interval_ns, 33333333u);
+
+    // An early frame sleeps until it is due.
+    PaceDecision d = pacing_end_frame(&pacer, 10000000);
+    EXPECT_EQ(d.sleep_ns, interval - 10000000);
+    EXPECT_FALSE(d.sleep_1ms);
+    uint64_t now = pacer.base_ns;
+    EXPECT_EQ(now, interval);
+
+    // A frame a little late keeps the schedule: the next one is due one interval after the last.
+    d = pacing_end_frame(&pacer, now + interval + 5000000);
+    EXPECT_EQ(d.sleep_ns, 0u);
+    EXPECT_EQ(pacer.base_ns, 2 * interval);
+
+    // A 200 ms stall restarts the schedule at now: the next frame waits a whole interval
+    // instead of following at once.
+    now = pacer.base_ns + interval + NS / 5;
+    d = pacing_end_frame(&pacer, now);
+    EXPECT_EQ(d.sleep_ns, 0u);
+    EXPECT_EQ(pacer.base_ns, now);
+    d = pacing_end_frame(&pacer, now + 1000);
+    EXPECT_EQ(d.sleep_ns, interval - 1000);
+}
+
+TEST(Pacing, UncappedSleepsOnlyWithoutVsync) {
+    FramePacer pacer;
+    pacing_start(&pacer, 0, false, 0);
+    EXPECT_TRUE(pacing_end_frame(&pacer, 123).sleep_1ms);
+    pacing_start(&pacer, 0, true, 0);
+    PaceDecision d = pacing_end_frame(&pacer, 123);
+    EXPECT_FALSE(d.sleep_1ms);
+    EXPECT_EQ(d.sleep_ns, 0u);
+}

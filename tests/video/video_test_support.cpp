@@ -1,0 +1,51 @@
+#include "video_test_support.h"
+
+static void collect(void *user, int, SDL_LogPriority, const char *message) {
+    static_cast<LogCapture *>(user)->lines.emplace_back(message);
+}
+
+LogCapture::LogCapture() { SDL_SetLogOutputFunction(collect, this); }
+
+LogCapture::~LogCapture() { SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr); }
+
+bool LogCapture::contains(const std::string &text) const {
+    for (const std::string &line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<uint8_t> planar_of(const std::vector<uint8_t> &pixels) {
+    size_t plane = pixels.size() / 8;
+    std::vector<uint8_t> out(plane * 4, 0);
+    for (int i = 0; i < 4; i++)
+        for (size_t p = 0; p < plane * 8; p++)
+            if (pixels[p] >> i & 1) out[i * plane + p / 8] |= (uint8_t)(0x80 >> (p % 8));
+    return out;
+}
+
+SoftwareCanvas::SoftwareCanvas(int width, int height) {
+    surface = SDL_CreateSurface(width, height, SDL_PIXELFORMAT_ABGR8888);
+    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+}
+
+SoftwareCanvas::~SoftwareCanvas() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(surface);
+}
+
+void SoftwareCanvas::clear(uint8_t r, uint8_t g, uint8_t b) {
+    SDL_SetRenderDrawColor(renderer, r, g, b, 255);
+    SDL_RenderClear(renderer);
+}
+
+SDL_Color SoftwareCanvas::at(int x, int y) {
+    SDL_FlushRenderer(renderer);
+    SDL_Color c = {0, 0, 0, 0};
+    SDL_ReadSurfacePixel(surface, x, y, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+void use_offscreen_drivers() {
+    if (!SDL_getenv("SDL_VIDEO_DRIVER")) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+    if (!SDL_getenv("SDL_AUDIO_DRIVER")) SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
+}

@@ -1,0 +1,33 @@
+// Helpers for the video tests: captured log lines, planar sprite data, software renderers.
+#pragma once
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Collects every SDL log line while it lives.
+struct LogCapture {
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines;
+    bool contains(const std::string &text) const;
+};
+
+// The 4-plane form of one palette index (0..15) per pixel, as the game stores sprites and glyphs.
+std::vector<uint8_t> planar_of(const std::vector<uint8_t> &pixels);
+
+// A renderer drawing into a surface of its own, without any window.
+struct SoftwareCanvas {
+    SoftwareCanvas(int width, int height);
+    ~SoftwareCanvas();
+    SDL_Surface *surface;
+    SDL_Renderer *renderer;
+    void clear(uint8_t r = 0, uint8_t g = 0, uint8_t b = 0);
+    // The colour at (x, y) as r, g, b, a after everything drawn so far.
+    SDL_Color at(int x, int y);
+};
+
+// Makes the window tests use the offscreen video driver and the dummy audio driver unless the
+// environment names others.
+void use_offscreen_drivers();
