@@ -3,43 +3,29 @@
 
 #include <SDL3/SDL.h>
 
+#include "audio/audio.h"
+#include "game/session.h"
 #include "input/input.h"
 #include "video/pacing.h"
 #include "video/video.h"
 
 static struct {
     bool running;
-    // Logic ticks run so far and the frames counted in the last second. The session keeps
-    // these once it is wired in; until then the loop keeps them itself.
-    uint32_t tick_count;
-    int32_t measured_fps;
 } loop;
 
-// --- The session's place in the loop ---
-// The game session is not wired in yet. session_init (start level) belongs in loop_run after
-// the audio, session_tick in run_tick, session_draw and session_draw_overlay in draw_frame,
-// session_free in shut_down.
+// The one game session of the run.
+static Session session;
 
 static void run_tick() {
-    // session_tick(&session); if the session asks to quit, loop.running = false.
-    loop.tick_count++;
-}
-
-// Until the session draws, the view is filled with one dark colour so that it can be told
-// from the window's black borders.
-static void draw_placeholder_view() {
-    SDL_Renderer *renderer = video_renderer();
-    SDL_SetRenderDrawColor(renderer, 0x20, 0x28, 0x40, 255);
-    SDL_FRect view = {0, 0, (float)video_view_width(), (float)video_view_height()};
-    SDL_RenderFillRect(renderer, &view);
+    session_tick(&session);
+    if (session.quit_request) loop.running = false;
 }
 
 static void draw_frame(float alpha) {
-    (void)alpha;
     video_begin_frame();
-    draw_placeholder_view();  // session_draw(&session, alpha);
+    session_draw(&session, alpha);
     video_end_frame();
-    // session_draw_overlay(&session);
+    session_draw_overlay(&session);
     video_present();
 }
 
@@ -73,14 +59,14 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
         while (accumulator >= step) {
             accumulator -= step;
             for (int k = 0; k < opts->press_count; k++)
-                if ((uint32_t)opts->presses[k].tick == loop.tick_count + 1)
+                if ((uint32_t)opts->presses[k].tick == session.tick_count + 1)
                     input_inject_press(opts->presses[k].action);
             input_update();
             if (input_pressed(ACTION_FULLSCREEN)) video_toggle_fullscreen();
             run_tick();
         }
 
-        if (opts->shot_path && loop.tick_count >= shot_tick) {
+        if (opts->shot_path && session.tick_count >= shot_tick) {
             video_request_capture(opts->shot_path);
             loop.running = false;
         }
@@ -90,7 +76,7 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
         int32_t frames = 0;
         uint64_t now_ns = SDL_GetTicksNS();
         if (pacing_count_frame(&pacer, now_ns, &frames)) {
-            loop.measured_fps = frames;
+            session.measured_fps = frames;
             int refresh = video_refresh_rate();
             if (pacing_check_vsync(&pacer, frames, refresh, now_ns))
                 SDL_Log("video: vsync doesn't hold the frame rate (%d fps): capped at %d", frames,
@@ -107,8 +93,8 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
 
 // Every step here is harmless on a module that never started.
 static void shut_down() {
-    // audio_shutdown();
-    // session_free(&session);
+    audio_shutdown();
+    session_free(&session);
     input_close_gamepads();
     video_destroy();
     SDL_Quit();
@@ -123,10 +109,11 @@ int loop_run(const Config *cfg, const LaunchOptions *opts) {
     int code = 1;
     if (video_create(cfg, "Lumbrel")) {
         input_init_defaults();
-        // Audio output goes here: audio_init(cfg); its failure leaves the game silent.
-        // The session goes here: session_init(&session, opts->start_level); failure ends with 1.
-        run_frames(cfg, opts);
-        code = 0;
+        audio_init(*cfg);  // without sound the game goes on silently
+        if (session_init(&session, opts->start_level)) {
+            run_frames(cfg, opts);
+            code = 0;
+        }
     }
     shut_down();
     return code;

@@ -5,22 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "data/assets.h"
-#include "kit/veq_writer.h"
 #include "test_support.h"
 
 namespace {
 
-// A working folder with engine.ini and a game folder holding a VEQ.COM.
+// A working folder with an engine.ini; the demo game beside the program is played (level 1,
+// whose sky and walls fill the whole view).
 struct GameFolder {
     TempDir dir;
-    explicit GameFolder(const std::string &extra_ini = "") {
-        std::vector<uint8_t> image(GAME_IMAGE_SIZE, 0);
-        SDL_CreateDirectory(dir.file("game").c_str());
-        write_bytes(dir.file("game/VEQ.COM"),
-                    veq_build_file(veq_build_program(image), SqzMethod::lzw));
-        write_text(dir.file("engine.ini"), "[engine]\ngame_dir = " + dir.file("game") + "\n" + extra_ini);
-    }
+    explicit GameFolder(const std::string &extra_ini = "") { write_text(dir.file("engine.ini"), extra_ini); }
     ProgramResult run(const std::vector<std::string> &args) {
         return run_program(lumbrel_binary(), args, dir.path,
                            {"SDL_VIDEO_DRIVER=offscreen", "SDL_AUDIO_DRIVER=dummy"});
