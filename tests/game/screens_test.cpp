@@ -72,7 +72,9 @@ std::string presses(int first_tick, const std::vector<std::string> &actions) {
 
 TEST(Screens, FirstPictureFadesIn) {
     // A press far beyond the shot keeps the title sequence (without presses a shot plays level 1).
-    ProgramRun run({"--at", "0.2", "--press", "5000:left"});
+    // The shot comes after the first tick: at most 8 ticks can have run by then (a frame runs no
+    // more), so the picture is at most 8 fade steps bright.
+    ProgramRun run({"--at", "0.03", "--press", "5000:left"});
     ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
     Shot shot(run.shot);
     ASSERT_NE(shot.surface, nullptr);
@@ -84,7 +86,7 @@ TEST(Screens, FirstPictureFadesIn) {
     ASSERT_NE(full.surface, nullptr);
     const int settled = full.brightest(wx(53), wy(20), 3 * 320, 3 * 200);
     EXPECT_GT(early, 0);
-    EXPECT_LT(early, settled);  // still fading in at 7 ticks
+    EXPECT_LT(early, settled);  // still fading in
     EXPECT_EQ(full.brightest(0, 0, 1, 720), 0);  // the border left of the view stays black
 }
 

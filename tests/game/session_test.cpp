@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "front_fixture.h"
 #include "game/settings.h"
 
@@ -31,6 +33,9 @@ protected:
     }
     static void to_main_menu() {
         ASSERT_TRUE(session_init(&session, 0));
+        to_main_menu_from_title();
+    }
+    static void to_main_menu_from_title() {
         tick({ACTION_ACTION});
         through_fade();
         tick({ACTION_ACTION});
@@ -229,4 +234,34 @@ TEST_F(SessionTest, EndingReturnsToTheMenu) {
     EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
     tick();  // screen tick 1080
     EXPECT_EQ(session.pending_transition, TRANSITION_MAIN_MENU);
+}
+
+TEST_F(SessionTest, MissingPicturesAndFontLeaveTheGameRunning) {
+    // A copy of the demo game without its menu picture and font.
+    TempDir game;
+    const std::string demo = std::string(lumbrel_build_dir()) + "/game";
+    int count = 0;
+    char **names = SDL_GlobDirectory(demo.c_str(), "*", 0, &count);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = names[i];
+        if (name == "MENU.SQZ" || name == "FONTS.SQZ") continue;
+        write_bytes(game.file(name), read_bytes(demo + "/" + name));
+    }
+    SDL_free(names);
+    std::vector<std::string> log;
+    SDL_SetLogOutputFunction(
+        [](void *out, int, SDL_LogPriority, const char *m) { static_cast<std::vector<std::string> *>(out)->push_back(m); },
+        &log);
+    assets_set_game_dir(game.path.c_str());
+    const bool started = session_init(&session, 0);
+    assets_set_game_dir(demo.c_str());
+    SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_NE(std::find(log.begin(), log.end(), "menu: some pictures or the font couldn't be loaded"), log.end());
+    EXPECT_EQ(session.front.menu_picture, nullptr);
+    EXPECT_NE(session.front.title_picture, nullptr);
+    to_main_menu_from_title();
+    video_begin_frame();
+    session_draw(&session, 0.5f);  // draws what there is
+    video_end_frame();
 }
