@@ -1,5 +1,12 @@
 // Drawing speed: one whole frame with SDL's software renderer, and the start-up work of the
 // window and the sprite atlas at art scale 3.
+//
+// The software renderer draws into the window's surface. BM_Frame1280x720 keeps that surface in
+// plain memory, so the figure is the engine's drawing and SDL's software blitter alone. Without a
+// display, the offscreen video driver can instead back the window's surface with an OpenGL
+// texture (here Mesa's software rasteriser): every present then uploads and draws the whole
+// window once more through OpenGL, a cost of the headless set-up that the engine cannot change;
+// BM_Frame1280x720_GLWindowSurface measures the frame that way.
 #include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -44,6 +51,18 @@ const uint32_t palette[16] = {
     gfx_rgba(255, 85, 85),   gfx_rgba(255, 85, 255),  gfx_rgba(255, 255, 85),  gfx_rgba(255, 255, 255),
 };
 
+// Starts SDL's video for one benchmark, with the window surface in memory or in OpenGL.
+struct VideoDriver {
+    bool ok;
+    explicit VideoDriver(bool gl_window_surface) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, gl_window_surface ? "1" : "0");
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    ~VideoDriver() {
+        if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
 Config default_config() {
     Config cfg;
     config_defaults(&cfg);
@@ -53,9 +72,10 @@ Config default_config() {
 
 }  // namespace
 
-static void BM_Frame1280x720(benchmark::State &state) {
+static void frame_1280x720(benchmark::State &state, bool gl_window_surface) {
+    VideoDriver driver(gl_window_surface);
     Config cfg = default_config();
-    if (!video_create(&cfg, "bench")) {
+    if (!driver.ok || !video_create(&cfg, "bench")) {
         state.SkipWithError("no window");
         return;
     }
@@ -107,9 +127,17 @@ static void BM_Frame1280x720(benchmark::State &state) {
     gfx_atlas_free(&atlas);
     video_destroy();
 }
+
+static void BM_Frame1280x720(benchmark::State &state) { frame_1280x720(state, false); }
 BENCHMARK(BM_Frame1280x720)->Unit(benchmark::kMillisecond);
 
+static void BM_Frame1280x720_GLWindowSurface(benchmark::State &state) {
+    frame_1280x720(state, true);
+}
+BENCHMARK(BM_Frame1280x720_GLWindowSurface)->Unit(benchmark::kMillisecond);
+
 static void BM_CreateWindowAndAtlas(benchmark::State &state) {
+    VideoDriver driver(false);
     Config cfg = default_config();
     cfg.upscale = 3;
     SpriteData sprites = make_sprites(356);
@@ -144,11 +172,12 @@ static void BM_AtlasBuildScale3(benchmark::State &state) {
 BENCHMARK(BM_AtlasBuildScale3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    // A window without a display, drawn by SDL's software renderer; logging off.
+    // A window without a display, drawn by SDL's software renderer; logging off. Each benchmark
+    // starts the video itself.
     if (!SDL_getenv("SDL_VIDEO_DRIVER")) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
-    if (!SDL_Init(SDL_INIT_VIDEO)) return 1;
+    if (!SDL_Init(0)) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 // Turning the game's indexed art into textures, and drawing tiles and sprites.
 #include "video/gfx.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "data/assets.h"
@@ -139,33 +141,68 @@ SDL_Texture *gfx_picture_texture(SDL_Renderer *renderer, SDL_Surface *surface) {
     return gfx_texture_from_surface(renderer, surface, 0, 0);
 }
 
-// A static texture of indexed pixels coloured by a 16-colour palette; index 0 clear if asked.
-static SDL_Texture *indexed_texture(SDL_Renderer *renderer, const IndexedImage &image,
-                                    const uint32_t palette[16], bool clear_zero,
-                                    SDL_BlendMode blend) {
-    if (!renderer || !image.pixels || image.width <= 0 || image.height <= 0) return nullptr;
+SDL_PixelFormat gfx_texture_format(SDL_Renderer *renderer, bool opaque) {
+    // Only byte orders of 8-bit colours qualify: every colour keeps its exact value.
+    constexpr SDL_PixelFormat with_alpha[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
+                                              SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888};
+    constexpr SDL_PixelFormat without_alpha[] = {SDL_PIXELFORMAT_XRGB8888,
+                                                 SDL_PIXELFORMAT_XBGR8888};
+    const auto *formats = static_cast<const SDL_PixelFormat *>(
+        SDL_GetPointerProperty(SDL_GetRendererProperties(renderer),
+                               SDL_PROP_RENDERER_TEXTURE_FORMATS_POINTER, nullptr));
+    for (const SDL_PixelFormat *f = formats; f && *f != SDL_PIXELFORMAT_UNKNOWN; f++) {
+        for (SDL_PixelFormat layout : with_alpha)
+            if (*f == layout) return layout;
+        if (opaque)
+            for (SDL_PixelFormat layout : without_alpha)
+                if (*f == layout) return layout;
+    }
+    return SDL_PIXELFORMAT_ABGR8888;
+}
+
+// The 16 palette colours packed the way a texture of `format` keeps them; index 0 clear if asked.
+static void packed_colours(uint32_t out[16], const uint32_t palette[16], SDL_PixelFormat format,
+                           bool clear_zero) {
+    const SDL_PixelFormatDetails *details = SDL_GetPixelFormatDetails(format);
+    for (int k = 0; k < 16; k++) {
+        uint32_t c = palette[k];
+        auto r = (uint8_t)c, g = (uint8_t)(c >> 8), b = (uint8_t)(c >> 16);
+        auto a = (uint8_t)(clear_zero && k == 0 ? 0 : c >> 24);
+        out[k] = details ? SDL_MapRGBA(details, nullptr, r, g, b, a) : gfx_rgba(r, g, b, a);
+    }
+}
+
+// The indexed pixels as packed colours (a new buffer the caller frees), or nullptr (logged).
+static uint32_t *coloured_pixels(const IndexedImage &image, const uint32_t colours[16]) {
     size_t count = (size_t)image.width * (size_t)image.height;
-    uint32_t *rgba = static_cast<uint32_t *>(SDL_malloc(count * 4));
-    if (!rgba) {
+    auto *out = static_cast<uint32_t *>(SDL_malloc(count * 4));
+    if (!out) {
         SDL_Log("gfx: can't create %dx%d texture: out of memory", image.width, image.height);
         return nullptr;
     }
-    uint32_t colours[16];
-    for (int k = 0; k < 16; k++) colours[k] = palette[k];
-    if (clear_zero) colours[0] &= 0x00FFFFFFu;
-    for (size_t k = 0; k < count; k++) rgba[k] = colours[image.pixels[k] & 15];
-    SDL_Texture *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
-                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (texture && !SDL_UpdateTexture(texture, nullptr, rgba, image.width * 4)) {
+    for (size_t k = 0; k < count; k++) out[k] = colours[image.pixels[k] & 15];
+    return out;
+}
+
+// A static texture of packed pixels, or nullptr (logged).
+static SDL_Texture *static_texture(SDL_Renderer *renderer, SDL_PixelFormat format,
+                                   const uint32_t *pixels, int width, int height,
+                                   SDL_BlendMode blend) {
+    SDL_Texture *texture =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (texture && !SDL_UpdateTexture(texture, nullptr, pixels, width * 4)) {
         SDL_DestroyTexture(texture);
         texture = nullptr;
     }
     if (!texture)
-        SDL_Log("gfx: can't create %dx%d texture: %s", image.width, image.height, SDL_GetError());
+        SDL_Log("gfx: can't create %dx%d texture: %s", width, height, SDL_GetError());
     else
         set_texture_modes(texture, blend);
-    SDL_free(rgba);
     return texture;
+}
+
+static bool has_pixels(const IndexedImage &image) {
+    return image.pixels && image.width > 0 && image.height > 0;
 }
 
 // --- Tileset ---
@@ -185,8 +222,16 @@ bool gfx_tileset_load(Tileset *tileset, const uint8_t *pixels, int32_t width, in
 void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_t palette[16]) {
     if (!tileset) return;
     if (tileset->texture) SDL_DestroyTexture(tileset->texture);
-    tileset->texture = indexed_texture(renderer, tileset->image, palette, false,
-                                       SDL_BLENDMODE_NONE);
+    tileset->texture = nullptr;
+    if (!renderer || !has_pixels(tileset->image)) return;
+    SDL_PixelFormat format = gfx_texture_format(renderer, true);
+    uint32_t colours[16];
+    packed_colours(colours, palette, format, false);
+    uint32_t *pixels = coloured_pixels(tileset->image, colours);
+    if (!pixels) return;
+    tileset->texture = static_texture(renderer, format, pixels, tileset->image.width,
+                                      tileset->image.height, SDL_BLENDMODE_NONE);
+    SDL_free(pixels);
 }
 
 void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, float x, float y) {
@@ -312,9 +357,35 @@ bool gfx_atlas_build(SpriteAtlas *atlas) {
 
 void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]) {
     if (!atlas) return;
+    if (atlas->mirrored) SDL_DestroyTexture(atlas->mirrored);
     if (atlas->texture) SDL_DestroyTexture(atlas->texture);
+    atlas->texture = nullptr;
+    atlas->mirrored = nullptr;
     IndexedImage image = {atlas->width, atlas->height, atlas->pixels};
-    atlas->texture = indexed_texture(renderer, image, palette, true, SDL_BLENDMODE_BLEND);
+    if (!renderer || !has_pixels(image)) return;
+    SDL_PixelFormat format = gfx_texture_format(renderer, false);
+    uint32_t colours[16];
+    packed_colours(colours, palette, format, true);
+    uint32_t *pixels = coloured_pixels(image, colours);
+    if (!pixels) return;
+    atlas->texture = static_texture(renderer, format, pixels, atlas->width, atlas->height,
+                                    SDL_BLENDMODE_BLEND);
+    if (atlas->texture) {
+        // Each sprite turned around inside its rectangle; the rectangles stay where they are.
+        for (int k = 0; k < atlas->count; k++) {
+            const SpriteRect &r = atlas->rects[k];
+            if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 ||
+                r.x > atlas->width - r.width || r.y > atlas->height - r.height)
+                continue;
+            for (int row = 0; row < r.height; row++) {
+                uint32_t *line = pixels + (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
+                std::reverse(line, line + r.width);
+            }
+        }
+        atlas->mirrored = static_texture(renderer, format, pixels, atlas->width, atlas->height,
+                                         SDL_BLENDMODE_BLEND);
+    }
+    SDL_free(pixels);
 }
 
 static bool sprite_rects(const SpriteAtlas *atlas, int index, float x, float y, SDL_FRect *src,
@@ -326,25 +397,58 @@ static bool sprite_rects(const SpriteAtlas *atlas, int index, float x, float y, 
     return true;
 }
 
+// The texture a sprite is copied from: the atlas itself when unmirrored. A mirrored sprite that
+// is copied 1:1 (render scale = art scale) onto whole pixels comes from the mirrored atlas as a
+// plain copy: SDL's flipped copy is slower and, in the software renderer under a render scale,
+// first shrinks the sprite to its size in view pixels, losing the upscaled art's detail.
+// Elsewhere SDL flips it from the atlas (*flipped set).
+static SDL_Texture *sprite_source(const SpriteAtlas *atlas, SDL_Renderer *renderer, float x,
+                                  float y, SDL_FlipMode flip, bool *flipped) {
+    *flipped = false;
+    if (flip == SDL_FLIP_NONE) return atlas->texture;
+    if (flip == SDL_FLIP_HORIZONTAL && atlas->mirrored) {
+        float sx = 0, sy = 0;
+        auto art = (float)gfx.art_scale;
+        if (SDL_GetRenderScale(renderer, &sx, &sy) && sx == art && sy == art &&
+            x * art == std::floor(x * art) && y * art == std::floor(y * art))
+            return atlas->mirrored;
+    }
+    *flipped = true;
+    return atlas->texture;
+}
+
+static void copy_sprite(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_FRect &src,
+                        const SDL_FRect &dst, SDL_FlipMode flip, bool flipped) {
+    if (flipped)
+        SDL_RenderTextureRotated(renderer, texture, &src, &dst, 0.0, nullptr, flip);
+    else
+        SDL_RenderTexture(renderer, texture, &src, &dst);
+}
+
 void gfx_draw_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
                      SDL_FlipMode flip) {
     SDL_FRect src, dst;
     if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
-    SDL_RenderTextureRotated(renderer, atlas->texture, &src, &dst, 0.0, nullptr, flip);
+    bool flipped;
+    SDL_Texture *texture = sprite_source(atlas, renderer, x, y, flip, &flipped);
+    copy_sprite(renderer, texture, src, dst, flip, flipped);
 }
 
 void gfx_draw_sprite_flash(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x,
                            float y, SDL_FlipMode flip) {
     SDL_FRect src, dst;
     if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
-    SDL_RenderTextureRotated(renderer, atlas->texture, &src, &dst, 0.0, nullptr, flip);
-    SDL_SetTextureBlendMode(atlas->texture, SDL_BLENDMODE_ADD);
-    SDL_RenderTextureRotated(renderer, atlas->texture, &src, &dst, 0.0, nullptr, flip);
-    SDL_SetTextureBlendMode(atlas->texture, SDL_BLENDMODE_BLEND);
+    bool flipped;
+    SDL_Texture *texture = sprite_source(atlas, renderer, x, y, flip, &flipped);
+    copy_sprite(renderer, texture, src, dst, flip, flipped);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+    copy_sprite(renderer, texture, src, dst, flip, flipped);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
 void gfx_atlas_free(SpriteAtlas *atlas) {
     if (!atlas) return;
+    if (atlas->mirrored) SDL_DestroyTexture(atlas->mirrored);
     if (atlas->texture) SDL_DestroyTexture(atlas->texture);
     SDL_free(atlas->rects);
     SDL_free(atlas->pixels);

@@ -37,6 +37,9 @@ struct SpriteAtlas {
     int32_t width, height;
     uint8_t *pixels;  // width * height indices, owned; index 0 is transparent
     SDL_Texture *texture;
+    // The same picture with every sprite mirrored inside its own rectangle, so that mirrored
+    // sprites are plain copies too; absent when it could not be made.
+    SDL_Texture *mirrored = nullptr;
 };
 
 // Where the sprite sizes live in the GameImage: pairs of width and height bytes up to a pair of 0.
@@ -56,6 +59,12 @@ void gfx_level_palette(uint32_t out[16], const uint8_t bytes[48]);
 void gfx_vga_palette(uint32_t *out, const uint8_t *bytes, int count);
 
 // --- Images, surfaces, textures ---
+
+// The 32-bit layout of 8-bit colours the renderer keeps textures in without converting them:
+// the first such format it lists, with alpha unless the texture is opaque (then a layout
+// without alpha qualifies too); SDL_PIXELFORMAT_ABGR8888 when it lists none. The colours stay
+// the same; only the order of the bytes in memory differs.
+SDL_PixelFormat gfx_texture_format(SDL_Renderer *renderer, bool opaque);
 
 // Allocates width x height zeroed bytes; on failure (or a size of 0) the image is left empty.
 bool gfx_image_alloc(IndexedImage *image, int32_t width, int32_t height);

@@ -165,13 +165,18 @@ void video_update_view() {
         t == video.texture_scale)
         return;
     if (video.view) SDL_DestroyTexture(video.view);
-    video.view = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ABGR8888,
+    // In the renderer's own layout (in the software renderer, the window's) the view is shown
+    // with a plain copy.
+    video.view = SDL_CreateTexture(video.renderer, gfx_texture_format(video.renderer, true),
                                    SDL_TEXTUREACCESS_TARGET, g.width * t, g.height * t);
     if (!video.view) {
         SDL_Log("video: can't create %dx%d view: %s", g.width * t, g.height * t, SDL_GetError());
         return;
     }
     SDL_SetTextureScaleMode(video.view, SDL_SCALEMODE_NEAREST);
+    // The view is cleared opaque every frame and only blended onto, so it stays opaque: copying
+    // it without blending shows the same pixels.
+    SDL_SetTextureBlendMode(video.view, SDL_BLENDMODE_NONE);
     video.geometry = g;
     video.texture_scale = t;
 }
@@ -252,13 +257,42 @@ void video_begin_frame() {
     SDL_RenderClear(video.renderer);
 }
 
+// Black wherever the view does not cover the window (the view itself is copied over, not
+// blended, so clearing below it would be wasted).
+static void clear_around_view() {
+    // A clear ignores a viewport or clip rectangle left on the window; the rectangles would not.
+    int out_w = 0, out_h = 0;
+    if (SDL_RenderViewportSet(video.renderer) || SDL_RenderClipEnabled(video.renderer) ||
+        !SDL_GetRenderOutputSize(video.renderer, &out_w, &out_h)) {
+        SDL_RenderClear(video.renderer);
+        return;
+    }
+    const SDL_FRect &v = video.view_rect;
+    float right = v.x + v.w, bottom = v.y + v.h;
+    const SDL_FRect borders[4] = {
+        {0, 0, (float)out_w, v.y},                         // above
+        {0, bottom, (float)out_w, (float)out_h - bottom},  // below
+        {0, v.y, v.x, v.h},                                // left
+        {right, v.y, (float)out_w - right, v.h},           // right
+    };
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(video.renderer, &mode);
+    SDL_SetRenderDrawBlendMode(video.renderer, SDL_BLENDMODE_NONE);
+    for (const SDL_FRect &b : borders)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(video.renderer, &b);
+    SDL_SetRenderDrawBlendMode(video.renderer, mode);
+}
+
 void video_end_frame() {
     if (!video.renderer) return;
     SDL_SetRenderTarget(video.renderer, nullptr);
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(video.renderer);
-    if (!video.view) return;
+    if (!video.view) {
+        SDL_RenderClear(video.renderer);
+        return;
+    }
+    clear_around_view();
     SDL_SetTextureColorMod(video.view, video.brightness, video.brightness, video.brightness);
     SDL_RenderTexture(video.renderer, video.view, nullptr, &video.view_rect);
 }

@@ -11,6 +11,7 @@ namespace {
 struct Parsed {
     bool debug;
     LaunchOptions opts;
+    std::string shot;  // opts.shot_path points into the arguments, which are gone afterwards
     std::vector<std::string> logged;
 };
 
@@ -28,6 +29,7 @@ Parsed parse(std::vector<std::string> words) {
     p.debug = args_take_debug(&argc, argv.data());
     EXPECT_EQ(argv[argc], nullptr);
     args_parse(argc, argv.data(), p.debug, &p.opts);
+    if (p.opts.shot_path) p.shot = p.opts.shot_path;
     SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
     return p;
 }
@@ -74,7 +76,10 @@ TEST(Args, CommandLines) {
         EXPECT_EQ(p.debug, c.debug) << what;
         EXPECT_EQ(p.opts.tool, c.tool) << what;
         EXPECT_EQ(p.opts.start_level, c.start_level) << what;
-        EXPECT_STREQ(p.opts.shot_path, c.shot) << what;
+        EXPECT_EQ(p.opts.shot_path != nullptr, c.shot != nullptr) << what;
+        if (c.shot) {
+            EXPECT_EQ(p.shot, c.shot) << what;
+        }
         EXPECT_EQ(p.opts.shot_seconds, c.at) << what;
         EXPECT_EQ(p.opts.press_count, c.presses) << what;
         EXPECT_EQ(p.opts.tool_mode, !c.args.empty() && (c.args[c.args[0] == "--debug" ? 1 : 0].rfind("--dump", 0) == 0 ||
