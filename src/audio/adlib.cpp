@@ -4,6 +4,8 @@
 
 #include <SDL3/SDL.h>
 
+#include "data/assets.h"
+
 #include <cstring>
 
 namespace {
@@ -57,18 +59,10 @@ constexpr int MAX_COMMANDS_PER_TICK = 4096;
 
 constexpr uint8_t INSTRUMENT_REGISTERS[5] = {0x60, 0x80, 0x40, 0x20, 0xE0};
 
-uint8_t byte_at(const MusicDriver *d, uint32_t offset) { return d->image[offset & 0xFFFF]; }
-
-uint16_t word_at(const MusicDriver *d, uint32_t offset) {
-    return uint16_t(byte_at(d, offset) | (byte_at(d, offset + 1) << 8));
-}
-
-void set_byte(MusicDriver *d, uint32_t offset, uint8_t value) { d->image[offset & 0xFFFF] = value; }
-
-void set_word(MusicDriver *d, uint32_t offset, uint16_t value) {
-    set_byte(d, offset, uint8_t(value));
-    set_byte(d, offset + 1, uint8_t(value >> 8));
-}
+uint8_t byte_at(const MusicDriver *d, uint32_t offset) { return image_byte(d->image, offset); }
+uint16_t word_at(const MusicDriver *d, uint32_t offset) { return image_word(d->image, offset); }
+void set_byte(MusicDriver *d, uint32_t offset, uint8_t value) { image_set_byte(d->image, offset, value); }
+void set_word(MusicDriver *d, uint32_t offset, uint16_t value) { image_set_word(d->image, offset, value); }
 
 void emit(MusicDriver *d, int reg, int value) {
     if (d->write) d->write(d->user, reg & 0xFF, value & 0xFF);

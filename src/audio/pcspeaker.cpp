@@ -4,6 +4,8 @@
 
 #include <SDL3/SDL.h>
 
+#include "data/assets.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -36,18 +38,10 @@ constexpr int DECAY_SAMPLES = 64;
 // calls or jumps in a circle without a note ends the song instead of hanging the tick.
 constexpr int MAX_COMMANDS_PER_TICK = 4096;
 
-uint8_t byte_at(const SpeakerState *s, uint32_t offset) { return s->image[offset & 0xFFFF]; }
-
-uint16_t word_at(const SpeakerState *s, uint32_t offset) {
-    return uint16_t(byte_at(s, offset) | (byte_at(s, offset + 1) << 8));
-}
-
-void set_byte(SpeakerState *s, uint32_t offset, uint8_t value) { s->image[offset & 0xFFFF] = value; }
-
-void set_word(SpeakerState *s, uint32_t offset, uint16_t value) {
-    set_byte(s, offset, uint8_t(value));
-    set_byte(s, offset + 1, uint8_t(value >> 8));
-}
+uint8_t byte_at(const SpeakerState *s, uint32_t offset) { return image_byte(s->image, offset); }
+uint16_t word_at(const SpeakerState *s, uint32_t offset) { return image_word(s->image, offset); }
+void set_byte(SpeakerState *s, uint32_t offset, uint8_t value) { image_set_byte(s->image, offset, value); }
+void set_word(SpeakerState *s, uint32_t offset, uint16_t value) { image_set_word(s->image, offset, value); }
 
 uint32_t phase_increment(uint32_t divisor) {
     if (divisor == 0) return SLOWEST_INCREMENT;

@@ -22,10 +22,8 @@ AssetsState assets;
 const char *assets_error() { return assets.error; }
 const char *assets_game_dir() { return assets.game_dir; }
 const uint8_t *assets_image() { return assets.image; }
-uint8_t assets_byte(uint16_t offset) { return assets.image[offset]; }
-uint16_t assets_word(uint16_t offset) {
-    return static_cast<uint16_t>(assets.image[offset] | (assets.image[static_cast<uint16_t>(offset + 1)] << 8));
-}
+uint8_t assets_byte(uint16_t offset) { return image_byte(assets.image, offset); }
+uint16_t assets_word(uint16_t offset) { return image_word(assets.image, offset); }
 
 void assets_set_image(const uint8_t *bytes, size_t count) {
     std::memset(assets.image, 0, sizeof assets.image);

@@ -19,6 +19,18 @@ const uint8_t *assets_image();
 uint8_t assets_byte(uint16_t offset);
 uint16_t assets_word(uint16_t offset);
 
+// The same on any 64 KB copy of the image (the music drivers keep their own, which they change):
+// offsets wrap at 16 bits, so no offset reads or writes outside it.
+inline uint8_t image_byte(const uint8_t *image, uint32_t offset) { return image[offset & 0xFFFF]; }
+inline uint16_t image_word(const uint8_t *image, uint32_t offset) {
+    return static_cast<uint16_t>(image_byte(image, offset) | (image_byte(image, offset + 1) << 8));
+}
+inline void image_set_byte(uint8_t *image, uint32_t offset, uint8_t value) { image[offset & 0xFFFF] = value; }
+inline void image_set_word(uint8_t *image, uint32_t offset, uint16_t value) {
+    image_set_byte(image, offset, static_cast<uint8_t>(value));
+    image_set_byte(image, offset + 1, static_cast<uint8_t>(value >> 8));
+}
+
 // Unpacks the program carried by VEQ.COM. Returns a new buffer (SDL_free) or nullptr.
 uint8_t *assets_unpack_exe(const uint8_t *bytes, size_t count, size_t *unpacked_size);
 

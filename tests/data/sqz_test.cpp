@@ -222,6 +222,7 @@ TEST(Sqz, DamagedStreamsFail) {
 
 TEST(Sqz, AnyBytesDecodeSafely) {
     // Random damage to real streams must fail or succeed without touching memory outside.
+    SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
     std::mt19937 rng(11);
     Bytes data(4000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 7) % 13);
@@ -237,6 +238,7 @@ TEST(Sqz, AnyBytesDecodeSafely) {
             }
         }
     }
+    SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
 }
 
 TEST(Sqz, PlanarPictures) {
