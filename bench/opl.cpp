@@ -1,6 +1,7 @@
 // The FM chip rendering a minute of a busy nine-voice register program, the way the music
 // thread drives it: register writes through the write buffer once a tick, samples in blocks.
-// The figure that matters is x_realtime: seconds of music rendered per second of work.
+// The figure that matters is x_realtime: seconds of music rendered per second of work. The
+// last case asks for the same samples one at a time (opl_generate), which takes another path.
 #include "audio/opl.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +53,7 @@ void program_tick(OplChip *chip, int tick, uint32_t &rng) {
     }
 }
 
-void render_minute(OplChip *chip, int rate, std::vector<int16_t> &frames) {
+void render_minute(OplChip *chip, int rate, std::vector<int16_t> &frames, bool one_by_one) {
     opl_reset(chip, rate);
     opl_write(chip, 0x01, 0x20);
     opl_write(chip, 0xBD, 0xC0);  // deep tremolo and vibrato
@@ -69,27 +70,33 @@ void render_minute(OplChip *chip, int rate, std::vector<int16_t> &frames) {
         }
         int m = int(due + 0.999999);
         m = std::min({m, 512, total - done});
-        opl_generate_stream(chip, frames.data(), size_t(m));
+        if (one_by_one) {
+            for (int i = 0; i < m; ++i) opl_generate(chip, &frames[size_t(4 * (i & 255))]);
+        } else {
+            opl_generate_stream(chip, frames.data(), size_t(m));
+        }
         benchmark::DoNotOptimize(frames.data());
         due -= m;
         done += m;
     }
 }
 
-void run(benchmark::State &state, int rate) {
+void run(benchmark::State &state, int rate, bool one_by_one = false) {
     auto chip = std::make_unique<OplChip>();
     std::vector<int16_t> frames(2 * 512);
-    for (auto _ : state) render_minute(chip.get(), rate, frames);
+    for (auto _ : state) render_minute(chip.get(), rate, frames, one_by_one);
     state.counters["x_realtime"] =
         benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_OplBusyNineVoicesNative(benchmark::State &state) { run(state, OPL_NATIVE_RATE); }
 void BM_OplBusyNineVoices44100(benchmark::State &state) { run(state, 44100); }
+void BM_OplBusyNineVoicesOneByOne(benchmark::State &state) { run(state, OPL_NATIVE_RATE, true); }
 
 }  // namespace
 
 BENCHMARK(BM_OplBusyNineVoicesNative)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OplBusyNineVoices44100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OplBusyNineVoicesOneByOne)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

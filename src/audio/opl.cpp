@@ -545,9 +545,11 @@ static inline int16_t rest_output(const OplSlot &s, uint32_t p) {
 
 enum class SlotKind { plain, hihat, snare, cymbal };
 
-template <SlotKind kind>
+// `at_rest`: the caller knows the operator is released at the floor for the whole block.
+template <SlotKind kind, bool at_rest = false>
 [[gnu::always_inline]] static inline void slot_process(OplChip &c, OplSlot &s, uint32_t noise_bit,
-                                                        uint32_t env_col) {
+                                                        uint32_t env_col, uint32_t trem,
+                                                        bool own_mod, int32_t ext_mod) {
     // Feedback from the last two outputs.
     const int32_t last = s.out;
     s.fb_mod = s.feedback ? int16_t((s.prev_out + last) >> (9 - s.feedback)) : 0;
@@ -562,10 +564,10 @@ template <SlotKind kind>
 
     // A released operator at the floor stays there until it is keyed again, and its attenuation
     // leaves nothing of the wave but its sign.
-    const bool idle = state == OPL_ENV_RELEASE && level == 0x1FF && !key;
+    const bool idle = at_rest || (state == OPL_ENV_RELEASE && level == 0x1FF && !key);
     uint32_t total = 0;
     if (!idle) {
-        total = level + s.env_base + *s.trem;
+        total = level + s.env_base + trem;
         s.env_total = uint16_t(total);
 
         restart = key && state == OPL_ENV_RELEASE;
@@ -630,17 +632,8 @@ template <SlotKind kind>
     }
     s.phase_out = uint16_t(phase);
 
-    const uint32_t p = phase + uint32_t(int32_t(*s.mod));
+    const uint32_t p = phase + uint32_t(own_mod ? int32_t(s.fb_mod) : ext_mod);
     s.out = idle ? rest_output(s, p) : wave_output(s.reg_wf, p, total);
-}
-
-static inline void slots_process(OplChip &c, int from, int to, uint32_t env_col) {
-    uint64_t todo = ~c.frozen & (((uint64_t(1) << (to - from)) - 1) << from);
-    while (todo) {
-        const int i = std::countr_zero(todo);
-        todo &= todo - 1;
-        slot_process<SlotKind::plain>(c, c.slot[i], 0, env_col);
-    }
 }
 
 // Which slot's output a modulation source is, or -1 (the chip's zero or the slot's own
@@ -704,13 +697,6 @@ static void chip_refreeze(OplChip &c) {
     }
 }
 
-static inline int32_t mix_sum(const OplChip &c, int o) {
-    int32_t sum = c.mix_const[o];
-    const int n = c.mix_count[o];
-    for (int i = 0; i < n; ++i) sum += *c.mix_src[o][i];
-    return sum;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Whole samples.
 
@@ -725,47 +711,8 @@ static void write_buffer_apply_due(OplChip &c) {
     c.write_clock++;
 }
 
-void opl_generate(OplChip *chip, int16_t out[4]) {
-    if (!chip_ready(chip)) {
-        out[0] = out[1] = out[2] = out[3] = 0;
-        return;
-    }
-    OplChip &c = *chip;
-    out[1] = clamp16(c.mix[1]);
-    out[3] = clamp16(c.mix[3]);
-
-    if (c.frozen_stale) chip_refreeze(c);
-    const uint32_t col = uint32_t(env_column(c.env_toggle, c.env_shift, c.env_timer_low));
-
-    // The noise register shifts once per operator; the snare and hi-hat read it on the way.
-    uint32_t noise = noise_advance_many(c.noise, 13);
-    slots_process(c, 0, 13, col);
-    slot_process<SlotKind::hihat>(c, c.slot[13], noise & 1, col);
-    slot_process<SlotKind::plain>(c, c.slot[14], 0, col);
-    c.mix[0] = mix_sum(c, 0);
-    c.mix[2] = mix_sum(c, 2);
-    slot_process<SlotKind::plain>(c, c.slot[15], 0, col);
-    noise = noise_advance(noise, 3);
-    slot_process<SlotKind::snare>(c, c.slot[16], noise & 1, col);
-    slot_process<SlotKind::cymbal>(c, c.slot[17], 0, col);
-    out[0] = clamp16(c.mix[0]);
-    out[2] = clamp16(c.mix[2]);
-    slots_process(c, 18, 33, col);
-    c.mix[1] = mix_sum(c, 1);
-    c.mix[3] = mix_sum(c, 3);
-    slots_process(c, 33, 36, col);
-    c.noise = noise_advance_many(noise, 20);
-
-    // Tremolo and vibrato.
-    if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t((c.trem_pos + 1) % 210);
-    c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
-    if ((c.timer & 0x3FF) == 0x3FF) {
-        c.vib_pos = (c.vib_pos + 1) & 7;
-        chip_update_all_phase_inc(c);
-    }
-    c.timer++;
-
-    // Envelope timer: it runs at half rate; its lowest set bit picks the slow rates' steps.
+// Envelope timer: it runs at half rate; its lowest set bit picks the slow rates' steps.
+static inline void env_timer_advance(OplChip &c) {
     if (c.env_toggle) {
         const uint32_t low_bits = uint32_t(c.env_timer & 0x1FFF);
         c.env_shift = low_bits ? uint8_t(std::countr_zero(low_bits) + 1) : 0;
@@ -781,8 +728,321 @@ void opl_generate(OplChip *chip, int16_t out[4]) {
         }
     }
     c.env_toggle ^= 1;
+}
 
+[[gnu::always_inline]] static inline void slot_step(OplChip &c, OplSlot &s, uint32_t col) {
+    slot_process<SlotKind::plain>(c, s, 0, col, *s.trem, s.mod == &s.fb_mod, *s.mod);
+}
+
+static inline void slots_step(OplChip &c, int from, int to, uint32_t col) {
+    uint64_t todo = ~c.frozen & (((uint64_t(1) << (to - from)) - 1) << from);
+    while (todo) {
+        const int i = std::countr_zero(todo);
+        todo &= todo - 1;
+        slot_step(c, c.slot[i], col);
+    }
+}
+
+static inline int32_t mix_sum(const OplChip &c, int o) {
+    int32_t sum = c.mix_const[o];
+    const int n = c.mix_count[o];
+    for (int i = 0; i < n; ++i) sum += *c.mix_src[o][i];
+    return sum;
+}
+
+// One native sample the plain way, operator after operator (cheaper than a block of one).
+static void chip_generate_one(OplChip &c, int16_t out[4]) {
+    out[1] = clamp16(c.mix[1]);
+    out[3] = clamp16(c.mix[3]);
+    const uint32_t col = uint32_t(env_column(c.env_toggle, c.env_shift, c.env_timer_low));
+
+    // The noise register shifts once per operator; the snare and hi-hat read it on the way.
+    uint32_t noise = noise_advance_many(c.noise, 13);
+    slots_step(c, 0, 13, col);
+    OplSlot &hh = c.slot[13], &sd = c.slot[16], &tc = c.slot[17];
+    slot_process<SlotKind::hihat>(c, hh, noise & 1, col, *hh.trem, hh.mod == &hh.fb_mod, *hh.mod);
+    slot_step(c, c.slot[14], col);
+    c.mix[0] = mix_sum(c, 0);
+    c.mix[2] = mix_sum(c, 2);
+    slot_step(c, c.slot[15], col);
+    noise = noise_advance(noise, 3);
+    slot_process<SlotKind::snare>(c, sd, noise & 1, col, *sd.trem, sd.mod == &sd.fb_mod, *sd.mod);
+    slot_process<SlotKind::cymbal>(c, tc, 0, col, *tc.trem, tc.mod == &tc.fb_mod, *tc.mod);
+    out[0] = clamp16(c.mix[0]);
+    out[2] = clamp16(c.mix[2]);
+    slots_step(c, 18, 33, col);
+    c.mix[1] = mix_sum(c, 1);
+    c.mix[3] = mix_sum(c, 3);
+    slots_step(c, 33, 36, col);
+    c.noise = noise_advance_many(noise, 20);
+
+    // Tremolo and vibrato.
+    if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t((c.trem_pos + 1) % 210);
+    c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
+    if ((c.timer & 0x3FF) == 0x3FF) {
+        c.vib_pos = (c.vib_pos + 1) & 7;
+        chip_update_all_phase_inc(c);
+    }
+    c.timer++;
+    env_timer_advance(c);
     write_buffer_apply_due(c);
+}
+
+// Samples are rendered in blocks during which nothing outside the operators changes: no
+// register write falls due and the vibrato does not step before the block's last sample. The
+// chip-wide counters are run first, then each operator runs through the whole block on its
+// own; modulators always come before what they modulate (lower slot numbers), so their outputs
+// for the block are ready when needed. The hi-hat, snare and top cymbal share phase bits
+// sample by sample and run together, after operators 14 and 15. A block of one sample goes
+// the plain way.
+static constexpr int kBlock = 128;
+
+struct BlockInputs {
+    int n;
+    uint8_t col[kBlock];      // envelope column of each sample
+    uint8_t trem[kBlock];     // tremolo level each sample sees
+    uint8_t noise13[kBlock];  // the noise bit the hi-hat sees
+    uint8_t noise16[kBlock];  // the noise bit the snare sees
+    // Outputs: out[i][0] = before the block, out[i][t + 1] = after sample t.
+    int16_t out[36][kBlock + 1];
+};
+
+// Where operator `i` finds its modulation during the block.
+struct ModSource {
+    bool own;               // its own feedback
+    const int16_t *values;  // step 1 through a block of outputs, or one constant (step 0)
+    int step;
+};
+
+static ModSource block_mod_source(OplChip &c, BlockInputs &b, int i) {
+    OplSlot &s = c.slot[i];
+    if (s.mod == &s.fb_mod) return {true, nullptr, 0};
+    const int j = source_slot(c, s.mod);
+    if (j >= 0 && j < i && !((c.frozen >> j) & 1)) return {false, &b.out[j][1], 1};
+    return {false, s.mod, 0};  // the zero or a frozen operator
+}
+
+// True when some operator takes its modulation from one that comes after it in the sample (it
+// then hears that one's output of the sample before); such wiring goes one sample at a time.
+// The channels' wiring never does this, and a modulator always runs before what it modulates:
+// the hi-hat, snare and cymbal, which run after operators 14 and 15, modulate neither of them.
+static bool block_needs_single(const OplChip &c) {
+    for (int i = 0; i < 36; ++i) {
+        if ((c.frozen >> i) & 1) continue;
+        const int j = source_slot(c, c.slot[i].mod);
+        if (j > i && !((c.frozen >> j) & 1)) return true;
+    }
+    return false;
+}
+
+[[gnu::always_inline]] static inline void slot_run(OplChip &c, BlockInputs &b, int i) {
+    OplSlot &s = c.slot[i];
+    const ModSource m = block_mod_source(c, b, i);
+    const bool uses_trem = s.trem == &c.trem_level;
+    int16_t *out = b.out[i];
+    out[0] = s.out;
+    const int n = b.n;
+    if (s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key) {
+        // At rest the whole block through (nothing can key it): only the phase moves, and the
+        // output is the wave's sign.
+        const uint16_t *wave = &kWaves[uint32_t(s.reg_wf) << 10];
+        const uint32_t feedback = s.feedback, fb_shift = 9 - feedback, step = s.phase_inc;
+        int32_t prev = s.prev_out, last = s.out, fb = s.fb_mod;
+        uint32_t acc = s.phase_acc, phase = s.phase_out;
+        for (int t = 0; t < n; ++t) {
+            fb = feedback ? int16_t((prev + last) >> fb_shift) : 0;
+            prev = last;
+            phase = acc >> 9;
+            acc += step;
+            const uint32_t p = phase + uint32_t(m.own ? fb : int32_t(m.values[t * m.step]));
+            last = -int32_t(wave[p & 0x3FF] >> 15);
+            out[t + 1] = int16_t(last);
+        }
+        s.prev_out = int16_t(prev);
+        s.out = int16_t(last);
+        s.fb_mod = int16_t(fb);
+        s.phase_acc = acc;
+        s.phase_out = uint16_t(phase);
+        s.phase_reset = false;
+        return;
+    }
+    // Working on a copy lets the compiler keep it apart from the chip's other state.
+    OplSlot local = s;
+    if (m.own) {
+        for (int t = 0; t < n; ++t) {
+            slot_process<SlotKind::plain>(c, local, 0, b.col[t], uses_trem ? b.trem[t] : 0, true,
+                                          0);
+            out[t + 1] = local.out;
+        }
+    } else {
+        for (int t = 0; t < n; ++t) {
+            slot_process<SlotKind::plain>(c, local, 0, b.col[t], uses_trem ? b.trem[t] : 0, false,
+                                          m.values[t * m.step]);
+            out[t + 1] = local.out;
+        }
+    }
+    s = local;
+}
+
+static void slots_run(OplChip &c, BlockInputs &b, int from, int to) {
+    uint64_t todo = ~c.frozen & (((uint64_t(1) << (to - from)) - 1) << from);
+    while (todo) {
+        const int i = std::countr_zero(todo);
+        todo &= todo - 1;
+        slot_run(c, b, i);
+    }
+}
+
+// The hi-hat (13), snare (16) and top cymbal (17), sample by sample.
+static void drums_run(OplChip &c, BlockInputs &b) {
+    OplSlot &hh = c.slot[13], &sd = c.slot[16], &tc = c.slot[17];
+    const ModSource mh = block_mod_source(c, b, 13), ms = block_mod_source(c, b, 16),
+                    mt = block_mod_source(c, b, 17);
+    const bool th = hh.trem == &c.trem_level, ts = sd.trem == &c.trem_level,
+               tt = tc.trem == &c.trem_level;
+    b.out[13][0] = hh.out;
+    b.out[16][0] = sd.out;
+    b.out[17][0] = tc.out;
+    const auto at_rest = [](const OplSlot &s) {
+        return s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key;
+    };
+    const bool rh = at_rest(hh), rs = at_rest(sd), rt = at_rest(tc);
+    for (int t = 0; t < b.n; ++t) {
+        const uint32_t col = b.col[t], trem = b.trem[t];
+        const int32_t vh = mh.own ? 0 : mh.values[t * mh.step];
+        if (rh)
+            slot_process<SlotKind::hihat, true>(c, hh, b.noise13[t], col, 0, mh.own, vh);
+        else
+            slot_process<SlotKind::hihat>(c, hh, b.noise13[t], col, th ? trem : 0, mh.own, vh);
+        b.out[13][t + 1] = hh.out;
+        const int32_t vs = ms.own ? 0 : ms.values[t * ms.step];
+        if (rs)
+            slot_process<SlotKind::snare, true>(c, sd, b.noise16[t], col, 0, ms.own, vs);
+        else
+            slot_process<SlotKind::snare>(c, sd, b.noise16[t], col, ts ? trem : 0, ms.own, vs);
+        b.out[16][t + 1] = sd.out;
+        const int32_t vt = mt.own ? 0 : mt.values[t * mt.step];
+        if (rt)
+            slot_process<SlotKind::cymbal, true>(c, tc, 0, col, 0, mt.own, vt);
+        else
+            slot_process<SlotKind::cymbal>(c, tc, 0, col, tt ? trem : 0, mt.own, vt);
+        b.out[17][t + 1] = tc.out;
+    }
+}
+
+// One output over the block: the constant part, then every sounding source. Output A and C are
+// summed after operator 14 and B and D after operator 32, so later operators give the value
+// they had before the sample.
+static void block_mix(const OplChip &c, const BlockInputs &b, int o, int32_t *acc) {
+    const int last_early = (o & 1) ? 32 : 14;
+    const int n = b.n;
+    int32_t constant = c.mix_const[o];
+    const int16_t *blocks[72];
+    int count = 0;
+    for (int k = 0; k < c.mix_count[o]; ++k) {
+        const int16_t *src = c.mix_src[o][k];
+        const int j = source_slot(c, src);
+        if (j < 0)
+            constant += *src;
+        else
+            blocks[count++] = &b.out[j][j > last_early ? 0 : 1];
+    }
+    // Four sources at a time, then the rest one by one.
+    int k = 0;
+    if (count >= 4) {
+        for (; k + 4 <= count; k += 4) {
+            const int16_t *v0 = blocks[k], *v1 = blocks[k + 1];
+            const int16_t *v2 = blocks[k + 2], *v3 = blocks[k + 3];
+            if (k == 0) {
+                for (int t = 0; t < n; ++t) acc[t] = constant + v0[t] + v1[t] + v2[t] + v3[t];
+            } else {
+                for (int t = 0; t < n; ++t) acc[t] += v0[t] + v1[t] + v2[t] + v3[t];
+            }
+        }
+    } else {
+        for (int t = 0; t < n; ++t) acc[t] = constant;
+    }
+    for (; k < count; ++k) {
+        const int16_t *v = blocks[k];
+        for (int t = 0; t < n; ++t) acc[t] += v[t];
+    }
+}
+
+// Renders up to `limit` (1..kBlock) native samples into `frames` (four outputs each) and
+// returns how many.
+static int chip_render_block(OplChip &c, int16_t *frames, int limit, BlockInputs &b) {
+    if (c.frozen_stale) chip_refreeze(c);
+    int n = limit;
+    const OplWrite &next = c.writes[c.write_read];
+    if (next.reg & 0x200)
+        n = next.time <= c.write_clock
+                ? 1
+                : int(std::min<uint64_t>(uint64_t(n), next.time - c.write_clock + 1));
+    const int to_vibrato = 0x3FF - (c.timer & 0x3FF);
+    n = std::min(n, to_vibrato + 1);
+    if (n > 1 && block_needs_single(c)) n = 1;
+    if (n == 1) {
+        chip_generate_one(c, frames);
+        return 1;
+    }
+    b.n = n;
+
+    // The chip-wide counters, sample by sample.
+    uint32_t noise = c.noise;
+    for (int t = 0; t < n; ++t) {
+        b.col[t] = uint8_t(env_column(c.env_toggle, c.env_shift, c.env_timer_low));
+        b.trem[t] = c.trem_level;
+        // The noise register shifts once per operator; the snare and hi-hat read it on the way.
+        noise = noise_advance_many(noise, 13);
+        b.noise13[t] = uint8_t(noise & 1);
+        noise = noise_advance(noise, 3);
+        b.noise16[t] = uint8_t(noise & 1);
+        noise = noise_advance_many(noise, 20);
+
+        if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t((c.trem_pos + 1) % 210);
+        c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
+        c.timer++;
+
+        env_timer_advance(c);
+    }
+    c.noise = noise;
+
+    slots_run(c, b, 0, 13);
+    slots_run(c, b, 14, 16);
+    drums_run(c, b);
+    slots_run(c, b, 18, 36);
+
+    // Output A and C of a sample come out with it; B and D one sample later.
+    int32_t acc[kBlock];
+    const int32_t prev_b = c.mix[1], prev_d = c.mix[3];
+    for (int o = 0; o < 4; ++o) {
+        block_mix(c, b, o, acc);
+        if (o & 1) {
+            frames[o] = clamp16(o == 1 ? prev_b : prev_d);
+            for (int t = 1; t < n; ++t) frames[4 * t + o] = clamp16(acc[t - 1]);
+        } else {
+            for (int t = 0; t < n; ++t) frames[4 * t + o] = clamp16(acc[t]);
+        }
+        c.mix[o] = acc[n - 1];
+    }
+
+    // The vibrato steps after the block's last sample at most.
+    if (to_vibrato + 1 == n) {
+        c.vib_pos = (c.vib_pos + 1) & 7;
+        chip_update_all_phase_inc(c);
+    }
+    c.write_clock += uint64_t(n - 1);
+    write_buffer_apply_due(c);
+    return n;
+}
+
+void opl_generate(OplChip *chip, int16_t out[4]) {
+    if (!chip_ready(chip)) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    if (chip->frozen_stale) chip_refreeze(*chip);
+    chip_generate_one(*chip, out);
 }
 
 void opl_generate_resampled(OplChip *chip, int16_t out[4]) {
@@ -802,13 +1062,58 @@ void opl_generate_resampled(OplChip *chip, int16_t out[4]) {
     c.sample_counter += 1024;
 }
 
+// The resampler over native frames rendered ahead: `q` outputs A and B into `frames`.
+[[gnu::always_inline]] static inline void resample(OplChip &c, const int16_t *next, int16_t *frames,
+                                                   size_t q, int32_t ratio) {
+    for (size_t k = 0; k < q; ++k) {
+        while (c.sample_counter >= ratio) {
+            std::memcpy(c.prev_frame, c.frame, sizeof c.frame);
+            std::memcpy(c.frame, next, sizeof c.frame);
+            next += 4;
+            c.sample_counter -= ratio;
+        }
+        const int32_t counter = c.sample_counter;
+        for (int o = 0; o < 2; ++o)
+            frames[2 * k + o] =
+                int16_t((c.prev_frame[o] * (ratio - counter) + c.frame[o] * counter) / ratio);
+        c.sample_counter += 1024;
+    }
+}
+
 void opl_generate_stream(OplChip *chip, int16_t *frames, size_t count) {
     if (!frames) return;
-    int16_t out[4];
-    for (size_t i = 0; i < count; ++i) {
-        opl_generate_resampled(chip, out);
-        frames[2 * i] = out[0];
-        frames[2 * i + 1] = out[1];
+    if (!chip_ready(chip)) {
+        std::memset(frames, 0, count * 2 * sizeof *frames);
+        return;
+    }
+    // The native samples this call needs are known in advance (nothing can write to the chip
+    // meanwhile), so they are rendered in blocks and then resampled.
+    OplChip &c = *chip;
+    static constexpr int kNative = 1024 + kBlock;
+    int16_t native[kNative * 4];
+    BlockInputs b;
+    size_t i = 0;
+    while (i < count) {
+        // How many outputs fit into one batch of native samples.
+        int need = 0;
+        size_t q = 0;
+        int32_t counter = c.sample_counter;
+        while (i + q < count) {
+            int gens = 0;
+            if (counter >= c.rate_ratio) gens = (counter - c.rate_ratio) / c.rate_ratio + 1;
+            if (q > 0 && need + gens > kNative - kBlock) break;
+            need += gens;
+            counter = counter - gens * c.rate_ratio + 1024;
+            ++q;
+        }
+        for (int done = 0; done < need;)
+            done += chip_render_block(c, native + 4 * done, std::min(kBlock, need - done), b);
+        // At the native rate the ratio is a constant the compiler can divide by cheaply.
+        if (c.rate_ratio == 1024)
+            resample(c, native, frames + 2 * i, q, 1024);
+        else
+            resample(c, native, frames + 2 * i, q, c.rate_ratio);
+        i += q;
     }
 }
 
