@@ -14,6 +14,22 @@
 
 extern char **environ;
 
+// Every test program runs headless unless its environment names other drivers.
+static const bool headless_drivers = [] {
+    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
+    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+    return true;
+}();
+
+std::vector<std::string> headless_env() { return {"SDL_VIDEO_DRIVER=offscreen", "SDL_AUDIO_DRIVER=dummy"}; }
+
+std::vector<std::string> windowed_env() {
+    std::vector<std::string> env = headless_env();
+    const char *asan = getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    return env;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lumbrel-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());

@@ -31,6 +31,12 @@ ProgramResult run_program(const std::string &program, const std::vector<std::str
                           const std::string &workdir = "",
                           const std::vector<std::string> &env = {});
 
+// The environment for running the built program headless: the offscreen video driver and the
+// dummy audio driver. The windowed form also tells a sanitizer build not to check for leaks,
+// which the system's OpenGL drivers have once a window has been open.
+std::vector<std::string> headless_env();
+std::vector<std::string> windowed_env();
+
 // The built programs and the build folder (where the demo game lies in game/).
 const char *lumbrel_binary();
 const char *lumbrel_kit_binary();

@@ -455,8 +455,8 @@ bool audio_init(const Config &config) {
         return false;
     }
 
-    SDL_AudioSpec spec{SDL_AUDIO_S16, 1, backend.rate};
-    audio.stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, audio_mix, nullptr);
+    SDL_AudioSpec format{SDL_AUDIO_S16, 1, backend.rate};
+    audio.stream = SDL_OpenAudioDeviceStream(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &format, audio_mix, nullptr);
     if (!audio.stream) {
         SDL_Log("audio: no output device (%s); running silent", SDL_GetError());
         tear_down();

@@ -9,8 +9,6 @@
 
 namespace {
 
-const std::vector<std::string> HEADLESS = {"SDL_VIDEO_DRIVER=offscreen", "SDL_AUDIO_DRIVER=dummy"};
-
 // A screenshot read back as RGBA.
 struct Shot {
     SDL_Surface *surface = nullptr;
@@ -46,7 +44,7 @@ struct ProgramRun {
     explicit ProgramRun(std::vector<std::string> args) {
         shot = dir.file("shot.bmp");
         args.insert(args.begin(), {"--shot", shot});
-        result = run_program(lumbrel_binary(), args, dir.path, HEADLESS);
+        result = run_program(lumbrel_binary(), args, dir.path, windowed_env());
     }
 };
 

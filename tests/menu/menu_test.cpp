@@ -193,7 +193,9 @@ TEST(FinalSequence, ScriptAndPhases) {
         final_sequence_update(&s, false);
         ++tick;
         a_sprites.push_back(s.a.sprite);
-        if (s.phase == FINAL_WALKING) EXPECT_EQ(s.b.sprite, 338);
+        if (s.phase == FINAL_WALKING) {
+            EXPECT_EQ(s.b.sprite, 338);
+        }
     }
     EXPECT_EQ(tick, 82);  // they meet on the 82nd tick
     EXPECT_EQ((std::vector<int>(a_sprites.begin(), a_sprites.begin() + 4)), (std::vector<int>{344, 343, 344, 343}));

@@ -15,8 +15,7 @@ struct GameFolder {
     TempDir dir;
     explicit GameFolder(const std::string &extra_ini = "") { write_text(dir.file("engine.ini"), extra_ini); }
     ProgramResult run(const std::vector<std::string> &args) {
-        return run_program(lumbrel_binary(), args, dir.path,
-                           {"SDL_VIDEO_DRIVER=offscreen", "SDL_AUDIO_DRIVER=dummy"});
+        return run_program(lumbrel_binary(), args, dir.path, windowed_env());
     }
 };
 
