@@ -228,6 +228,10 @@ void session_draw(const Session *s, float alpha) {
     video_set_brightness(static_cast<uint8_t>(s->debug_fade_level * s->brightness / 255));
 }
 
-void session_draw_overlay(const Session *) {
-    // The options screen draws here at window resolution once it has its panel.
+void session_draw_overlay(const Session *s) {
+    if (!s || s->state != STATE_OPTIONS) return;
+    const uint32_t accent = s->front.font.accent ? s->front.font.accent : OPTIONS_FALLBACK_ACCENT;
+    const int brightness = SDL_clamp(s->debug_fade_level * s->brightness / 255, 0, 255);
+    options_draw(&s->options, session_settings()->difficulty, video_renderer(), accent,
+                 static_cast<uint8_t>(brightness));
 }

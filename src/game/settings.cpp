@@ -46,10 +46,6 @@ int word_index(const std::array<const char *, N> &words, const char *value) {
 
 SessionSettings *session_settings() { return &settings; }
 
-const char *session_difficulty_name(int32_t difficulty) {
-    return difficulty >= 0 && difficulty < 3 ? DIFFICULTY_NAMES[difficulty] : DIFFICULTY_NAMES[0];
-}
-
 bool session_config_key(const char *section, const char *key, const char *value) {
     if (is(section, "engine")) {
         if (!is(key, "interpolate")) return false;

@@ -24,6 +24,3 @@ SessionSettings *session_settings();
 // The engine.ini reader for the keys of [engine], [input], [camera] and [player] that the other
 // readers leave; returns whether it took the key.
 bool session_config_key(const char *section, const char *key, const char *value);
-
-// The difficulty's word in engine.ini: "HIGH", "MEDIUM" or "LOW".
-const char *session_difficulty_name(int32_t difficulty);

@@ -1,7 +1,522 @@
 #include "menu/options.h"
 
-#include "input/input.h"
+#include <SDL3/SDL.h>
 
-void options_init(OptionsScreen *options) { *options = OptionsScreen{}; }
+#include <array>
+#include <cmath>
+#include <cstdio>
 
-bool options_update(OptionsScreen *, int32_t *) { return input_pressed(ACTION_MENU); }
+#include "app/config.h"
+#include "audio/audio.h"
+#include "input/capture.h"
+#include "video/video.h"
+
+namespace {
+
+enum OptionEntry : int {
+    ENTRY_DIFFICULTY = 0,
+    ENTRY_SOUND,
+    ENTRY_SCREEN,
+    ENTRY_PAD_UP_PUSH,
+    ENTRY_PAD_UP_HOLD,
+    ENTRY_MAP,
+    ENTRY_RESET,
+    ENTRY_BACK,
+};
+
+constexpr std::array<const char *, OPTIONS_ENTRY_COUNT> LABELS = {
+    "Difficulty", "Sound", "Screen", "Pad up: stick push", "Pad up: hold time", "Map controller",
+    "Reset controller", "Back",
+};
+
+constexpr std::array<const char *, OPTIONS_MAPPED_ROWS> ROW_LABELS = {
+    "Left", "Right", "Up / climb", "Down / crouch", "Jump", "Pick up / throw", "Pause", "Menu / back",
+};
+
+constexpr std::array<const char *, 3> DIFFICULTY_VALUES = {"High", "Medium", "Low"};
+constexpr std::array<const char *, 3> DIFFICULTY_WORDS = {"high", "medium", "low"};
+constexpr std::array<const char *, 3> DIFFICULTY_HELP = {
+    "The original: a hit costs 2 energy.",
+    "A hit costs 1 energy.",
+    "A hit costs 1 energy, then 2 s without hits.",
+};
+
+constexpr const char *SETTING_NOT_SAVED = "Couldn't save engine.ini: the change lasts until you quit.";
+constexpr const char *LAYOUT_NOT_SAVED = "Couldn't save engine.ini: the layout lasts until you quit.";
+
+constexpr double TICKS_PER_SECOND = 36.413;
+
+constexpr OptionsLayout FULL_LAYOUT = {500, 354, 14, 12, 14, 10, 10, 12, 6, 8, 10, 2, 1, true, false,
+                                       262, 142, 262, 30, 30, 16, 15, 28, 59};
+constexpr OptionsLayout COMPACT_LAYOUT = {320, 200, 6, 9, 9, 6, 2, 2, 2, 2, 2, 1, 2, false, true,
+                                          170, 112, 208, 20, 18, 13, 11, 13, 38};
+constexpr OptionsLayout COMPACT_PAD_LAYOUT = {320, 200, 6, 9, 9, 6, 2, 2, 2, 2, 2, 1, 2, false, true,
+                                              170, 0, 132, 20, 18, 15, 0, 22, 38};
+
+void set_message(OptionsScreen *o, const char *text) {
+    SDL_strlcpy(o->message, text, sizeof o->message);
+    o->message_timer = OPTIONS_MESSAGE_TICKS;
+}
+
+void save_setting(OptionsScreen *o, const char *section, const char *key, const char *value) {
+    if (!config_save(section, key, value)) set_message(o, SETTING_NOT_SAVED);
+}
+
+bool view_is_fixed() {
+    int width = 0, height = 0;
+    video_view_size_setting(&width, &height);
+    return width > 0 && height > 0;
+}
+
+void note_bindings(char out[][OPTIONS_BINDING_TEXT]) {
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) input_binding_string(a, out[a], OPTIONS_BINDING_TEXT);
+}
+
+// A change of one of the entries 0..4 by direction -1 or +1.
+void change_entry(OptionsScreen *o, int entry, int direction, int32_t *difficulty) {
+    char text[16];
+    switch (entry) {
+    case ENTRY_DIFFICULTY: {
+        const int current = SDL_clamp(*difficulty, 0, 2);
+        *difficulty = (current + direction + 3) % 3;
+        save_setting(o, "player", "difficulty", DIFFICULTY_WORDS[*difficulty]);
+        break;
+    }
+    case ENTRY_SOUND: {
+        const int device = audio_device() == 0 ? 1 : 0;
+        if (!audio_set_device(device)) set_message(o, "No sound device: the game runs silent.");
+        save_setting(o, "audio", "device", device == 1 ? "speaker" : "adlib");
+        break;
+    }
+    case ENTRY_SCREEN: {
+        const bool fixed = view_is_fixed();
+        if (fixed)
+            video_set_view_size_setting(0, 0);
+        else
+            video_set_view_size_setting(320, 200);
+        save_setting(o, "video", "view_size", fixed ? "auto" : "320x200");
+        break;
+    }
+    case ENTRY_PAD_UP_PUSH: {
+        int threshold = input_pad_up_threshold() + 5 * direction;
+        if (threshold > 95) threshold = 30;
+        if (threshold < 30) threshold = 95;
+        input_set_pad_up(threshold, input_pad_up_delay());
+        SDL_snprintf(text, sizeof text, "%d", input_pad_up_threshold());
+        save_setting(o, "input", "pad_up_threshold", text);
+        break;
+    }
+    case ENTRY_PAD_UP_HOLD: {
+        const int delay = (input_pad_up_delay() + direction + 13) % 13;
+        input_set_pad_up(input_pad_up_threshold(), delay);
+        SDL_snprintf(text, sizeof text, "%d", input_pad_up_delay());
+        save_setting(o, "input", "pad_up_delay", text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void start_mapping(OptionsScreen *o) {
+    o->mapping_step = 0;
+    o->message_timer = 0;
+    input_capture_begin();
+}
+
+void reset_controller(OptionsScreen *o) {
+    char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
+    note_bindings(before);
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        PadControl controls[6];
+        const int count = input_default_pad_controls(a, controls);
+        input_set_pad_controls(a, controls, count);
+    }
+    int threshold = 75, delay = 3;
+    input_pad_up_defaults(&threshold, &delay);
+    input_set_pad_up(threshold, delay);
+    char text[16];
+    SDL_snprintf(text, sizeof text, "%d", threshold);
+    bool saved = config_save("input", "pad_up_threshold", text);
+    SDL_snprintf(text, sizeof text, "%d", delay);
+    saved = config_save("input", "pad_up_delay", text) && saved;
+    options_save_bindings(o, before,
+                          saved ? "Controller reset to the default layout." : "Couldn't save engine.ini.");
+}
+
+bool same_control(const PadControl &a, const PadControl &b) {
+    if (a.is_axis != b.is_axis || a.code != b.code) return false;
+    return !a.is_axis || a.direction == b.direction;
+}
+
+// The eighth control is in: each row's action gets its control, and a d-pad or other button on
+// a direction row keeps the first stick push of its default that nobody else took.
+void finish_mapping(OptionsScreen *o) {
+    input_capture_end();
+    o->mapping_step = -1;
+    o->wait_for_release = true;
+    char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
+    note_bindings(before);
+    for (int row = 0; row < OPTIONS_MAPPED_ROWS; row++) {
+        PadControl controls[2] = {o->captured[row], {}};
+        int count = 1;
+        if (row <= ACTION_DOWN && !o->captured[row].is_axis) {
+            PadControl defaults[6];
+            const int default_count = input_default_pad_controls(row, defaults);
+            for (int k = 0; k < default_count && count == 1; k++) {
+                if (!defaults[k].is_axis) continue;
+                bool taken = false;
+                for (const PadControl &c : o->captured) taken = taken || same_control(c, defaults[k]);
+                if (!taken) controls[count++] = defaults[k];
+            }
+        }
+        input_set_pad_controls(row, controls, count);
+    }
+    options_save_bindings(o, before, "Controller mapped and saved.");
+}
+
+void update_mapping(OptionsScreen *o) {
+    PadControl control = {};
+    const int result = input_capture_poll(&control);
+    if (result < 0) {
+        o->mapping_step = -1;
+        o->wait_for_release = true;
+        set_message(o, "Mapping cancelled: nothing changed.");
+        return;
+    }
+    if (result == 0) return;
+    for (int j = 0; j < o->mapping_step; j++) {
+        if (!same_control(control, o->captured[j])) continue;
+        char text[sizeof o->message];
+        SDL_snprintf(text, sizeof text, "%s is already on %s.", input_pad_control_name(control), ROW_LABELS[j]);
+        set_message(o, text);
+        return;
+    }
+    o->captured[o->mapping_step] = control;
+    o->mapping_step++;
+    o->message_timer = 0;
+    if (o->mapping_step >= OPTIONS_MAPPED_ROWS) finish_mapping(o);
+}
+
+bool navigation_held() {
+    for (int a : {ACTION_UP, ACTION_DOWN, ACTION_LEFT, ACTION_RIGHT, ACTION_JUMP, ACTION_ACTION, ACTION_MENU})
+        if (input_held(a)) return true;
+    return false;
+}
+
+// --- Drawing ---
+
+struct Painter {
+    SDL_Renderer *renderer;
+    float ox, oy;  // the panel's origin
+    uint32_t accent;
+    int brightness;
+
+    void colour(int percent) const {
+        const int level = percent * brightness / 100;
+        SDL_SetRenderDrawColor(renderer, (Uint8)((accent & 0xFF) * level / 255),
+                               (Uint8)(((accent >> 8) & 0xFF) * level / 255),
+                               (Uint8)(((accent >> 16) & 0xFF) * level / 255), 255);
+    }
+    // Text cut to max characters (with "...") when max is above 3.
+    void text(int x, int y, const char *s, int percent, int max = 0) const {
+        char cut[128];
+        if (max > 3 && (int)SDL_strlen(s) > max) {
+            const int keep = SDL_min(max - 3, (int)sizeof cut - 4);
+            SDL_memcpy(cut, s, (size_t)keep);
+            SDL_memcpy(cut + keep, "...", 4);
+            s = cut;
+        }
+        colour(percent);
+        SDL_RenderDebugText(renderer, ox + (float)x, oy + (float)y, s);
+    }
+    void fill(float x, float y, float w, float h) const {
+        const SDL_FRect r = {ox + x, oy + y, w, h};
+        SDL_RenderFillRect(renderer, &r);
+    }
+    void separator(const OptionsLayout &l, int y) const {
+        colour(35);
+        fill((float)l.margin, (float)y, (float)(l.panel_width - 2 * l.margin), 1.0f);
+    }
+    void band(const OptionsLayout &l, int y, int height) const {
+        const int inset = l.margin - SDL_min(l.margin - 2, 6);
+        const Uint8 r = (Uint8)((accent & 0xFF) * brightness / 255);
+        const Uint8 g = (Uint8)(((accent >> 8) & 0xFF) * brightness / 255);
+        const Uint8 b = (Uint8)(((accent >> 16) & 0xFF) * brightness / 255);
+        SDL_SetRenderDrawColor(renderer, r, g, b, 40);
+        fill((float)inset, (float)y, (float)(l.panel_width - 2 * inset), (float)height);
+        SDL_SetRenderDrawColor(renderer, r, g, b, 255);
+        fill((float)inset, (float)y, 3.0f, (float)height);
+    }
+};
+
+// The value text of entries 0..4.
+void entry_value(int entry, int32_t difficulty, char *out, size_t capacity) {
+    switch (entry) {
+    case ENTRY_DIFFICULTY: SDL_strlcpy(out, DIFFICULTY_VALUES[SDL_clamp(difficulty, 0, 2)], capacity); break;
+    case ENTRY_SOUND: SDL_strlcpy(out, audio_device() == 0 ? "AdLib" : "PC speaker", capacity); break;
+    case ENTRY_SCREEN: SDL_strlcpy(out, view_is_fixed() ? "Original" : "Wide", capacity); break;
+    case ENTRY_PAD_UP_PUSH: SDL_snprintf(out, capacity, "%d%%", input_pad_up_threshold()); break;
+    case ENTRY_PAD_UP_HOLD: {
+        const int delay = input_pad_up_delay();
+        if (delay == 0)
+            SDL_strlcpy(out, "off", capacity);
+        else
+            SDL_snprintf(out, capacity, "%d ms", (int)(delay * 1000 / TICKS_PER_SECOND + 0.5));
+        break;
+    }
+    default: out[0] = '\0'; break;
+    }
+}
+
+const char *entry_help(int entry, int32_t difficulty) {
+    switch (entry) {
+    case ENTRY_DIFFICULTY: return DIFFICULTY_HELP[SDL_clamp(difficulty, 0, 2)];
+    case ENTRY_SOUND: return "AdLib music card, or the PC speaker's beeps.";
+    case ENTRY_SCREEN:
+        return view_is_fixed() ? "The original's 320 x 200 screen."
+                               : "Fills the screen: more of the level around Vokle.";
+    case ENTRY_PAD_UP_PUSH: return "How far the stick must go up. Higher: fewer false ups.";
+    case ENTRY_PAD_UP_HOLD: return "How long the pad must hold up. Longer: fewer false ups.";
+    case ENTRY_MAP: return "Press each control in turn on the controller.";
+    case ENTRY_RESET: return "Default controller layout and pad up settings.";
+    default: return "Return to the main menu.";
+    }
+}
+
+// Draws text over at most `lines` lines of at most max characters, breaking at spaces.
+void draw_wrapped(const Painter &p, const OptionsLayout &l, int y, const char *text, int percent) {
+    const char *rest = text;
+    char line[128];
+    for (int n = 0; n < l.help_lines && *rest; n++) {
+        const int length = (int)SDL_strlen(rest);
+        if (n < l.help_lines - 1 && length > l.max_help) {
+            int cut = l.max_help;
+            while (cut > 0 && rest[cut] != ' ') cut--;
+            if (cut == 0) cut = l.max_help;
+            const int keep = SDL_min(cut, (int)sizeof line - 1);
+            SDL_memcpy(line, rest, (size_t)keep);
+            line[keep] = '\0';
+            p.text(l.margin, y + n * l.row_height, line, percent);
+            rest += cut;
+            while (*rest == ' ') rest++;
+        } else {
+            p.text(l.margin, y + n * l.row_height, rest, percent, l.max_help);
+            break;
+        }
+    }
+}
+
+// The first name of an action's pad controls (up to the first comma).
+void first_pad_name(int action, char *out, size_t capacity) {
+    input_pad_names(action, out, capacity);
+    char *comma = SDL_strchr(out, ',');
+    if (comma) *comma = '\0';
+}
+
+}  // namespace
+
+OptionsLayout options_layout(float view_width, float view_height, bool keyboard, int *scale) {
+    int s = 1;
+    OptionsLayout layout;
+    if (view_width >= 560.0f && view_height >= 384.0f) {
+        layout = FULL_LAYOUT;
+        s = (int)SDL_min(view_width / 560.0f, view_height / 384.0f);
+    } else {
+        layout = keyboard ? COMPACT_LAYOUT : COMPACT_PAD_LAYOUT;
+        s = (int)SDL_min(view_width / 320.0f, view_height / 200.0f);
+    }
+    if (scale) *scale = SDL_max(s, 1);
+    return layout;
+}
+
+void options_init(OptionsScreen *options) {
+    if (!options) return;
+    *options = OptionsScreen{};
+    menu_list_init(&options->menu, LABELS.data(), OPTIONS_ENTRY_COUNT, 0);
+    options->mapping_step = -1;
+    options->wait_for_release = true;
+}
+
+bool options_update(OptionsScreen *o, int32_t *difficulty) {
+    if (!o || !difficulty) return false;
+    if (o->message_timer > 0) o->message_timer--;
+    o->ticks++;
+    if (o->mapping_step >= 0) {
+        update_mapping(o);
+        return false;
+    }
+    if (o->wait_for_release) {
+        if (navigation_held()) return false;
+        o->wait_for_release = false;
+    }
+    const bool changeable = o->menu.selected <= ENTRY_PAD_UP_HOLD;
+    int direction = 0;
+    if (changeable) {
+        if (input_pressed(ACTION_RIGHT))
+            direction = 1;
+        else if (input_pressed(ACTION_LEFT))
+            direction = -1;
+    }
+    const int choice = menu_list_update(&o->menu);
+    if (choice == MENU_BACK || choice == ENTRY_BACK) return true;
+    if (choice == MENU_NOTHING) {
+        if (direction != 0 && o->menu.selected <= ENTRY_PAD_UP_HOLD) change_entry(o, o->menu.selected, direction, difficulty);
+    } else if (choice <= ENTRY_PAD_UP_HOLD) {
+        change_entry(o, choice, 1, difficulty);
+    } else if (choice == ENTRY_MAP) {
+        start_mapping(o);
+    } else if (choice == ENTRY_RESET) {
+        reset_controller(o);
+    }
+    return false;
+}
+
+void options_save_bindings(OptionsScreen *o, const char before[][OPTIONS_BINDING_TEXT], const char *message) {
+    if (!o || !before) return;
+    bool saved = true;
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        char now[OPTIONS_BINDING_TEXT];
+        input_binding_string(a, now, sizeof now);
+        if (SDL_strcmp(now, before[a]) == 0) continue;
+        saved = config_save("input", input_action_name(a), now) && saved;
+    }
+    set_message(o, saved && message ? message : LAYOUT_NOT_SAVED);
+}
+
+void options_draw(const OptionsScreen *o, int32_t difficulty, SDL_Renderer *renderer, uint32_t accent,
+                  uint8_t brightness) {
+    if (!o || !renderer) return;
+    const SDL_FRect view = video_view_rect();
+    if (view.w <= 0.0f || view.h <= 0.0f) return;
+    const bool keyboard = SDL_HasKeyboard();
+    int s = 1;
+    const OptionsLayout l = options_layout(view.w, view.h, keyboard, &s);
+    const float scale = (float)s;
+    SDL_SetRenderScale(renderer, scale, scale);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    const Painter p = {renderer,
+                       std::floor((view.w / scale - (float)l.panel_width) / 2.0f + view.x / scale),
+                       std::floor((view.h / scale - (float)l.panel_height) / 2.0f + view.y / scale),
+                       accent, brightness};
+    const bool mapping = o->mapping_step >= 0;
+
+    SDL_SetRenderDrawColor(renderer, 10, 10, 14, (Uint8)(brightness * 235 / 255));
+    p.fill(0, 0, (float)l.panel_width, (float)l.panel_height);
+    p.colour(80);
+    const SDL_FRect outline = {p.ox, p.oy, (float)l.panel_width, (float)l.panel_height};
+    SDL_RenderRect(renderer, &outline);
+
+    // Title and its separator.
+    const float title_scale = scale * (float)l.title_scale;
+    SDL_SetRenderScale(renderer, title_scale, title_scale);
+    p.colour(100);
+    SDL_RenderDebugText(renderer, (p.ox + (float)l.margin) / (float)l.title_scale,
+                        (p.oy + (float)l.title_y) / (float)l.title_scale, "OPTIONS");
+    SDL_SetRenderScale(renderer, scale, scale);
+    const int y1 = l.title_y + 8 * l.title_scale + l.gap_after_title;
+    p.separator(l, y1);
+
+    // The option list.
+    const int options_y = y1 + l.gap_before_options;
+    for (int i = 0; i < OPTIONS_ENTRY_COUNT; i++) {
+        const int y = options_y + i * l.option_row_height;
+        const bool selected = !mapping && i == o->menu.selected;
+        if (selected) p.band(l, y - (l.option_row_height - 8) / 2, l.option_row_height);
+        const int percent = selected ? 100 : 65;
+        p.text(l.margin, y, LABELS[i], percent, l.max_label);
+        if (i <= ENTRY_PAD_UP_HOLD) {
+            char value[48], shown[64];
+            entry_value(i, difficulty, value, sizeof value);
+            if (l.max_value > 3 && (int)SDL_strlen(value) > l.max_value)
+                SDL_memcpy(value + l.max_value - 3, "...", 4);
+            SDL_snprintf(shown, sizeof shown, selected ? "<  %s  >" : "   %s", value);
+            p.text(l.value_x, y, shown, percent);
+        } else if (i == ENTRY_MAP && !input_any_gamepad()) {
+            p.text(l.value_x, y, l.compact ? "no controller" : "no controller connected", 45, l.max_value);
+        }
+    }
+
+    // Help area: the message (compact), the mapping prompt or the entry's help.
+    const int help_y = options_y + 8 * l.option_row_height + l.gap_after_options;
+    if (l.compact && o->message_timer > 0) {
+        draw_wrapped(p, l, help_y, o->message, 100);
+    } else if (mapping) {
+        char prompt[96];
+        SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, OPTIONS_MAPPED_ROWS,
+                     ROW_LABELS[SDL_clamp(o->mapping_step, 0, OPTIONS_MAPPED_ROWS - 1)]);
+        draw_wrapped(p, l, help_y, prompt, 70);
+    } else {
+        draw_wrapped(p, l, help_y, entry_help(o->menu.selected, difficulty), 70);
+    }
+    const int separator_y = help_y + l.help_lines * l.row_height + l.gap_before_separator;
+    p.separator(l, separator_y);
+
+    // The binding table.
+    const int table_y = separator_y + l.gap_after_separator;
+    int rows_y = table_y;
+    if (l.table_header) {
+        p.text(l.margin, table_y, "Action", 55);
+        p.text(l.keyboard_x, table_y, "Keyboard", 55);
+        p.text(l.controller_x, table_y, "Controller", 55);
+        rows_y += 4 + l.row_height;
+    }
+    for (int row = 0; row < OPTIONS_MAPPED_ROWS; row++) {
+        const int y = rows_y + row * l.row_height;
+        int percent = 85;
+        if (mapping && row == o->mapping_step) {
+            p.band(l, y - (l.row_height - 8) / 2, l.row_height);
+        } else if (mapping && row > o->mapping_step) {
+            percent = 45;
+        }
+        p.text(l.margin, y, ROW_LABELS[row], mapping && row == o->mapping_step ? 100 : percent, l.max_action);
+        if (l.keyboard_x > 0) {
+            char keys[128];
+            const Binding *jump = input_binding(ACTION_JUMP);
+            input_key_names(row == ACTION_JUMP && jump && jump->key_count == 0 ? ACTION_UP : row, keys, sizeof keys);
+            p.text(l.keyboard_x, y, keys, percent, l.max_keyboard);
+        }
+        if (mapping && row == o->mapping_step) {
+            const bool blank = (o->ticks / 12) % 2 == 1;
+            p.text(l.controller_x, y, blank ? "" : l.compact ? "> press <" : "> press a button <", 100,
+                   l.max_controller);
+        } else if (mapping && row < o->mapping_step) {
+            p.text(l.controller_x, y, input_pad_control_name(o->captured[row]), percent, l.max_controller);
+        } else {
+            char pads[128];
+            input_pad_names(row, pads, sizeof pads);
+            p.text(l.controller_x, y, pads, percent, l.max_controller);
+        }
+    }
+
+    // The hint line, or the message in the full layout.
+    const int hint_separator_y =
+        table_y + (l.table_header ? 4 + l.row_height : 0) + 8 * l.row_height + l.gap_before_separator;
+    p.separator(l, hint_separator_y);
+    const int hint_y = hint_separator_y + l.gap_after_separator;
+    if (!l.compact && o->message_timer > 0) {
+        p.text(l.margin, hint_y, o->message, 100, l.max_help);
+    } else {
+        char hint[96];
+        if (keyboard) {
+            if (mapping)
+                SDL_strlcpy(hint, l.compact ? "Press a button.  Esc: cancel" : "Press a button or push a stick.  Esc: cancel",
+                            sizeof hint);
+            else
+                SDL_strlcpy(hint,
+                            l.compact ? "Arrows move/change  Enter  Esc back"
+                                      : "Up/Down move  Left/Right change  Enter select  Esc back",
+                            sizeof hint);
+        } else if (mapping) {
+            SDL_snprintf(hint, sizeof hint, "Press a button.  Hold %s: cancel",
+                         input_pad_control_name(PadControl{false, SDL_GAMEPAD_BUTTON_BACK, 0}));
+        } else {
+            char select[48], back[48];
+            first_pad_name(ACTION_ACTION, select, sizeof select);
+            first_pad_name(ACTION_MENU, back, sizeof back);
+            SDL_snprintf(hint, sizeof hint, "%s: select  %s: back", select, back);
+        }
+        p.text(l.margin, hint_y, hint, 55);
+    }
+    SDL_SetRenderScale(renderer, 1.0f, 1.0f);
+}

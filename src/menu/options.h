@@ -1,12 +1,63 @@
-// The options screen reached from the main menu.
+// The options screen reached from the main menu: difficulty, music device, screen mode, the two
+// pad-up settings, the controller mapping and its reset, each saved to engine.ini at once. It is
+// drawn over the composed window with SDL's 8 x 8 debug text.
 #pragma once
+#include <SDL3/SDL.h>
+
 #include <cstdint>
 
+#include "input/input.h"
+#include "menu/menu.h"
+
+constexpr int OPTIONS_ENTRY_COUNT = 8;
+constexpr int OPTIONS_MAPPED_ROWS = 8;          // actions 0..7, asked for one by one
+constexpr int OPTIONS_MESSAGE_TICKS = 108;
+constexpr int OPTIONS_BINDING_TEXT = 256;       // room for one binding string
+constexpr uint32_t OPTIONS_FALLBACK_ACCENT = 0xFF55FFFF;  // red 255, green 255, blue 85 (RGBA bytes)
+
 struct OptionsScreen {
-    int32_t selected;
+    MenuList menu;
+    int32_t ticks;                               // for the blinking prompt
+    int32_t mapping_step;                        // -1 when not mapping, else the row asked for
+    PadControl captured[OPTIONS_MAPPED_ROWS];    // the controls captured so far in this mapping
+    bool wait_for_release;                       // ignore input until navigation is let go
+    char message[96];
+    int32_t message_timer;                       // ticks the message stays shown
 };
 
+// Sizes in panel pixels at scale 1; the maximum lengths are in characters.
+struct OptionsLayout {
+    int32_t panel_width, panel_height;
+    int32_t margin;
+    int32_t row_height;          // help lines and table rows
+    int32_t option_row_height;
+    int32_t title_y;
+    int32_t gap_after_title, gap_before_options, gap_after_options, gap_before_separator,
+        gap_after_separator;
+    int32_t title_scale;
+    int32_t help_lines;
+    bool table_header;
+    bool compact;
+    int32_t value_x;
+    int32_t keyboard_x;  // 0 = no keyboard column
+    int32_t controller_x;
+    int32_t max_label, max_value, max_action, max_keyboard, max_controller, max_help;
+};
+
+// The layout for a view rectangle of this size in window pixels, and its whole scale (at least 1).
+OptionsLayout options_layout(float view_width, float view_height, bool keyboard, int *scale);
+
+// Clears the screen, selects the first entry and ignores input until the confirm that opened it
+// has been let go.
 void options_init(OptionsScreen *options);
-// Once per tick with the difficulty, which the screen may change; returns true when the player
-// leaves the screen.
+// Once per tick with the difficulty (0..2), which the screen may change; returns true when the
+// player leaves the screen.
 bool options_update(OptionsScreen *options, int32_t *difficulty);
+// Draws the panel over the view's place in the window. accent is an RGBA colour (red in the low
+// byte); brightness 255 is full.
+void options_draw(const OptionsScreen *options, int32_t difficulty, SDL_Renderer *renderer, uint32_t accent,
+                  uint8_t brightness);
+// Saves every binding whose text differs from its text in before, then shows the message (or the
+// failure message when a save failed).
+void options_save_bindings(OptionsScreen *options, const char before[][OPTIONS_BINDING_TEXT],
+                           const char *message);

@@ -1,0 +1,153 @@
+// Waiting for one pad control during the controller mapping.
+#include "input/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL.h>
+
+namespace {
+
+class Capture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) << SDL_GetError();
+    }
+    static void TearDownTestSuite() {
+        input_close_gamepads();
+        SDL_Quit();
+    }
+    void SetUp() override {
+        input_reset();
+        input_init_defaults();
+    }
+    void TearDown() override { input_capture_end(); }
+
+    static void send(const SDL_Event &e) { input_handle_event(&e); }
+    static void button(SDL_GamepadButton b, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_EVENT_GAMEPAD_BUTTON_DOWN : SDL_EVENT_GAMEPAD_BUTTON_UP;
+        e.gbutton.button = (Uint8)b;
+        e.gbutton.down = down;
+        send(e);
+    }
+    static void axis(SDL_GamepadAxis a, int value) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
+        e.gaxis.axis = (Uint8)a;
+        e.gaxis.value = (Sint16)value;
+        send(e);
+    }
+    static void escape(bool repeat) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_KEY_DOWN;
+        e.key.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.down = true;
+        e.key.repeat = repeat;
+        send(e);
+    }
+};
+
+void expect_control(const PadControl &c, bool is_axis, int code, int direction) {
+    EXPECT_EQ(c.is_axis, is_axis);
+    EXPECT_EQ(c.code, code);
+    EXPECT_EQ(c.direction, direction);
+}
+
+}  // namespace
+
+TEST_F(Capture, ButtonsAndSticksAreCapturedOneAtATime) {
+    PadControl c{};
+    EXPECT_EQ(input_capture_poll(&c), 0);  // nothing before begin either
+    input_capture_begin();
+    EXPECT_TRUE(input_capture_mode());
+    // While capturing, a bound button is no action press.
+    button(SDL_GAMEPAD_BUTTON_SOUTH, true);
+    button(SDL_GAMEPAD_BUTTON_NORTH, true);  // the first capture is kept until polled
+    input_update();
+    EXPECT_FALSE(input_held(ACTION_JUMP));
+    ASSERT_EQ(input_capture_poll(&c), 1);
+    expect_control(c, false, SDL_GAMEPAD_BUTTON_SOUTH, 0);
+    EXPECT_EQ(input_capture_poll(&c), 0);
+    EXPECT_TRUE(input_capture_mode());
+
+    // A stick must be pushed past 24000 from rest, and be back at rest before it counts again.
+    axis(SDL_GAMEPAD_AXIS_LEFTX, -24000);
+    EXPECT_EQ(input_capture_poll(&c), 0);
+    axis(SDL_GAMEPAD_AXIS_LEFTX, -24001);
+    ASSERT_EQ(input_capture_poll(&c), 1);
+    expect_control(c, true, SDL_GAMEPAD_AXIS_LEFTX, -1);
+    axis(SDL_GAMEPAD_AXIS_LEFTX, 30000);
+    EXPECT_EQ(input_capture_poll(&c), 0);
+    axis(SDL_GAMEPAD_AXIS_LEFTX, 7999);
+    axis(SDL_GAMEPAD_AXIS_LEFTX, 30000);
+    ASSERT_EQ(input_capture_poll(&c), 1);
+    expect_control(c, true, SDL_GAMEPAD_AXIS_LEFTX, 1);
+
+    input_capture_end();
+    EXPECT_FALSE(input_capture_mode());
+}
+
+TEST_F(Capture, EscapeAndBack) {
+    PadControl c{};
+    // Escape cancels at once (a key repeat does not).
+    input_capture_begin();
+    escape(true);
+    EXPECT_EQ(input_capture_poll(&c), 0);
+    escape(false);
+    EXPECT_EQ(input_capture_poll(&c), -1);
+    EXPECT_FALSE(input_capture_mode());
+
+    // A quick press of Back captures Back.
+    input_capture_begin();
+    button(SDL_GAMEPAD_BUTTON_BACK, true);
+    EXPECT_EQ(input_capture_poll(&c), 0);
+    button(SDL_GAMEPAD_BUTTON_BACK, false);
+    ASSERT_EQ(input_capture_poll(&c), 1);
+    expect_control(c, false, SDL_GAMEPAD_BUTTON_BACK, 0);
+
+    // Back held for a second cancels.
+    button(SDL_GAMEPAD_BUTTON_BACK, true);
+    SDL_Delay(1010);
+    EXPECT_EQ(input_capture_poll(&c), -1);
+    EXPECT_FALSE(input_capture_mode());
+}
+
+TEST_F(Capture, TriggerHeldAtTheStartWaitsForRest) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    desc.name = "Capture pad";
+    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+    auto pump = [] {
+        SDL_UpdateJoysticks();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) input_handle_event(&e);
+    };
+    pump();
+    ASSERT_TRUE(input_any_gamepad());
+    SDL_Joystick *stick = SDL_GetJoystickFromID(id);
+    // SDL reports triggers 0..32767; the virtual axis spans the whole range.
+    SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767);
+    pump();
+    ASSERT_GT(SDL_GetGamepadAxis(input_gamepad_slot(0), SDL_GAMEPAD_AXIS_RIGHT_TRIGGER), 24000);
+
+    PadControl c{};
+    input_capture_begin();
+    SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 30000);
+    pump();
+    EXPECT_EQ(input_capture_poll(&c), 0);
+    SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, -32768);
+    pump();
+    EXPECT_EQ(input_capture_poll(&c), 0);
+    SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767);
+    pump();
+    ASSERT_EQ(input_capture_poll(&c), 1);
+    expect_control(c, true, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 1);
+
+    input_capture_end();
+    SDL_DetachVirtualJoystick(id);
+    pump();
+}

@@ -1,0 +1,295 @@
+// The options screen: its layouts, changing and saving the settings, and the controller mapping
+// driven through the real input module and capture.
+#include "menu/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "front_fixture.h"
+#include "input/capture.h"
+
+namespace {
+
+class OptionsTest : public FrontTest {
+protected:
+    void SetUp() override {
+        FrontTest::SetUp();
+        ini = dir.file("engine.ini");
+        write_text(ini, "[input]\n");
+        config_set_save_path(ini.c_str());
+        options_init(&screen);
+        update();  // nothing held: the screen starts listening
+        EXPECT_FALSE(options_update(&screen, &difficulty));
+    }
+    void TearDown() override {
+        input_capture_end();
+        config_set_save_path("");
+    }
+
+    // One tick with these actions pressed; returns whether the screen finished.
+    bool tick(std::initializer_list<int> pressed = {}) {
+        update(pressed);
+        return options_update(&screen, &difficulty);
+    }
+    void select(int entry) {
+        while (screen.menu.selected != entry) tick({ACTION_DOWN});
+        tick();
+    }
+    static void send_button(SDL_GamepadButton button) {
+        for (bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_EVENT_GAMEPAD_BUTTON_DOWN : SDL_EVENT_GAMEPAD_BUTTON_UP;
+            e.gbutton.button = (Uint8)button;
+            e.gbutton.down = down;
+            input_handle_event(&e);
+        }
+    }
+    static std::string pad_names(int action) {
+        char text[128];
+        input_pad_names(action, text, sizeof text);
+        return text;
+    }
+
+    TempDir dir;
+    std::string ini;
+    OptionsScreen screen{};
+    int32_t difficulty = 0;
+};
+
+}  // namespace
+
+TEST(OptionsLayout, ChosenByTheViewRectangle) {
+    struct Case { float w, h; bool keyboard; bool compact; int scale; int keyboard_x; };
+    const Case cases[] = {
+        {1278, 720, true, false, 1, 142},   // 1280 x 720 window, 426 x 240 view: 720 / 384 < 2
+        {1917, 1080, true, false, 2, 142},  // 1920 x 1080 window: 1080 / 384 = 2.8
+        {640, 400, true, false, 1, 142},
+        {960, 360, true, true, 1, 112},     // too low for the full panel
+        {1280, 380, true, true, 1, 112},    // 380 / 200 = 1.9
+        {960, 600, true, false, 1, 142},
+        {320, 200, false, true, 1, 0},      // no keyboard: no keyboard column
+        {100, 50, true, true, 1, 112},      // smaller than the panel still gets scale 1
+    };
+    for (const Case &c : cases) {
+        int scale = 0;
+        const OptionsLayout l = options_layout(c.w, c.h, c.keyboard, &scale);
+        EXPECT_EQ(l.compact, c.compact) << c.w << " x " << c.h;
+        EXPECT_EQ(scale, c.scale) << c.w << " x " << c.h;
+        EXPECT_EQ(l.keyboard_x, c.keyboard_x) << c.w << " x " << c.h;
+    }
+}
+
+TEST_F(OptionsTest, ConfirmStillHeldOnEntryChangesNothing) {
+    options_init(&screen);
+    for (int t = 0; t < 3; t++) {
+        input_inject_press(ACTION_ACTION);
+        input_update();
+        EXPECT_TRUE(input_held(ACTION_ACTION));
+        EXPECT_FALSE(options_update(&screen, &difficulty));
+    }
+    EXPECT_EQ(difficulty, 0);
+    EXPECT_EQ(read_text(ini), "[input]\n");
+    // Let go, then a fresh confirm changes the difficulty and saves it.
+    tick();
+    tick({ACTION_ACTION});
+    EXPECT_EQ(difficulty, 1);
+    EXPECT_NE(read_text(ini).find("difficulty = medium"), std::string::npos) << read_text(ini);
+    tick({ACTION_LEFT});
+    tick({ACTION_LEFT});
+    EXPECT_EQ(difficulty, 2);  // wraps below High
+    EXPECT_NE(read_text(ini).find("difficulty = low"), std::string::npos);
+}
+
+TEST_F(OptionsTest, PadUpSettingsWrap) {
+    input_set_pad_up(95, 0);
+    select(3);
+    tick({ACTION_RIGHT});
+    EXPECT_EQ(input_pad_up_threshold(), 30);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(input_pad_up_threshold(), 95);
+    EXPECT_NE(read_text(ini).find("pad_up_threshold = 95"), std::string::npos);
+    select(4);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(input_pad_up_delay(), 12);
+    tick({ACTION_RIGHT});
+    EXPECT_EQ(input_pad_up_delay(), 0);
+    tick({ACTION_JUMP});  // a confirm counts as right
+    EXPECT_EQ(input_pad_up_delay(), 1);
+    EXPECT_NE(read_text(ini).find("pad_up_delay = 1"), std::string::npos);
+}
+
+TEST_F(OptionsTest, ScreenModeTogglesAndLeftRightDoNothingBelowTheSettings) {
+    video_set_view_size_setting(0, 0);
+    select(2);
+    tick({ACTION_RIGHT});
+    int w = 0, h = 0;
+    video_view_size_setting(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    EXPECT_NE(read_text(ini).find("view_size = 320x200"), std::string::npos);
+    tick({ACTION_LEFT});
+    video_view_size_setting(&w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_NE(read_text(ini).find("view_size = auto"), std::string::npos);
+
+    select(6);
+    const std::string before = read_text(ini);
+    tick({ACTION_RIGHT});
+    tick({ACTION_LEFT});
+    EXPECT_EQ(read_text(ini), before);
+    EXPECT_EQ(screen.message_timer, 0);
+}
+
+TEST_F(OptionsTest, BackAndMenuLeave) {
+    EXPECT_TRUE(tick({ACTION_MENU}));
+    options_init(&screen);
+    tick();
+    select(7);
+    EXPECT_TRUE(tick({ACTION_ACTION}));
+}
+
+TEST_F(OptionsTest, UnsavableSettingKeepsTheChange) {
+    config_set_save_path(dir.file("missing/engine.ini").c_str());
+    tick({ACTION_RIGHT});
+    EXPECT_EQ(difficulty, 1);
+    EXPECT_STREQ(screen.message, "Couldn't save engine.ini: the change lasts until you quit.");
+    EXPECT_EQ(screen.message_timer, OPTIONS_MESSAGE_TICKS);
+    // A reset that cannot be saved says so for the layout.
+    select(6);
+    tick({ACTION_ACTION});
+    EXPECT_STREQ(screen.message, "Couldn't save engine.ini.");  // no binding changed
+}
+
+TEST_F(OptionsTest, MappingAllEightRows) {
+    select(5);
+    tick({ACTION_ACTION});
+    ASSERT_EQ(screen.mapping_step, 0);
+    EXPECT_TRUE(input_capture_mode());
+
+    const SDL_GamepadButton order[8] = {
+        SDL_GAMEPAD_BUTTON_DPAD_LEFT, SDL_GAMEPAD_BUTTON_DPAD_RIGHT, SDL_GAMEPAD_BUTTON_DPAD_UP,
+        SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDL_GAMEPAD_BUTTON_WEST,       SDL_GAMEPAD_BUTTON_SOUTH,
+        SDL_GAMEPAD_BUTTON_START,     SDL_GAMEPAD_BUTTON_EAST,
+    };
+    send_button(order[0]);
+    tick();
+    EXPECT_EQ(screen.mapping_step, 1);
+    // The same button again is refused and the row keeps waiting.
+    send_button(order[0]);
+    tick();
+    EXPECT_EQ(screen.mapping_step, 1);
+    EXPECT_STREQ(screen.message, "D-Pad Left is already on Left.");
+    for (int row = 1; row < 8; row++) {
+        send_button(order[row]);
+        tick();
+    }
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_FALSE(input_capture_mode());
+    EXPECT_TRUE(screen.wait_for_release);
+    EXPECT_STREQ(screen.message, "Controller mapped and saved.");
+
+    // Direction rows keep their default stick push; jump and action swapped their buttons.
+    EXPECT_EQ(pad_names(ACTION_LEFT), "D-Pad Left, L-Stick Left");
+    EXPECT_EQ(pad_names(ACTION_UP), "D-Pad Up, L-Stick Up");
+    EXPECT_EQ(pad_names(ACTION_JUMP), "X");
+    EXPECT_EQ(pad_names(ACTION_ACTION), "A");
+    EXPECT_EQ(pad_names(ACTION_MENU), "B");
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        PadControl controls[6];
+        const int count = input_pad_controls(a, controls);
+        for (int k = 0; k < count; k++) {
+            if (a == ACTION_LEFT) continue;
+            EXPECT_FALSE(!controls[k].is_axis && controls[k].code == SDL_GAMEPAD_BUTTON_DPAD_LEFT) << a;
+        }
+    }
+    const std::string text = read_text(ini);
+    char jump[OPTIONS_BINDING_TEXT];
+    input_binding_string(ACTION_JUMP, jump, sizeof jump);
+    EXPECT_NE(text.find(std::string("jump = ") + jump), std::string::npos) << text;
+
+    // The reset brings back every default binding and the pad-up defaults.
+    input_set_pad_up(50, 9);
+    tick();
+    select(6);
+    tick({ACTION_ACTION});
+    EXPECT_STREQ(screen.message, "Controller reset to the default layout.");
+    EXPECT_EQ(input_pad_up_threshold(), 75);
+    EXPECT_EQ(input_pad_up_delay(), 3);
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        PadControl now[6], defaults[6];
+        const int count = input_pad_controls(a, now);
+        ASSERT_EQ(count, input_default_pad_controls(a, defaults)) << a;
+        for (int k = 0; k < count; k++) {
+            EXPECT_EQ(now[k].is_axis, defaults[k].is_axis) << a;
+            EXPECT_EQ(now[k].code, defaults[k].code) << a;
+            EXPECT_EQ(now[k].direction, defaults[k].direction) << a;
+        }
+    }
+    EXPECT_NE(read_text(ini).find("pad_up_delay = 3"), std::string::npos);
+}
+
+TEST_F(OptionsTest, EscapeCancelsTheMappingWithoutChanges) {
+    char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) input_binding_string(a, before[a], OPTIONS_BINDING_TEXT);
+    select(5);
+    tick({ACTION_ACTION});
+    send_button(SDL_GAMEPAD_BUTTON_NORTH);
+    tick();
+    SDL_Event esc{};
+    esc.type = SDL_EVENT_KEY_DOWN;
+    esc.key.scancode = SDL_SCANCODE_ESCAPE;
+    esc.key.down = true;
+    input_handle_event(&esc);
+    tick();
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_FALSE(input_capture_mode());
+    EXPECT_STREQ(screen.message, "Mapping cancelled: nothing changed.");
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        char now[OPTIONS_BINDING_TEXT];
+        input_binding_string(a, now, sizeof now);
+        EXPECT_STREQ(now, before[a]) << a;
+    }
+    EXPECT_EQ(read_text(ini), "[input]\n");
+}
+
+TEST_F(OptionsTest, DrawsThePanelCentredOnTheView) {
+    SDL_Renderer *renderer = video_renderer();
+    ASSERT_NE(renderer, nullptr);
+    const SDL_FRect view = video_view_rect();
+    ASSERT_GT(view.w, 0.0f);
+    int scale = 1;
+    const OptionsLayout l = options_layout(view.w, view.h, SDL_HasKeyboard(), &scale);
+    const int ox = (int)SDL_floorf((view.w / (float)scale - (float)l.panel_width) / 2 + view.x / (float)scale);
+    const int oy = (int)SDL_floorf((view.h / (float)scale - (float)l.panel_height) / 2 + view.y / (float)scale);
+
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const uint32_t accent = 0xFF2080C0;  // red C0, green 80, blue 20
+    for (int step : {-1, 3}) {
+        screen.mapping_step = step;
+        options_draw(&screen, 2, renderer, accent, 255);
+    }
+    SDL_Surface *shot = SDL_RenderReadPixels(renderer, nullptr);
+    ASSERT_NE(shot, nullptr);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    // The outline's corner in the accent colour at 80 %, inside the panel its dark fill.
+    ASSERT_TRUE(SDL_ReadSurfacePixel(shot, ox * scale, oy * scale, &r, &g, &b, &a));
+    EXPECT_EQ(r, 0xC0 * 204 / 255);
+    EXPECT_EQ(g, 0x80 * 204 / 255);
+    EXPECT_EQ(b, 0x20 * 204 / 255);
+    ASSERT_TRUE(SDL_ReadSurfacePixel(shot, (ox + l.panel_width - 2) * scale, (oy + l.panel_height / 2) * scale,
+                                     &r, &g, &b, &a));
+    EXPECT_LE(r, 14);
+    EXPECT_LE(b, 20);
+    // Nothing outside the panel.
+    if (ox > 0) {
+        ASSERT_TRUE(SDL_ReadSurfacePixel(shot, ox * scale - 1, oy * scale, &r, &g, &b, &a));
+        EXPECT_EQ(r + g + b, 0);
+    }
+    SDL_DestroySurface(shot);
+    float sx = 0, sy = 0;
+    SDL_GetRenderScale(renderer, &sx, &sy);
+    EXPECT_EQ(sx, 1.0f);
+}
