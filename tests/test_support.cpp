@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL3/SDL.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +46,26 @@ TempDir::~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
+}
+
+LogCapture::LogCapture() {
+    SDL_SetLogOutputFunction(
+        [](void *self, int, SDL_LogPriority, const char *message) {
+            static_cast<LogCapture *>(self)->lines.emplace_back(message);
+        },
+        this);
+}
+
+LogCapture::~LogCapture() { SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr); }
+
+bool LogCapture::has(const std::string &line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool LogCapture::contains(const std::string &text) const {
+    for (const std::string &line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
 }
 
 bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {

@@ -19,6 +19,17 @@ bool write_text(const std::string &path, const std::string &text);
 std::vector<uint8_t> read_bytes(const std::string &path);
 std::string read_text(const std::string &path);
 
+// Collects every SDL log line while it lives, then gives the log back to SDL's default output.
+struct LogCapture {
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    std::vector<std::string> lines;
+    bool has(const std::string &line) const;        // a line equal to it
+    bool contains(const std::string &text) const;   // a line holding it
+};
+
 struct ProgramResult {
     int exit_code;    // -1 when the program could not be run or was killed
     std::string out;  // standard output

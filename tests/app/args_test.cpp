@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 struct Parsed {
@@ -23,14 +25,12 @@ Parsed parse(std::vector<std::string> words) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(storage.size());
     Parsed p{};
-    SDL_SetLogOutputFunction(
-        [](void *out, int, SDL_LogPriority, const char *m) { static_cast<std::vector<std::string> *>(out)->push_back(m); },
-        &p.logged);
+    LogCapture log;
     p.debug = args_take_debug(&argc, argv.data());
     EXPECT_EQ(argv[argc], nullptr);
     args_parse(argc, argv.data(), p.debug, &p.opts);
     if (p.opts.shot_path) p.shot = p.opts.shot_path;
-    SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
+    p.logged = log.lines;
     return p;
 }
 

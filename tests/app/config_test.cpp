@@ -11,20 +11,6 @@
 
 namespace {
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() { SDL_SetLogOutputFunction(&LogCapture::add, this); }
-    ~LogCapture() { SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr); }
-    static void add(void *self, int, SDL_LogPriority, const char *message) {
-        static_cast<LogCapture *>(self)->lines.emplace_back(message);
-    }
-    bool has(const std::string &line) const {
-        for (const std::string &l : lines)
-            if (l == line) return true;
-        return false;
-    }
-};
-
 Config load_from_text(const std::string &text, ConfigKeyFn on_key = nullptr) {
     TempDir dir;
     write_text(dir.file("engine.ini"), text);

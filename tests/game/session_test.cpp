@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "front_fixture.h"
 #include "game/settings.h"
 
@@ -248,16 +246,18 @@ TEST_F(SessionTest, MissingPicturesAndFontLeaveTheGameRunning) {
         write_bytes(game.file(name), read_bytes(demo + "/" + name));
     }
     SDL_free(names);
-    std::vector<std::string> log;
-    SDL_SetLogOutputFunction(
-        [](void *out, int, SDL_LogPriority, const char *m) { static_cast<std::vector<std::string> *>(out)->push_back(m); },
-        &log);
-    assets_set_game_dir(game.path.c_str());
-    const bool started = session_init(&session, 0);
-    assets_set_game_dir(demo.c_str());
+    bool started = false;
+    bool logged = false;
+    {
+        LogCapture log;
+        assets_set_game_dir(game.path.c_str());
+        started = session_init(&session, 0);
+        assets_set_game_dir(demo.c_str());
+        logged = log.has("menu: some pictures or the font couldn't be loaded");
+    }
     SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
     ASSERT_TRUE(started);
-    EXPECT_NE(std::find(log.begin(), log.end(), "menu: some pictures or the font couldn't be loaded"), log.end());
+    EXPECT_TRUE(logged);
     EXPECT_EQ(session.front.menu_picture, nullptr);
     EXPECT_NE(session.front.title_picture, nullptr);
     to_main_menu_from_title();

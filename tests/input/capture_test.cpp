@@ -5,20 +5,14 @@
 
 #include <SDL3/SDL.h>
 
+#include "sdl_input_test.h"
+
 namespace {
 
-class Capture : public ::testing::Test {
+class Capture : public SdlInputTest {
 protected:
-    static void SetUpTestSuite() {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) << SDL_GetError();
-    }
-    static void TearDownTestSuite() {
-        input_close_gamepads();
-        SDL_Quit();
-    }
     void SetUp() override {
-        input_reset();
+        SdlInputTest::SetUp();
         input_init_defaults();
     }
     void TearDown() override { input_capture_end(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/input.h"
+#include "sdl_input_test.h"
 
 namespace {
 
@@ -15,18 +16,10 @@ std::vector<std::string> g_log;
 
 void collect_log(void *, int, SDL_LogPriority, const char *message) { g_log.emplace_back(message); }
 
-class Input : public ::testing::Test {
+class Input : public SdlInputTest {
 protected:
-    static void SetUpTestSuite() {
-        SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) << SDL_GetError();
-    }
-    static void TearDownTestSuite() {
-        input_close_gamepads();
-        SDL_Quit();
-    }
     void SetUp() override {
-        input_reset();
+        SdlInputTest::SetUp();
         g_log.clear();
         SDL_SetLogOutputFunction(collect_log, nullptr);
     }

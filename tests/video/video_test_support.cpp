@@ -1,19 +1,5 @@
 #include "video_test_support.h"
 
-static void collect(void *user, int, SDL_LogPriority, const char *message) {
-    static_cast<LogCapture *>(user)->lines.emplace_back(message);
-}
-
-LogCapture::LogCapture() { SDL_SetLogOutputFunction(collect, this); }
-
-LogCapture::~LogCapture() { SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr); }
-
-bool LogCapture::contains(const std::string &text) const {
-    for (const std::string &line : lines)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
 std::vector<uint8_t> planar_of(const std::vector<uint8_t> &pixels) {
     size_t plane = pixels.size() / 8;
     std::vector<uint8_t> out(plane * 4, 0);

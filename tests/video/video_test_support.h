@@ -1,4 +1,5 @@
-// Helpers for the video tests: captured log lines, planar sprite data, software renderers.
+// Helpers for the video tests: planar sprite data, software renderers, and the shared test
+// support (captured log lines among it).
 #pragma once
 #include <SDL3/SDL.h>
 
@@ -6,13 +7,7 @@
 #include <string>
 #include <vector>
 
-// Collects every SDL log line while it lives.
-struct LogCapture {
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines;
-    bool contains(const std::string &text) const;
-};
+#include "test_support.h"
 
 // The 4-plane form of one palette index (0..15) per pixel, as the game stores sprites and glyphs.
 std::vector<uint8_t> planar_of(const std::vector<uint8_t> &pixels);
