@@ -2,8 +2,12 @@
 
 #include <SDL3/SDL.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "input/actions.h"
 
@@ -44,10 +48,69 @@ void args_parse_presses(const char *list, LaunchOptions *out) {
     }
 }
 
-bool args_tool_mode(int argc, char **argv) {
-    return argc > 1 && (std::strcmp(argv[1], "--selftest") == 0 || std::strcmp(argv[1], "--dump-opl") == 0 ||
-                        std::strcmp(argv[1], "--dump-pcspk") == 0);
+namespace {
+
+struct ToolName {
+    const char *name;
+    Tool tool;
+};
+constexpr ToolName TOOLS[] = {
+    {"--selftest", Tool::selftest},
+    {"--dump-opl", Tool::dump_opl},
+    {"--dump-pcspk", Tool::dump_pcspk},
+    {"--dump-world", Tool::dump_world},
+};
+
+Tool tool_by_name(const char *arg) {
+    for (const ToolName &t : TOOLS)
+        if (std::strcmp(arg, t.name) == 0) return t.tool;
+    return Tool::none;
 }
+
+// The options of a game run; an argument that starts with "--" and is none of these is refused
+// rather than read as a level number.
+bool known_option(const char *arg) {
+    for (const char *name : {"--debug", "--shot", "--at", "--press", "--help", "--version"})
+        if (std::strcmp(arg, name) == 0) return true;
+    return tool_by_name(arg) != Tool::none;
+}
+
+// A whole decimal integer that fits an int, nothing before or after it.
+bool read_int(const char *text, int *value) {
+    if (!*text || std::isspace(static_cast<unsigned char>(*text))) return false;
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// --dump-opl SONG [TICKS] and --dump-pcspk SOUND [TICKS]: SONG is one of the game's songs; a song
+// the game leaves empty is still dumped (the driver's own doing is what the tool shows).
+void check_dump(int argc, char **argv, LaunchOptions *out) {
+    const char *tool = argv[1];
+    const char *noun = out->tool == Tool::dump_opl ? "song" : "sound";
+    int song = 0, ticks = 0;
+    if (argc < 3) {
+        SDL_snprintf(out->error, sizeof out->error, "%s needs a %s number 0..%d (try --help)", tool, noun,
+                     ARGS_LAST_SONG);
+    } else if (!read_int(argv[2], &song)) {
+        SDL_snprintf(out->error, sizeof out->error, "%s: '%s' is not a %s number 0..%d", tool, argv[2], noun,
+                     ARGS_LAST_SONG);
+    } else if (song < 0 || song > ARGS_LAST_SONG) {
+        SDL_snprintf(out->error, sizeof out->error, "%s: the game has no %s %d (%ss are 0..%d)", tool, noun, song,
+                     noun, ARGS_LAST_SONG);
+    } else if (argc > 3 && !read_int(argv[3], &ticks)) {
+        SDL_snprintf(out->error, sizeof out->error, "%s: '%s' is not a number of ticks", tool, argv[3]);
+    } else if (argc > 4) {
+        SDL_snprintf(out->error, sizeof out->error, "%s: unexpected argument '%s' (try --help)", tool, argv[4]);
+    }
+}
+
+}  // namespace
+
+bool args_tool_mode(int argc, char **argv) { return argc > 1 && tool_by_name(argv[1]) != Tool::none; }
 
 void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
     *out = LaunchOptions{};
@@ -55,23 +118,33 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
     out->shot_seconds = 1.0;
     out->tool_mode = args_tool_mode(argc, argv);
     if (out->tool_mode) {
-        const char *first = argv[1];
-        if (std::strcmp(first, "--selftest") == 0) out->tool = Tool::selftest;
-        else if (argc > 2) out->tool = std::strcmp(first, "--dump-opl") == 0 ? Tool::dump_opl : Tool::dump_pcspk;
+        // The arguments after the tool's name are the tool's own.
+        out->tool = tool_by_name(argv[1]);
+        if (out->tool == Tool::dump_opl || out->tool == Tool::dump_pcspk) check_dump(argc, argv, out);
+        return;
     }
-    if (out->tool != Tool::none) return;
 
     bool level_given = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         const bool has_next = i + 1 < argc;
-        if (std::strcmp(arg, "--shot") == 0 && has_next) {
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            out->show_help = true;
+            return;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            out->show_version = true;
+            return;
+        } else if (std::strncmp(arg, "--", 2) == 0 && !known_option(arg)) {
+            SDL_snprintf(out->error, sizeof out->error, "unknown option '%s' (try --help)", arg);
+            return;
+        } else if (std::strcmp(arg, "--shot") == 0 && has_next) {
             out->shot_path = argv[++i];
         } else if (std::strcmp(arg, "--at") == 0 && has_next) {
             out->shot_seconds = std::atof(argv[++i]);
         } else if (std::strcmp(arg, "--press") == 0 && has_next) {
             args_parse_presses(argv[++i], out);
         } else {
+            // A level number; a word, or one of ours without its value, starts level 1.
             const int n = std::atoi(arg);
             out->start_level = n > 1 ? n : 1;
             level_given = true;

@@ -1,4 +1,5 @@
-// Reading the command line: tool mode, start level, scripted screenshot and presses.
+// Reading the command line: tool mode, start level, scripted screenshot and presses, and the
+// requests for help and the version.
 #pragma once
 #include <cstdint>
 
@@ -7,12 +8,18 @@ struct PressEntry {
     int32_t action;  // an action index 0..16
 };
 
-enum class Tool { none, selftest, dump_opl, dump_pcspk };
+enum class Tool { none, selftest, dump_opl, dump_pcspk, dump_world };
+
+// The songs (and speaker sounds) the game's music drivers know: 0..15.
+constexpr int ARGS_LAST_SONG = 15;
 
 struct LaunchOptions {
     bool debug;
     bool tool_mode;      // the first argument names a tool: errors go to standard error
-    Tool tool;           // the tool to run (none when there are too few arguments for it)
+    Tool tool;           // the tool to run
+    bool show_help;      // --help or -h: print the usage and exit
+    bool show_version;   // --version: print the version and exit
+    char error[192];     // why the command line can't be used (exit code 2); empty when it can
     int start_level;     // 0 = title sequence
     const char *shot_path;  // null = no screenshot
     double shot_seconds;
@@ -27,7 +34,8 @@ bool args_take_debug(int *argc, char **argv);
 // Whether the first argument names a command-line tool (errors then go to standard error).
 bool args_tool_mode(int argc, char **argv);
 
-// Reads the arguments after --debug was taken out. argv[0] is the program.
+// Reads the arguments after --debug was taken out. argv[0] is the program. An unknown "--"
+// option, or a music dump without a usable song number, fills out->error.
 void args_parse(int argc, char **argv, bool debug, LaunchOptions *out);
 
 // Fills the press table from a comma-separated TICK:ACTION list; bad tokens are logged and skipped.

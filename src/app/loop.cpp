@@ -29,6 +29,14 @@ static void draw_frame(float alpha) {
     video_present();
 }
 
+// Alt+Enter and the fullscreen action. The new state is saved to engine.ini, so the next start
+// opens the way this one was left; a failed save (logged) keeps the change for this run.
+static void toggle_fullscreen() {
+    bool fullscreen = false;
+    if (!video_toggle_fullscreen(&fullscreen)) return;
+    config_save("video", "fullscreen", fullscreen ? "true" : "false");
+}
+
 // --- The loop ---
 
 static void poll_events() {
@@ -38,7 +46,7 @@ static void poll_events() {
         if (e.type == SDL_EVENT_QUIT) loop.running = false;
         if (e.type == SDL_EVENT_KEY_DOWN && e.key.key == SDLK_RETURN &&
             (e.key.mod & SDL_KMOD_ALT) && !e.key.repeat)
-            video_toggle_fullscreen();
+            toggle_fullscreen();
     }
 }
 
@@ -62,7 +70,7 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
                 if ((uint32_t)opts->presses[k].tick == session.tick_count + 1)
                     input_inject_press(opts->presses[k].action);
             input_update();
-            if (input_pressed(ACTION_FULLSCREEN)) video_toggle_fullscreen();
+            if (input_pressed(ACTION_FULLSCREEN)) toggle_fullscreen();
             run_tick();
         }
 

@@ -3,12 +3,15 @@
 #include <SDL3/SDL_main.h>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 #include "app/args.h"
 #include "app/config.h"
 #include "app/console.h"
 #include "app/loop.h"
 #include "app/tools.h"
+#include "app/version.h"
 #include "data/assets.h"
 #include "game/settings.h"
 #include "input/input.h"
@@ -37,16 +40,43 @@ static void load_config(Config *cfg) {
     config_set_save_path(path);
 }
 
+// Runs where nobody can answer a message box: a scripted screenshot, or a video driver without a
+// screen (the first one SDL_VIDEO_DRIVER names).
+static bool nobody_to_click(const LaunchOptions &opts) {
+    if (opts.shot_path) return true;
+    const char *drivers = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
+    if (!drivers) return false;
+    const size_t first = std::strcspn(drivers, ",");
+    for (const char *name : {"offscreen", "dummy"})
+        if (first == SDL_strlen(name) && SDL_strncasecmp(drivers, name, first) == 0) return true;
+    return false;
+}
+
 int main(int argc, char **argv) {
     const bool debug = args_take_debug(&argc, argv);
     if (args_tool_mode(argc, argv) || debug) console_attach();
     SDL_SetLogOutputFunction(debug ? log_to_stderr : log_discard, nullptr);
 
+    static LaunchOptions opts;
+    args_parse(argc, argv, debug, &opts);
+    if (opts.show_help || opts.show_version || opts.error[0]) {
+        console_attach();
+        if (opts.error[0]) {
+            std::fprintf(stderr, "%s\n", opts.error);
+            return 2;
+        }
+        if (opts.show_help) tools_print_usage(stdout);
+        else std::printf("lumbrel %s\n", LUMBREL_VERSION);
+        std::fflush(stdout);
+        return 0;
+    }
+
     static Config cfg;
     load_config(&cfg);
 
     if (!assets_load(cfg.game_dir)) {
-        if (args_tool_mode(argc, argv)) {
+        if (opts.tool_mode || nobody_to_click(opts)) {
+            console_attach();
             std::fprintf(stderr, "%s\n", assets_error());
         } else {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lumbrel", assets_error(), nullptr);
@@ -54,12 +84,11 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    LaunchOptions opts;
-    args_parse(argc, argv, debug, &opts);
     switch (opts.tool) {
     case Tool::dump_opl: return tools_dump_opl(argc - 1, argv + 1);
     case Tool::dump_pcspk: return tools_dump_pcspk(argc - 1, argv + 1);
     case Tool::selftest: return tools_selftest(argc - 1, argv + 1);
+    case Tool::dump_world: return tools_dump_world(argc - 1, argv + 1);
     case Tool::none: break;
     }
     return loop_run(&cfg, &opts);

@@ -1,12 +1,12 @@
-// The command-line tools that run before SDL starts: the two music listings and the self-test.
+// The command-line tools that run before SDL starts: the two music listings; and the usage text.
 #include "app/tools.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "audio/adlib.h"
 #include "audio/pcspeaker.h"
 #include "data/assets.h"
+#include "input/input.h"
 
 namespace {
 constexpr int DEFAULT_TICKS = 2000;
@@ -15,20 +15,52 @@ int ticks_argument(int argc, char **argv) { return argc > 2 ? std::atoi(argv[2])
 }  // namespace
 
 int tools_dump_opl(int argc, char **argv) {
-    if (argc < 2) return 0;
+    if (argc < 2) return 2;
     music_dump(stdout, assets_image(), GAME_IMAGE_SIZE, std::atoi(argv[1]), ticks_argument(argc, argv));
     std::fflush(stdout);
     return 0;
 }
 
 int tools_dump_pcspk(int argc, char **argv) {
-    if (argc < 2) return 0;
+    if (argc < 2) return 2;
     speaker_dump(stdout, assets_image(), GAME_IMAGE_SIZE, std::atoi(argv[1]), ticks_argument(argc, argv));
     std::fflush(stdout);
     return 0;
 }
 
-int tools_selftest(int, char **) {
-    std::fputs("lumbrel: the physics self-test is not available in this build\n", stderr);
-    return 1;
+void tools_print_usage(FILE *out) {
+    std::fputs("Usage: lumbrel [LEVEL] [--debug] [--shot PATH] [--at SECONDS] [--press LIST]\n"
+               "       lumbrel TOOL [ARGUMENTS] [--debug]\n"
+               "\n"
+               "Plays the game found in game_dir of engine.ini (by default the demo game beside the program).\n"
+               "\n"
+               "  LEVEL                 start level LEVEL at once (a word starts level 1); without it the\n"
+               "                        title comes first\n"
+               "  --debug               write the log to standard error\n"
+               "  --shot PATH           save a screenshot (BMP) at the screenshot time, then quit\n"
+               "  --at SECONDS          the screenshot time in seconds of game time (default 1.0)\n"
+               "  --press LIST          scripted presses TICK:ACTION separated by commas, as 10:jump,40:right\n"
+               "  -h, --help            print this text and exit\n"
+               "  --version             print the version and exit\n"
+               "\n"
+               "Tools (the first argument; no window):\n"
+               "  --selftest                          run the physics self-test and exit with its result\n"
+               "  --dump-opl SONG [TICKS]             print the music driver's chip writes, SONG 0..15\n"
+               "  --dump-pcspk SOUND [TICKS]          print the PC speaker's tones, SOUND 0..15\n"
+               "  --dump-world LEVEL [TICKS [SCRIPT]] print the world's state per tick\n"
+               "  TICKS defaults to 2000.\n"
+               "\n"
+               "Controls, by action: keyboard, then gamepad (the defaults; [input] in engine.ini changes them):\n",
+               out);
+    input_init_defaults();
+    for (int a = 0; a < INPUT_ACTION_COUNT; ++a) {
+        char keys[128], pads[128];
+        input_key_names(a, keys, sizeof keys);
+        input_pad_names(a, pads, sizeof pads);
+        std::fprintf(out, "  %-18s  %-14s  %s\n", input_action_name(a), keys, pads);
+    }
+    std::fputs("  Up climbs ladders, and the keyboard's Up jumps too. Down crouches; held, it drops through\n"
+               "  thin floors and takes gates; with Left or Right it crawls. Down and action pick up;\n"
+               "  action throws.\n",
+               out);
 }

@@ -36,11 +36,6 @@ void draw_sprite_value(const Session *s, const View &v, uint16_t value, int x, i
     else gfx_draw_sprite(&s->atlas, v.renderer, number, px, py, flip);
 }
 
-int tile_at(const Level &level, int column, int row) {
-    if (column < 0 || column >= LEVEL_WIDTH || row < 0 || row >= level.rows || !level.map) return 0;
-    return level.map[row * LEVEL_WIDTH + column];
-}
-
 // The visible tile range.
 struct TileRange {
     int first_row, last_row, first_column, last_column;
@@ -56,11 +51,11 @@ TileRange visible_tiles(const Level &level, const View &v) {
 }
 
 void draw_tiles(const Session *s, const View &v) {
-    const TileRange r = visible_tiles(s->level, v);
+    const TileRange r = visible_tiles(s->world.level, v);
     const int phase = SDL_clamp(s->animation_phase, 0, 2);
     for (int row = r.first_row; row <= r.last_row; ++row)
         for (int column = r.first_column; column <= r.last_column; ++column) {
-            const int tile = s->level.tile_frames[phase][tile_at(s->level, column, row)];
+            const int tile = tile_frame(&s->world.level, tile_at(&s->world.level, column, row), phase);
             gfx_draw_tile(&s->tileset, v.renderer, tile, static_cast<float>(column * 16 - v.cx),
                           static_cast<float>(row * 16 - v.cy));
         }
@@ -77,7 +72,7 @@ void outline(SDL_Renderer *renderer, int x, int y, int w, int h) {
 }
 
 void draw_energy_bar(const Session *s, const View &v) {
-    const LevelColor &c = s->level.palette[1];
+    const LevelColor &c = s->world.level.palette[1];
     SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(v.renderer, c.r, c.g, c.b, 255);
     const int x0 = (v.width - 320) / 2 + 96;
@@ -101,45 +96,66 @@ Rgb floor_class_colour(int floor_class) {
 void draw_debug_overlay(const Session *s, const View &v) {
     SDL_Renderer *r = v.renderer;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    const TileRange range = visible_tiles(s->level, v);
+    const TileRange range = visible_tiles(s->world.level, v);
     for (int row = range.first_row; row <= range.last_row; ++row) {
         for (int column = range.first_column; column <= range.last_column; ++column) {
-            const int tile = tile_at(s->level, column, row);
+            const int tile = tile_at(&s->world.level, column, row);
             const int x = column * 16 - v.cx, y = row * 16 - v.cy;
-            if (const int wall = s->level.wall_class[tile]) {
+            if (const int wall = s->world.level.wall_class[tile]) {
                 SDL_SetRenderDrawColor(r, 255, 40, 40, wall == 1 ? 70 : 140);
                 fill(r, x, y, 16, 16);
             }
-            if (const int floor = s->level.floor_class[tile]) {
+            if (const int floor = s->world.level.floor_class[tile]) {
                 const Rgb c = floor_class_colour(floor);
                 SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 220);
                 fill(r, x, y, 16, 2);
             }
-            if (const int ceiling = s->level.ceiling_class[tile] & 0x7F) {
+            if (const int ceiling = s->world.level.ceiling_class[tile] & 0x7F) {
                 if (ceiling == 2) SDL_SetRenderDrawColor(r, 255, 160, 0, 220);
                 else SDL_SetRenderDrawColor(r, 200, 200, 0, 220);
                 fill(r, x, y + 14, 16, 2);
             }
         }
     }
+    const World &w = s->world;
+    auto box = [&](uint16_t sprite, int x, int y, bool centred) -> bool {
+        const SpriteInfo *info = sprite == 0xFFFF ? nullptr : sprite_info(sprite & SPRITE_NUMBER_MASK);
+        if (!info) return false;
+        if (centred) outline(r, x - info->width / 2 - v.cx, y - info->height - v.cy, info->width, info->height);
+        else outline(r, x - v.cx, y - v.cy, info->width, info->height);
+        return true;
+    };
+    auto object_box = [&](const WorldObject &o) {
+        const SpriteInfo *info = o.sprite == SPRITE_EMPTY ? nullptr : sprite_info(o.sprite & SPRITE_NUMBER_MASK);
+        if (!info) return;
+        SDL_SetRenderDrawColor(r, 0, 255, 255, (info->flags & SPRITE_FLAG_SOLID) ? 255 : 120);
+        box(o.sprite, o.x, o.y, true);
+    };
+    for (const WorldObject &o : w.objects.objects) object_box(o);
+    object_box(w.objects.held);
+    for (const Elevator &e : w.elevators.elevators) {
+        if (e.sprite == 0xFFFF) continue;
+        SDL_SetRenderDrawColor(r, 255, 0, 255, e.on_screen ? 255 : 120);
+        box(e.sprite, e.x, e.y, false);
+    }
     SDL_SetRenderDrawColor(r, 255, 0, 0, 255);
-    outline(r, s->level.finish_x - v.cx, s->level.finish_y - v.cy, 32, 32);
+    outline(r, s->world.level.finish_x - v.cx, s->world.level.finish_y - v.cy, 32, 32);
     SDL_SetRenderDrawColor(r, 255, 160, 0, 255);
-    for (int i = 0; i < s->level.gate_count; ++i) {
-        const LevelGate &g = s->level.gates[i];
+    for (int i = 0; i < s->world.level.gate_count; ++i) {
+        const LevelGate &g = s->world.level.gates[i];
         outline(r, g.entrance_column * 16 - v.cx, g.entrance_row * 16 - v.cy, 16, 16);
     }
-    const Hero &h = s->hero;
+    const Hero &h = s->world.hero;
     SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
     static constexpr int PROBES[5][2] = {{-4, 0}, {5, 0}, {-8, -8}, {8, -8}, {0, -24}};
     for (const auto &p : PROBES) SDL_RenderPoint(r, static_cast<float>(h.x - v.cx + p[0]), static_cast<float>(h.y - v.cy + p[1]));
 
-    const int hero_tile = tile_at(s->level, h.x / 16, h.y / 16);
+    const int hero_tile = tile_at(&s->world.level, h.x >> 4, h.y >> 4);
     SDL_RenderDebugTextFormat(r, 4, static_cast<float>(v.height - 22), "%d %s  lives %d energy %d bonus %d",
-                              s->level.list_index + 1, s->level.title, s->lives, s->energy, s->bonus);
+                              s->world.level.list_index + 1, s->world.level.title, s->lives, s->energy, s->bonus);
     SDL_RenderDebugTextFormat(r, 4, static_cast<float>(v.height - 12),
                               "st %d x %d y %d vx %d vy %d fl %d carry %04X song %d %d fps", h.action, h.x, h.y, h.vx,
-                              h.vy, s->level.floor_class[hero_tile], 0xFFFF, s->current_song, s->measured_fps);
+                              h.vy, s->world.level.floor_class[hero_tile], w.objects.held.sprite, s->current_song, s->measured_fps);
 }
 
 void draw_play_field(const Session *s, float alpha) {
@@ -148,8 +164,8 @@ void draw_play_field(const Session *s, float alpha) {
     if (!settings->interpolate) alpha = 1.0f;
     const float camera_alpha = settings->camera.mode == CAMERA_TILES ? 1.0f : alpha;
     View v{video_renderer(), video_view_width(), video_view_height(), 0, 0};
-    v.cx = static_cast<int>(std::lround(s->camera.prev_x + (s->camera.x - s->camera.prev_x) * camera_alpha));
-    v.cy = static_cast<int>(std::lround(s->camera.prev_y + (s->camera.y - s->camera.prev_y) * camera_alpha));
+    v.cx = static_cast<int>(std::lround(s->world.camera.prev_x + (s->world.camera.x - s->world.camera.prev_x) * camera_alpha));
+    v.cy = static_cast<int>(std::lround(s->world.camera.prev_y + (s->world.camera.y - s->world.camera.prev_y) * camera_alpha));
 
     draw_tiles(s, v);
     if (s->play_substate == PLAY_FINAL) {
@@ -163,7 +179,28 @@ void draw_play_field(const Session *s, float alpha) {
         }
         return;
     }
-    const Hero &h = s->hero;
+    const World &w = s->world;
+    for (int i = ELEVATOR_SLOTS - 1; i >= 0; --i) {
+        const Elevator &e = w.elevators.elevators[i];
+        draw_sprite_value(s, v, e.sprite, lerp(e.prev_x, e.x, alpha), lerp(e.prev_y, e.y, alpha));
+    }
+    for (int i = ENEMY_PROJECTILES - 1; i >= 0; --i) {
+        const EnemySprite &p = w.enemies.projectiles[i];
+        draw_sprite_value(s, v, p.sprite, lerp(p.prev_x, p.x, alpha), lerp(p.prev_y, p.y, alpha));
+    }
+    for (int i = SDL_min(w.enemies.visible_count, ENEMY_SLOTS) - 1; i >= 0; --i) {
+        const EnemySprite &e = w.enemies.visible[i];
+        if (e.sprite == ENEMY_NONE) continue;
+        draw_sprite_value(s, v, e.sprite & ~ENEMY_FLASH, lerp(e.prev_x, e.x, alpha), lerp(e.prev_y, e.y, alpha),
+                          (e.sprite & ENEMY_FLASH) != 0);
+    }
+    for (int i = OBJECT_SLOTS - 1; i >= 0; --i) {
+        const WorldObject &o = w.objects.objects[i];
+        draw_sprite_value(s, v, o.sprite, lerp(o.prev_x, o.x, alpha), lerp(o.prev_y, o.y, alpha));
+    }
+    const WorldObject &held = w.objects.held;
+    draw_sprite_value(s, v, held.sprite, lerp(held.prev_x, held.x, alpha), lerp(held.prev_y, held.y, alpha));
+    const Hero &h = s->world.hero;
     if (!(h.immunity_timer > 0 && (h.immunity_timer & 2)))
         draw_sprite_value(s, v, h.sprite, lerp(h.prev_x, h.x, alpha), lerp(h.prev_y, h.y, alpha));
     if (s->play_substate == PLAY_GAME_OVER) {
@@ -196,7 +233,7 @@ void session_draw(const Session *s, float alpha) {
         password_draw(&s->password, font, renderer, cx, top + m + 152, s->tick_count);
         break;
     case STATE_INTRO: {
-        const int k = s->resume_at_checkpoint ? s->level.list_index : s->level_to_start;
+        const int k = s->resume_at_checkpoint ? s->world.level.list_index : s->level_to_start;
         const LevelEntry *entry = level_entry(k);
         intro_draw(font, renderer, k + 1, entry ? entry->title : "", s->bonus, s->lives);
         break;

@@ -8,6 +8,7 @@
 #include "game/settings.h"
 #include "input/input.h"
 #include "video/video.h"
+#include "menu/password.h"
 #include "world/tables.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr int NOTICE_EARLIEST_LEAVE = 12;
 constexpr int ENDING_QUIET_TICKS = 36;
 constexpr int ENDING_TICKS = 1080;
 constexpr int ENERGY_BAR_TICKS = 50;
+constexpr int LAST_LEVEL_SLOT = 16;  // finishing its boss starts the final sequence
 
 void request_transition(Session *s, int transition) {
     if (s->pending_transition != TRANSITION_NONE) return;
@@ -50,13 +52,8 @@ int start_lives() {
     return lives >= 0 ? lives : game_rules().start_lives;
 }
 
-// Copies every position into its previous one, so that drawing shows the world standing still.
-void freeze_motion(Session *s) {
-    s->hero.prev_x = s->hero.x;
-    s->hero.prev_y = s->hero.y;
-    s->camera.prev_x = s->camera.x;
-    s->camera.prev_y = s->camera.y;
-}
+// Copies every current position into its previous one, so that drawing shows the world standing still.
+void freeze_motion(Session *s) { world_freeze(&s->world); }
 
 void show_main_menu(Session *s, int selected) {
     s->state = STATE_MAIN_MENU;
@@ -73,7 +70,7 @@ void new_game(Session *s, int level) {
 }
 
 void start_level_song(Session *s) {
-    const LevelEntry *entry = level_entry(s->level.list_index);
+    const LevelEntry *entry = level_entry(s->world.level.list_index);
     const int song = entry ? entry->song : -1;
     if (song >= 0) {
         play_song(s, song);
@@ -83,9 +80,17 @@ void start_level_song(Session *s) {
     }
 }
 
+// Tells the objects, enemies and elevators where the camera is (in whole pixels).
+void give_view(Session *s) {
+    world_set_view(&s->world, static_cast<int>(s->world.camera.x), static_cast<int>(s->world.camera.y),
+                   video_view_width(), video_view_height());
+}
+
 void centre_camera(Session *s) {
-    camera_init(&s->camera, &s->level, s->hero.x, s->hero.y, video_view_width(), video_view_height());
+    camera_init(&s->world.camera, &s->world.level, s->world.hero.x, s->world.hero.y, video_view_width(),
+                video_view_height());
     s->camera_locked = false;
+    give_view(s);
 }
 
 void perform_transition(Session *s, int transition) {
@@ -105,7 +110,7 @@ void perform_transition(Session *s, int transition) {
         s->intro_ticks = 0;
         s->tally_step = 0;
         if (s->resume_at_checkpoint) {
-            hero_respawn(&s->hero);
+            world_restart(&s->world);
             centre_camera(s);
             s->energy = game_rules().start_energy;
             s->play_substate = PLAY_PLAYING;
@@ -214,7 +219,7 @@ void tick_pause(Session *s) {
     s->state = STATE_PLAYING;
     switch (chosen) {
     case 1:
-        s->level_to_start = s->level.list_index;
+        s->level_to_start = s->world.level.list_index;
         s->resume_at_checkpoint = false;
         request_transition(s, TRANSITION_PLAY);
         break;
@@ -262,9 +267,32 @@ void enter_substate(Session *s, int substate) {
     s->substate_ticks = 0;
 }
 
+// Puts the hero at the next of the level's gates, elevators and finish in turn.
+void warp(Session *s) {
+    World &w = s->world;
+    struct Target {
+        const char *kind;
+        int x, y;
+    };
+    Target targets[LEVEL_GATE_SLOTS + ELEVATOR_SLOTS + 1];
+    int count = 0;
+    for (int i = 0; i < w.level.gate_count && i < LEVEL_GATE_SLOTS; ++i)
+        targets[count++] = {"gate", w.level.gates[i].entrance_column * 16 + 8, w.level.gates[i].entrance_row * 16};
+    for (const Elevator &e : w.elevators.elevators)
+        if (e.sprite != 0xFFFF) targets[count++] = {"elevator", e.x + 16, e.y - 24};
+    targets[count++] = {"finish", w.level.finish_x + 8, w.level.finish_y};
+    const Target &t = targets[static_cast<unsigned>(s->warp_counter) % static_cast<unsigned>(count)];
+    ++s->warp_counter;
+    w.hero.x = w.hero.prev_x = t.x;
+    w.hero.y = w.hero.prev_y = t.y;
+    w.hero.vx = w.hero.vy = 0;
+    centre_camera(s);
+    SDL_Log("warp to %s: x %d y %d", t.kind, t.x, t.y);
+}
+
 void debug_actions(Session *s) {
-    if (input_pressed(ACTION_DEBUG_PREV_LEVEL)) session_start_level(s, s->level.list_index - 1);
-    if (input_pressed(ACTION_DEBUG_NEXT_LEVEL)) session_start_level(s, s->level.list_index + 1);
+    if (input_pressed(ACTION_DEBUG_PREV_LEVEL)) session_start_level(s, s->world.level.list_index - 1);
+    if (input_pressed(ACTION_DEBUG_NEXT_LEVEL)) session_start_level(s, s->world.level.list_index + 1);
     if (input_pressed(ACTION_DEBUG_NEXT_SONG)) {
         play_song(s, (s->current_song + 1) % 16);
         SDL_Log("song %d", s->current_song);
@@ -278,26 +306,138 @@ void debug_actions(Session *s) {
     if (input_pressed(ACTION_DEBUG_OVERLAY)) s->debug_overlay = !s->debug_overlay;
     if (input_pressed(ACTION_DEBUG_DIE) && !session_settings()->invincible && s->play_substate == PLAY_PLAYING)
         lose_life(s);
+    if (input_pressed(ACTION_DEBUG_WARP) && s->play_substate == PLAY_PLAYING) warp(s);
 }
 
-// Playing: the world step and the rules that follow it come with the world simulation; the
-// session already keeps the camera, deaths, notices and the level's music.
-void tick_playing(Session *s) {
-    s->camera.prev_x = s->camera.x;
-    s->camera.prev_y = s->camera.y;
-    s->hero.prev_x = s->hero.x;
-    s->hero.prev_y = s->hero.y;
+int level_letter(const Session *s) {
+    const LevelEntry *entry = level_entry(s->world.level.list_index);
+    return entry ? entry->letter_index : -1;
+}
 
-    if (s->death_countdown > 0) --s->death_countdown;
-    if (s->game_over_pending) {
-        enter_substate(s, PLAY_GAME_OVER);
-        s->hero.sprite = 13;
-        play_song(s, SONG_GAME_OVER);
-    } else if (s->death_countdown == 1) {
-        enter_substate(s, PLAY_DYING);
-        s->death_jump_speed = 15;
-        s->hero.sprite = 13;
-        play_song(s, SONG_DYING);
+// The final sequence begins on the last level once no boss is left: the camera rests on the
+// level's drawn part.
+void start_final_sequence(Session *s) {
+    enter_substate(s, PLAY_FINAL);
+    final_sequence_start(&s->final_sequence);
+    const Level &level = s->world.level;
+    int last_column = 1;
+    for (int column = LEVEL_WIDTH - 1; column > 0 && last_column == 1; --column)
+        for (int row = 0; row < level.rows; ++row)
+            if (tile_at(&level, column, row) != 0) {
+                last_column = column + 1;
+                break;
+            }
+    Camera &camera = s->world.camera;
+    camera.scrolling_x = camera.scrolling_y = false;
+    camera.x = camera.prev_x = static_cast<float>((last_column * 16 - video_view_width()) / 2);
+    camera.y = camera.prev_y = static_cast<float>((level.rows * 16 - video_view_height()) / 2);
+    s->camera_locked = true;
+}
+
+void take_gate(Session *s, int gate_index) {
+    World &w = s->world;
+    const LevelGate &g = w.level.gates[gate_index];
+    w.hero.x = w.hero.prev_x = g.exit_column * 16;
+    w.hero.y = w.hero.prev_y = g.exit_row * 16;
+    w.hero.vx = w.hero.vy = 0;
+    camera_place(&w.camera, &w.level, g.camera_column, g.camera_row, video_view_width(), video_view_height());
+    give_view(s);
+    s->camera_locked = g.camera_locked;
+    w.objects.held.x = w.objects.held.prev_x = w.hero.x;
+    w.objects.held.y = w.objects.held.prev_y = w.hero.y;
+    objects_begin_tick(&w.objects);
+    s->brightness = 0;
+    s->fade_speed = FADE_STEP;
+}
+
+void set_notice(Session *s, const char *line1, const char *line2) {
+    SDL_strlcpy(s->notice[0], line1, sizeof s->notice[0]);
+    SDL_strlcpy(s->notice[1], line2, sizeof s->notice[1]);
+    SDL_Log("notice: %s %s", s->notice[0], s->notice[1]);
+}
+
+}  // namespace
+
+void session_apply_events(Session *s, const TickEvents &e) {
+    const SessionSettings *settings = session_settings();
+    if (e.song >= 0) play_song(s, e.song);
+    for (int i = 0; i < e.sound_count && i < EVENT_SOUND_LIMIT; ++i) audio_play_sfx(e.sounds[i]);
+    const int total = e.damage + (settings->difficulty == DIFFICULTY_HIGH ? 2 : 1) * e.hits;
+    if (total > 0) {
+        if (!settings->invincible && s->death_countdown == 0) {
+            for (int i = 0; i < total; ++i) {
+                if (s->energy == 0) {
+                    lose_life(s);
+                    break;
+                }
+                --s->energy;
+            }
+        }
+        s->energy_bar_timer = ENERGY_BAR_TICKS;
+        if (e.hits != 0 && settings->difficulty == DIFFICULTY_LOW) s->world.hero.immunity_timer = 72;
+    }
+    for (int i = 0; i < e.energy_gains; ++i) {
+        s->energy_bar_timer = ENERGY_BAR_TICKS;
+        if (s->energy < game_rules().max_energy) ++s->energy;
+        else ++s->bonus;
+    }
+    if (e.checkpoint) set_notice(s, "CHECKPOINT", "");
+    if (e.code_notice) {
+        const int k = e.special_code ? 13 : s->world.level.list_index;
+        const char *code = level_code(k);
+        char line1[32], line2[32];
+        SDL_snprintf(line1, sizeof line1, "CODE  %s", code ? code : "____");
+        SDL_snprintf(line2, sizeof line2, "LEVEL  %d", k + 1);
+        set_notice(s, line1, line2);
+    }
+    if (e.death && !settings->invincible && s->play_substate == PLAY_PLAYING) lose_life(s);
+}
+
+namespace {
+
+void tick_playing(Session *s) {
+    World &w = s->world;
+    const HeroInput input = session_hero_input(&w, session_settings()->pad_up_jumps);
+    if (level_letter(s) == LAST_LEVEL_SLOT && w.enemies.boss_count == 0) {
+        start_final_sequence(s);
+        return;
+    }
+    give_view(s);
+    TickEvents events;
+    world_update(&w, input, session_settings()->physics, s->tick_count, &events);
+    const bool finished = world_at_finish(&w, level_letter(s));
+    if (!finished) {
+        const int gate = world_gate_at_hero(&w);
+        if (gate >= 0) take_gate(s, gate);
+    }
+    objects_animate(&w.objects, &w.hero, s->tick_count);
+    session_apply_events(s, events);
+    if (s->camera_locked) {
+        w.camera.prev_x = w.camera.x;
+        w.camera.prev_y = w.camera.y;
+    } else {
+        camera_update(&w.camera, &w.level, &w.hero, &w.enemies, session_settings()->camera, video_view_width(),
+                      video_view_height());
+    }
+    if (finished) {
+        s->game_over_pending = false;
+        s->death_countdown = 0;
+        enter_substate(s, PLAY_COMPLETE);
+        s->notice[0][0] = s->notice[1][0] = 0;
+        play_song(s, SONG_LEVEL_COMPLETE);
+    } else {
+        if (s->death_countdown > 0) --s->death_countdown;
+        if (s->game_over_pending) {
+            enter_substate(s, PLAY_GAME_OVER);
+            w.hero.sprite = 13;
+            play_song(s, SONG_GAME_OVER);
+        } else if (s->death_countdown == 1) {
+            enter_substate(s, PLAY_DYING);
+            s->death_jump_speed = 15;
+            hero_drop_on_death(&w.hero, &w.objects);
+            w.hero.sprite = 13;
+            play_song(s, SONG_DYING);
+        }
     }
     if (s->notice[0][0]) {
         if (s->play_substate == PLAY_PLAYING && s->death_countdown == 0) request_transition(s, TRANSITION_NOTICE);
@@ -310,13 +450,13 @@ void tick_dying(Session *s) {
     ++s->substate_ticks;
     if (s->substate_ticks <= 60) {
         const int speed = SDL_max(s->death_jump_speed, -15);
-        s->hero.y -= speed - 1;
+        s->world.hero.y -= speed - 1;
         s->death_jump_speed = speed - 1;
         return;
     }
     if (s->substate_ticks > 287 || audio_music_finished()) {
         s->resume_at_checkpoint = !session_settings()->restart_on_death;
-        s->level_to_start = s->level.list_index;
+        s->level_to_start = s->world.level.list_index;
         request_transition(s, TRANSITION_INTRO);
     }
 }
@@ -335,7 +475,7 @@ void tick_level_complete(Session *s) {
     ++s->substate_ticks;
     if (s->substate_ticks < 36) return;
     if (s->substate_ticks <= 287 && !audio_music_finished()) return;
-    const int next = s->level.list_index + 1;
+    const int next = s->world.level.list_index + 1;
     if (next < level_count()) {
         s->level_to_start = next;
         s->resume_at_checkpoint = false;
@@ -371,7 +511,7 @@ void tick_play(Session *s) {
     default: break;
     }
     if (s->play_substate == PLAY_PLAYING) {
-        const LevelEntry *entry = level_entry(s->level.list_index);
+        const LevelEntry *entry = level_entry(s->world.level.list_index);
         const int song = entry ? entry->song : -1;
         if (song >= 0 && song != s->current_song && audio_music_finished()) play_song(s, song);
     }
@@ -401,11 +541,28 @@ bool session_init(Session *s, int start_level) {
 
 void session_free(Session *s) {
     gfx_tileset_free(&s->tileset);
-    level_free(&s->level);
+    level_free(&s->world.level);
     gfx_atlas_free(&s->atlas);
     menu_free_assets(&s->front);
     world_tables_free();
     s->level_loaded = false;
+}
+
+HeroInput session_hero_input(const World *w, bool pad_up_jumps) {
+    HeroInput in{};
+    in.left = input_held(ACTION_LEFT);
+    in.right = input_held(ACTION_RIGHT);
+    in.down = input_held(ACTION_DOWN);
+    in.action = input_held(ACTION_ACTION);
+    const bool jump = input_held(ACTION_JUMP);
+    if (!input_held(ACTION_UP)) {
+        in.jump = jump;
+        return in;
+    }
+    in.up = true;
+    const bool keyboard = input_keyboard_held(ACTION_UP);
+    in.jump = keyboard || pad_up_jumps || (w && world_ladder_near_hero(w)) || jump;
+    return in;
 }
 
 bool session_start_level(Session *s, int index) {
@@ -416,21 +573,21 @@ bool session_start_level(Session *s, int index) {
     if (!level_load(&fresh, index)) return false;
 
     gfx_tileset_free(&s->tileset);
-    level_free(&s->level);
-    s->level = fresh;
+    level_free(&s->world.level);
+    s->world.level = fresh;
     s->level_loaded = true;
 
     uint32_t palette[16];
     for (int i = 0; i < 16; ++i) {
-        const LevelColor &c = s->level.palette[i];
+        const LevelColor &c = s->world.level.palette[i];
         palette[i] = gfx_rgba(c.r, c.g, c.b, c.a);
     }
     SDL_Renderer *renderer = video_renderer();
-    if (gfx_tileset_load(&s->tileset, s->level.tile_pixels, LEVEL_TILE_PICTURE_SIZE, LEVEL_TILE_PICTURE_SIZE))
+    if (gfx_tileset_load(&s->tileset, s->world.level.tile_pixels, LEVEL_TILE_PICTURE_SIZE, LEVEL_TILE_PICTURE_SIZE))
         gfx_tileset_texture(&s->tileset, renderer, palette);
     gfx_atlas_texture(&s->atlas, renderer, palette);
 
-    hero_init(&s->hero, &s->level);
+    world_start(&s->world);
     centre_camera(s);
 
     s->state = STATE_PLAYING;
@@ -444,7 +601,7 @@ bool session_start_level(Session *s, int index) {
     s->warp_counter = 0;
     start_level_song(s);
     const LevelEntry *entry = level_entry(index);
-    SDL_Log("level %d: %s (%s), song %d", index + 1, s->level.title, entry ? entry->name : "",
+    SDL_Log("level %d: %s (%s), song %d", index + 1, s->world.level.title, entry ? entry->name : "",
             entry ? entry->song : -1);
     return true;
 }

@@ -8,9 +8,7 @@
 #include "menu/options.h"
 #include "menu/password.h"
 #include "video/gfx.h"
-#include "world/camera.h"
-#include "world/hero.h"
-#include "world/level.h"
+#include "world/world.h"
 
 enum SessionState : int32_t {
     STATE_TITLE = 0,
@@ -53,10 +51,8 @@ struct Session {
     int32_t play_substate;
     int32_t substate_ticks;
     bool quit_request;
-    Level level;
-    Hero hero;
+    World world;  // the level, hero, objects, enemies, elevators and camera
     FinalSequence final_sequence;
-    Camera camera;
     bool camera_locked;
     Tileset tileset;
     SpriteAtlas atlas;
@@ -103,6 +99,13 @@ void session_tick(Session *session);
 void session_free(Session *session);
 // Loads and starts the level at a list index (wrapping); false leaves the session unchanged.
 bool session_start_level(Session *session, int index);
+
+// Turns what one world tick reported into lives, energy, bonus, notices, songs and sounds.
+void session_apply_events(Session *session, const TickEvents &events);
+
+// The hero's input from this tick's actions: the keyboard's up also jumps; a gamepad's up jumps
+// only with pad_up_jumps or next to a ladder.
+HeroInput session_hero_input(const World *world, bool pad_up_jumps);
 
 // Draws the session into the view; alpha is the fraction of a tick since the last one.
 void session_draw(const Session *session, float alpha);

@@ -195,19 +195,45 @@ static bool output_size_for_art(int *w, int *h) {
     return SDL_GetRenderOutputSize(video.renderer, w, h) && *w > 0 && *h > 0;
 }
 
+WindowSize video_window_size(const ViewShape &shape, int scale, int usable_width, int usable_height) {
+    WindowSize size{};
+    for (size.scale = SDL_max(scale, 1);; --size.scale) {
+        if (shape.fixed_width > 0 && shape.fixed_height > 0) {
+            size.width = size.scale * shape.fixed_width;
+            size.height = size.scale * shape.fixed_height;
+        } else {
+            float aspect = shape.aspect > 0 ? shape.aspect : 1.7777778f;
+            size.height = size.scale * shape.min_view_height;
+            size.width = (int)std::lround((float)size.height * aspect);
+        }
+        const bool fits = usable_width <= 0 || usable_height <= 0 ||
+                          (size.width <= usable_width && size.height <= usable_height);
+        if (fits || size.scale == 1) return size;
+    }
+}
+
+// The area a window may take on the display it opens on (the primary one), 0 x 0 when there is
+// no real screen to fit: the offscreen and dummy drivers make windows of any size.
+static void usable_area(int *width, int *height) {
+    *width = *height = 0;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) return;
+    SDL_Rect area;
+    if (!SDL_GetDisplayUsableBounds(SDL_GetPrimaryDisplay(), &area)) return;
+    *width = area.w;
+    *height = area.h;
+}
+
 bool video_create(const Config *cfg, const char *title) {
     video_destroy();
     video.shape = {cfg->aspect, cfg->view_width, cfg->view_height, cfg->min_view_height};
-    int scale = SDL_max(cfg->scale, 1);
-    int win_w, win_h;
-    if (cfg->view_width > 0 && cfg->view_height > 0) {
-        win_w = scale * cfg->view_width;
-        win_h = scale * cfg->view_height;
-    } else {
-        float aspect = cfg->aspect > 0 ? cfg->aspect : 1.7777778f;
-        win_h = scale * cfg->min_view_height;
-        win_w = (int)std::lround((float)(scale * cfg->min_view_height) * aspect);
-    }
+    int usable_w, usable_h;
+    usable_area(&usable_w, &usable_h);
+    const WindowSize size = video_window_size(video.shape, cfg->scale, usable_w, usable_h);
+    if (size.scale < SDL_max(cfg->scale, 1))
+        SDL_Log("video: scale %d doesn't fit the display's usable %dx%d: using %d", cfg->scale, usable_w, usable_h,
+                size.scale);
+    const int win_w = size.width, win_h = size.height;
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | (cfg->fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
     if (!SDL_CreateWindowAndRenderer(title, win_w, win_h, flags, &video.window, &video.renderer)) {
         SDL_Log("video: %s", SDL_GetError());
@@ -314,10 +340,15 @@ void video_request_capture(const char *path) {
     SDL_strlcpy(video.capture_path, path ? path : "", sizeof(video.capture_path));
 }
 
-void video_toggle_fullscreen() {
-    if (!video.window) return;
-    bool full = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(video.window, !full);
+bool video_toggle_fullscreen(bool *fullscreen) {
+    if (!video.window) return false;
+    const bool full = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!SDL_SetWindowFullscreen(video.window, !full)) {
+        SDL_Log("video: can't switch fullscreen: %s", SDL_GetError());
+        return false;
+    }
+    if (fullscreen) *fullscreen = !full;
+    return true;
 }
 
 int video_refresh_rate() {

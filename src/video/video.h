@@ -26,6 +26,17 @@ ViewGeometry video_compute_geometry(const ViewShape &shape, int width, int heigh
 // fits (4, then 3), 4 for odd factors and 2 for the other even ones.
 int video_art_scale_for(int s);
 
+// The window's size at start and the factor it shows the configured view at.
+struct WindowSize {
+    int32_t width, height, scale;
+};
+
+// The window for the configured view (the fixed view size, or min_view_height tall at the aspect,
+// 16:9 when automatic) at factor `scale`, lowered to the largest factor whose window fits a usable
+// display area of usable_width x usable_height (never below 1). A usable size of 0 or less on
+// either side sets no limit.
+WindowSize video_window_size(const ViewShape &shape, int scale, int usable_width, int usable_height);
+
 // Opens the window and renderer and makes the view; fixes the art scale. Returns whether a view
 // texture exists. Whatever was made is left for video_destroy.
 bool video_create(const Config *cfg, const char *title);
@@ -43,7 +54,9 @@ void video_present();
 // Asks for the next video_present to save the window to path (cut to 511 characters).
 void video_request_capture(const char *path);
 
-void video_toggle_fullscreen();
+// Switches the window between fullscreen and windowed. Returns whether SDL took the change, and
+// then stores the new state in *fullscreen (may be null).
+bool video_toggle_fullscreen(bool *fullscreen = nullptr);
 // The rounded refresh rate of the window's display, 60 when it reports none.
 int video_refresh_rate();
 

@@ -143,13 +143,23 @@ bool level_load(Level *out, int index) {
         *out = Level{};
         return false;
     }
+    const bool ok = level_load_data(out, index, data, size, file_name);
+    SDL_free(data);
+    return ok;
+}
 
+bool level_load_data(Level *out, int index, const uint8_t *data, size_t size, const char *file_name) {
+    if (!out) return false;
+    *out = Level{};
+    const LevelEntry *entry = level_entry(index);
+    if (!entry || !data) return false;
+    out->list_index = index;
+    SDL_strlcpy(out->title, entry->title, sizeof out->title);
     int letter = entry->letter_index;
     size_t rows = 0;
     if (size > LEVEL_FIXED_SIZE && (size & 0xFF) == 0xF4) rows = (size - LEVEL_FIXED_SIZE) / 256;
     if (rows == 0 || rows != assets_byte((uint16_t)(LEVEL_ROWS + letter))) {
-        SDL_Log("%s: not a level of this VEQ.COM (%zu bytes)", file_name, size);
-        SDL_free(data);
+        SDL_Log("%s: not a level of this VEQ.COM (%zu bytes)", file_name ? file_name : "level", size);
         *out = Level{};
         return false;
     }
@@ -160,7 +170,6 @@ bool level_load(Level *out, int index) {
     if (!out->map || !out->tile_pixels) {
         SDL_free(out->map);
         SDL_free(out->tile_pixels);
-        SDL_free(data);
         *out = Level{};
         return false;
     }
@@ -210,7 +219,6 @@ bool level_load(Level *out, int index) {
     SDL_memcpy(out->elevator_spawns, tail + TAIL_ELEVATORS, sizeof out->elevator_spawns);
     for (auto &spawn : out->elevator_spawns)
         if (file_word(spawn + 4) == 0xFFFF) SDL_memset(spawn, 0xFF, sizeof spawn);
-    SDL_free(data);
 
     build_palette(out, letter);
     out->boss_hit_points = assets_byte((uint16_t)(LEVEL_BOSS_HIT_POINTS + letter));

@@ -1,6 +1,7 @@
 // The level list of this VEQ.COM and the level model: one level file read into a Level with its
 // tile map, tiles, palette, class tables and spawn lists. Includes the world tables.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "world/tables.h"
 
@@ -81,6 +82,8 @@ const LevelEntry *level_entry(int index);
 // Loads the level at a list index into out (cleared first; on failure it stays cleared and
 // nothing is allocated). The file is read from the game directory.
 bool level_load(Level *out, int index);
+// The same from a level file's decoded bytes (not taken over); file_name names it in the log.
+bool level_load_data(Level *out, int index, const uint8_t *data, size_t size, const char *file_name);
 // Frees the map and tile picture and clears the record.
 void level_free(Level *level);
 

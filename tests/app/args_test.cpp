@@ -66,8 +66,9 @@ TEST(Args, CommandLines) {
         {{"--selftest", "9"}, false, Tool::selftest, 0, nullptr, 1.0, 0},
         {{"--dump-opl", "3"}, false, Tool::dump_opl, 0, nullptr, 1.0, 0},
         {{"--debug", "--dump-pcspk", "2", "0"}, true, Tool::dump_pcspk, 0, nullptr, 1.0, 0},
-        {{"--dump-opl"}, false, Tool::none, 1, nullptr, 1.0, 0},
+        {{"--dump-world", "2", "100", "script.txt"}, false, Tool::dump_world, 0, nullptr, 1.0, 0},
         {{"4", "--dump-opl", "3"}, false, Tool::none, 3, nullptr, 1.0, 0},
+        {{"-5"}, false, Tool::none, 1, nullptr, 1.0, 0},
     };
     for (const Case &c : cases) {
         std::string what;
@@ -82,6 +83,8 @@ TEST(Args, CommandLines) {
         }
         EXPECT_EQ(p.opts.shot_seconds, c.at) << what;
         EXPECT_EQ(p.opts.press_count, c.presses) << what;
+        EXPECT_STREQ(p.opts.error, "") << what;
+        EXPECT_FALSE(p.opts.show_help || p.opts.show_version) << what;
         EXPECT_EQ(p.opts.tool_mode, !c.args.empty() && (c.args[c.args[0] == "--debug" ? 1 : 0].rfind("--dump", 0) == 0 ||
                                                          c.args[c.args[0] == "--debug" ? 1 : 0] == "--selftest"))
             << what;
@@ -105,4 +108,48 @@ TEST(Args, PressTokens) {
     EXPECT_EQ(p.opts.press_count, 64);
     EXPECT_EQ(p.opts.presses[63].tick, 64);
     EXPECT_EQ(p.opts.presses[63].action, 1);
+}
+
+// What stops a run before anything starts: help, the version, and command lines we can't use.
+TEST(Args, HelpVersionAndRefusals) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+        const char *error;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false, ""},
+        {{"-h"}, true, false, ""},
+        {{"3", "--debug", "--help"}, true, false, ""},
+        {{"--version"}, false, true, ""},
+        {{"--help", "--bogus"}, true, false, ""},  // the first of them counts
+        {{"--bogus", "--help"}, false, false, "unknown option '--bogus' (try --help)"},
+        {{"3", "--fullscreen"}, false, false, "unknown option '--fullscreen' (try --help)"},
+        {{"--"}, false, false, "unknown option '--' (try --help)"},
+        // The music dumps take one of the game's sixteen songs and a whole tick count.
+        {{"--dump-opl"}, false, false, "--dump-opl needs a song number 0..15 (try --help)"},
+        {{"--dump-pcspk"}, false, false, "--dump-pcspk needs a sound number 0..15 (try --help)"},
+        {{"--dump-opl", "99"}, false, false, "--dump-opl: the game has no song 99 (songs are 0..15)"},
+        {{"--dump-pcspk", "999"}, false, false, "--dump-pcspk: the game has no sound 999 (sounds are 0..15)"},
+        {{"--dump-opl", "-1"}, false, false, "--dump-opl: the game has no song -1 (songs are 0..15)"},
+        {{"--dump-opl", "16"}, false, false, "--dump-opl: the game has no song 16 (songs are 0..15)"},
+        {{"--dump-opl", "three"}, false, false, "--dump-opl: 'three' is not a song number 0..15"},
+        {{"--dump-pcspk", "3x"}, false, false, "--dump-pcspk: '3x' is not a sound number 0..15"},
+        {{"--dump-opl", "99999999999"}, false, false, "--dump-opl: '99999999999' is not a song number 0..15"},
+        {{"--dump-opl", "3", "many"}, false, false, "--dump-opl: 'many' is not a number of ticks"},
+        {{"--dump-opl", "3", "10", "20"}, false, false, "--dump-opl: unexpected argument '20' (try --help)"},
+        // A tool's own arguments are not options of the game.
+        {{"--dump-opl", "0", "-5"}, false, false, ""},
+        {{"--dump-pcspk", "15", "0", "--debug"}, false, false, ""},
+        {{"--selftest", "--verbose"}, false, false, ""},
+        {{"--dump-world", "--anything"}, false, false, ""},
+    };
+    for (const Case &c : cases) {
+        std::string what;
+        for (const std::string &a : c.args) what += a + " ";
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.opts.show_help, c.help) << what;
+        EXPECT_EQ(p.opts.show_version, c.version) << what;
+        EXPECT_STREQ(p.opts.error, c.error) << what;
+    }
 }

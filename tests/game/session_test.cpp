@@ -127,7 +127,7 @@ TEST_F(SessionTest, BonusTallyGivesLives) {
     through_fade();
     EXPECT_EQ(session.state, STATE_PLAYING);
     EXPECT_TRUE(session.level_loaded);
-    EXPECT_EQ(session.level.list_index, 0);
+    EXPECT_EQ(session.world.level.list_index, 0);
 }
 
 TEST_F(SessionTest, TallyNeverPassesNineLives) {
@@ -157,14 +157,14 @@ TEST_F(SessionTest, IntroductionCanBeLeftFromTick12) {
 TEST_F(SessionTest, CommandLineLevelAndDebugLevelChanges) {
     ASSERT_TRUE(session_init(&session, 2));
     EXPECT_EQ(session.state, STATE_PLAYING);
-    EXPECT_EQ(session.level.list_index, 1);
+    EXPECT_EQ(session.world.level.list_index, 1);
     EXPECT_EQ(session.brightness, 255);
     tick({ACTION_DEBUG_PREV_LEVEL});
-    EXPECT_EQ(session.level.list_index, 0);
+    EXPECT_EQ(session.world.level.list_index, 0);
     tick({ACTION_DEBUG_PREV_LEVEL});
-    EXPECT_EQ(session.level.list_index, level_count() - 1);  // wraps to the last
+    EXPECT_EQ(session.world.level.list_index, level_count() - 1);  // wraps to the last
     tick({ACTION_DEBUG_NEXT_LEVEL});
-    EXPECT_EQ(session.level.list_index, 0);
+    EXPECT_EQ(session.world.level.list_index, 0);
 }
 
 TEST_F(SessionTest, PauseMenu) {

@@ -2,6 +2,8 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,4 +74,45 @@ TEST(Shot, OriginalScreenSizeInsideBorders) {
         EXPECT_FALSE(shot.black(x, 699)) << x;
         EXPECT_TRUE(shot.black(x, 700)) << x;
     }
+}
+
+// A tapped jump on level 1: the only thing that differs from the same run without the press is
+// the hero, and in the jumping shot its pixels reach neither as low nor stay as low as standing.
+TEST(Shot, VokleJumps) {
+    GameFolder game("[video]\nview_size = 320x200\nscale = 1\nupscale = 1\n");
+    ProgramResult still = game.run({"1", "--shot", "still.bmp", "--at", "1.0", "--press", "30:left"});
+    ProgramResult jump = game.run({"1", "--shot", "jump.bmp", "--at", "1.0", "--press", "30:left,31:jump"});
+    ASSERT_EQ(still.exit_code, 0) << still.err;
+    ASSERT_EQ(jump.exit_code, 0) << jump.err;
+    Shot a(game.dir.file("still.bmp")), b(game.dir.file("jump.bmp"));
+    ASSERT_NE(a.surface, nullptr);
+    ASSERT_NE(b.surface, nullptr);
+    auto pixel = [](const Shot &s, int x, int y) {
+        Uint8 r = 0, g = 0, bl = 0, al = 0;
+        SDL_ReadSurfacePixel(s.surface, x, y, &r, &g, &bl, &al);
+        return (r << 16) | (g << 8) | bl;
+    };
+    int left = a.surface->w, right = -1, top = a.surface->h, bottom = -1;
+    for (int y = 0; y < a.surface->h; ++y)
+        for (int x = 0; x < a.surface->w; ++x)
+            if (pixel(a, x, y) != pixel(b, x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left) << "the jump changed nothing on screen";
+    // The sky fills most of the changed box; above the hero there is nothing but sky, so the
+    // first row where a shot differs from the sky is the top of the hero's head.
+    std::map<int, int> count;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) ++count[pixel(a, x, y)];
+    int sky = 0, most = 0;
+    for (const auto &[colour, n] : count)
+        if (n > most) most = n, sky = colour;
+    auto head = [&](const Shot &s) {
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (pixel(s, x, y) != sky) return y;
+        return bottom + 1;
+    };
+    EXPECT_LE(head(b) + 3, head(a)) << "the hero's pixels did not move up";
 }

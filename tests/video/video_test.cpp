@@ -49,6 +49,41 @@ TEST(VideoGeometry, ArtScaleForViewScale) {
     for (auto [s, art] : want) EXPECT_EQ(video_art_scale_for(s), art) << s;
 }
 
+// The window opens at `scale` times the view unless that is larger than the display's usable
+// area: then at the largest factor that fits, and never below 1.
+TEST(VideoGeometry, WindowFitsTheDisplay) {
+    struct Case {
+        const char *what;
+        ViewShape shape;
+        int scale, usable_width, usable_height;
+        WindowSize want;
+    };
+    const ViewShape wide = {0, 0, 0, 240};
+    const Case cases[] = {
+        {"defaults on full HD", wide, 3, 1920, 1040, {1280, 720, 3}},
+        {"exactly the usable area", wide, 3, 1280, 720, {1280, 720, 3}},
+        {"one pixel too short", wide, 3, 1280, 719, {853, 480, 2}},
+        {"one pixel too narrow", wide, 3, 1279, 720, {853, 480, 2}},
+        {"1366x768 laptop with a task bar", wide, 3, 1366, 728, {1280, 720, 3}},
+        {"1024x768 display", wide, 3, 1024, 738, {853, 480, 2}},
+        {"scale 8 on 4K", wide, 8, 3840, 2100, {3413, 1920, 8}},
+        {"scale 10 on 4K drops to 8", wide, 10, 3840, 2100, {3413, 1920, 8}},
+        {"nothing fits: scale 1", wide, 3, 640, 400, {427, 240, 1}},
+        {"scale 0 counts as 1", wide, 0, 1920, 1080, {427, 240, 1}},
+        {"no usable area known", wide, 6, 0, 0, {2560, 1440, 6}},
+        {"fixed 320x200 at 4 on 1280x1000", {0, 320, 200, 240}, 4, 1280, 1000, {1280, 800, 4}},
+        {"fixed 320x200 at 4 on 1280x720", {0, 320, 200, 240}, 4, 1280, 720, {960, 600, 3}},
+        {"4:3 at 3 on 1024x768", {1.3333334f, 0, 0, 240}, 3, 1024, 768, {960, 720, 3}},
+        {"minimum height 400 at 3 on full HD", {0, 0, 0, 400}, 3, 1920, 1080, {1422, 800, 2}},
+    };
+    for (const Case &c : cases) {
+        const WindowSize w = video_window_size(c.shape, c.scale, c.usable_width, c.usable_height);
+        EXPECT_EQ(w.width, c.want.width) << c.what;
+        EXPECT_EQ(w.height, c.want.height) << c.what;
+        EXPECT_EQ(w.scale, c.want.scale) << c.what;
+    }
+}
+
 namespace {
 
 struct Window {
@@ -90,7 +125,7 @@ TEST(Video, HarmlessBeforeCreation) {
     video_end_frame();
     video_request_capture("never.bmp");
     video_present();
-    video_toggle_fullscreen();
+    EXPECT_FALSE(video_toggle_fullscreen());  // no window: nothing changed, nothing to save
     video_update_view();
     EXPECT_EQ(video_refresh_rate(), 60);
     EXPECT_EQ(video_renderer(), nullptr);

@@ -1,0 +1,135 @@
+// The world trace: a level stepped with a scripted input, its state printed after every step.
+#include "selftest/world_trace.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/tools.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int DEFAULT_TICKS = 200;
+constexpr int MOST_TICKS = 100000;
+
+enum TraceFlag : int { FLAG_LEFT, FLAG_RIGHT, FLAG_UP, FLAG_DOWN, FLAG_JUMP, FLAG_ACTION, FLAG_COUNT };
+constexpr const char *FLAG_NAMES[FLAG_COUNT] = {"left", "right", "up", "down", "jump", "action"};
+
+bool read_token(const char *token, TraceRange *out) {
+    const char *colon = std::strchr(token, ':');
+    if (!colon) return false;
+    int flag = -1;
+    for (int i = 0; i < FLAG_COUNT; ++i)
+        if (SDL_strcasecmp(colon + 1, FLAG_NAMES[i]) == 0) flag = i;
+    if (flag < 0) return false;
+    char *end = nullptr;
+    const long first = std::strtol(token, &end, 10);
+    if (end == token) return false;
+    long last = first;
+    if (*end == '-') {
+        const char *second = end + 1;
+        last = std::strtol(second, &end, 10);
+        if (end == second) return false;
+    }
+    if (end != colon || first < 0 || last < first) return false;
+    *out = TraceRange{static_cast<int>(SDL_min(first, 1L << 30)), static_cast<int>(SDL_min(last, 1L << 30)), flag};
+    return true;
+}
+
+void print_state(FILE *out, const World &w, int t) {
+    const Hero &h = w.hero;
+    std::fprintf(out, "%d H %d %d %d %d %d %d %d\n", t, h.x, h.y, h.vx, h.vy, h.action, h.sprite, h.carrying);
+    for (int i = 0; i <= OBJECT_SLOTS; ++i) {
+        const WorldObject &o = i < OBJECT_SLOTS ? w.objects.objects[i] : w.objects.held;
+        if (o.sprite == SPRITE_EMPTY) continue;
+        std::fprintf(out, "%d O %d %d %d %d %d %d\n", t, i, o.sprite, o.x, o.y, o.vx, o.vy);
+    }
+    for (int i = 0; i < ENEMY_SLOTS; ++i) {
+        const EnemyRecord &r = w.enemies.records[i];
+        const int appearance = enemy_word(r, ENEMY_APPEARANCE);
+        if (appearance == ENEMY_NONE) continue;
+        std::fprintf(out, "%d E %d %d %d %d\n", t, i, appearance, enemy_signed_word(r, ENEMY_X),
+                     enemy_signed_word(r, ENEMY_Y));
+    }
+    for (int i = 0; i < ELEVATOR_SLOTS; ++i) {
+        const Elevator &e = w.elevators.elevators[i];
+        if (e.sprite == 0xFFFF) continue;
+        std::fprintf(out, "%d L %d %d %d %d\n", t, i, e.sprite, e.x, e.y);
+    }
+}
+
+void print_events(FILE *out, const TickEvents &e, int t) {
+    if (!events_any(e)) return;
+    std::fprintf(out, "%d V %d %d %d %d %d %d %d %d", t, e.song, e.energy_gains, e.damage, e.hits, e.death ? 1 : 0,
+                 e.code_notice ? 1 : 0, e.special_code ? 1 : 0, e.checkpoint ? 1 : 0);
+    for (int i = 0; i < e.sound_count && i < EVENT_SOUND_LIMIT; ++i) std::fprintf(out, " %d", e.sounds[i]);
+    std::fputc('\n', out);
+}
+
+}  // namespace
+
+int trace_parse_script(const char *script, std::vector<TraceRange> *ranges, FILE *err) {
+    int unreadable = 0;
+    if (!script) return 0;
+    std::vector<char> buffer(script, script + std::strlen(script) + 1);
+    char *save = nullptr;
+    for (char *token = SDL_strtok_r(buffer.data(), ",", &save); token; token = SDL_strtok_r(nullptr, ",", &save)) {
+        TraceRange range;
+        if (read_token(token, &range)) {
+            ranges->push_back(range);
+        } else {
+            if (err) std::fprintf(err, "--dump-world: can't read '%s'\n", token);
+            ++unreadable;
+        }
+    }
+    return unreadable;
+}
+
+HeroInput trace_input(const std::vector<TraceRange> &ranges, int step) {
+    bool flags[FLAG_COUNT] = {};
+    for (const TraceRange &r : ranges)
+        if (step >= r.first && step <= r.last) flags[r.flag] = true;
+    return HeroInput{flags[FLAG_LEFT], flags[FLAG_RIGHT], flags[FLAG_UP], flags[FLAG_DOWN], flags[FLAG_JUMP],
+                     flags[FLAG_ACTION]};
+}
+
+int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *err) {
+    ticks = SDL_clamp(ticks, 0, MOST_TICKS);
+    if (!world_tables_load() || !level_list_build() || level_number < 1 || level_number > level_count()) {
+        std::fprintf(err, "--dump-world: no level %d\n", level_number);
+        world_tables_free();
+        return 1;
+    }
+    static World world;
+    world = World{};
+    if (!level_load(&world.level, level_number - 1)) {
+        std::fprintf(err, "--dump-world: can't load level %d\n", level_number);
+        world_tables_free();
+        return 1;
+    }
+    std::vector<TraceRange> ranges;
+    trace_parse_script(script, &ranges, err);
+    world_start(&world);
+    print_state(out, world, 0);
+    for (int t = 1; t <= ticks; ++t) {
+        const TickEvents events = world_step(&world, trace_input(ranges, t), PHYSICS_DEFAULTS);
+        print_state(out, world, t);
+        print_events(out, events, t);
+    }
+    std::fflush(out);
+    level_free(&world.level);
+    world_tables_free();
+    return 0;
+}
+
+int tools_dump_world(int argc, char **argv) {
+    if (argc < 2) {
+        std::fputs("--dump-world: which level? (--dump-world LEVEL [TICKS [SCRIPT]])\n", stderr);
+        return 2;
+    }
+    const int ticks = argc > 2 ? std::atoi(argv[2]) : DEFAULT_TICKS;
+    return trace_run(std::atoi(argv[1]), ticks, argc > 3 ? argv[3] : nullptr, stdout, stderr);
+}

@@ -1,0 +1,23 @@
+// The world trace: a level of the game stepped with a scripted HeroInput, its hero, objects,
+// enemies, elevators and events printed after every step, one line each.
+#pragma once
+#include <cstdio>
+#include <vector>
+
+#include "world/hero.h"
+
+// Steps first..last (1-based, inclusive) hold one input flag (0 left, 1 right, 2 up, 3 down,
+// 4 jump, 5 action).
+struct TraceRange {
+    int first, last;
+    int flag;
+};
+
+// Reads "A-B:FLAG,A:FLAG,..."; an unreadable token is reported on err and skipped. Returns the
+// number of tokens skipped.
+int trace_parse_script(const char *script, std::vector<TraceRange> *ranges, FILE *err);
+// The input of one step.
+HeroInput trace_input(const std::vector<TraceRange> &ranges, int step);
+// Loads level_number (1 = the first in play order), prints step 0 and then `ticks` steps.
+// Returns the exit code: 0, or 1 when there is no such level.
+int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *err);

@@ -1,0 +1,123 @@
+// The world as a whole: starting it, stepping it in its fixed order, and the finish and gates.
+#include "world/world.h"
+
+namespace {
+
+constexpr int SLOT_NEEDS_SPECIAL_OBJECT = 9;  // the finish of this level wants object 56 or 57 carried
+
+void start_sets(World *w) {
+    objects_init(&w->objects, &w->level);
+    enemies_init(&w->enemies, &w->level);
+}
+
+}  // namespace
+
+void world_start(World *w) {
+    if (!w) return;
+    hero_init(&w->hero, &w->level);
+    start_sets(w);
+    elevators_init(&w->elevators, &w->level);
+}
+
+void world_restart(World *w) {
+    if (!w) return;
+    hero_respawn(&w->hero);
+    start_sets(w);
+    elevators_reset(&w->elevators);
+}
+
+void world_set_view(World *w, int camera_x, int camera_y, int width, int height) {
+    if (!w) return;
+    auto give = [&](auto &set) {
+        set.camera_x = camera_x;
+        set.camera_y = camera_y;
+        set.view_width = width;
+        set.view_height = height;
+    };
+    give(w->objects);
+    give(w->enemies);
+    give(w->elevators);
+}
+
+void world_freeze(World *w) {
+    if (!w) return;
+    w->hero.prev_x = w->hero.x;
+    w->hero.prev_y = w->hero.y;
+    w->camera.prev_x = w->camera.x;
+    w->camera.prev_y = w->camera.y;
+    objects_begin_tick(&w->objects);
+    elevators_begin_tick(&w->elevators);
+    EnemySet &e = w->enemies;
+    for (int i = 0; i < ENEMY_SLOTS; ++i) {
+        e.prev_x[i] = enemy_signed_word(e.records[i], ENEMY_X);
+        e.prev_y[i] = enemy_signed_word(e.records[i], ENEMY_Y);
+        e.visible[i].prev_x = e.visible[i].x;
+        e.visible[i].prev_y = e.visible[i].y;
+    }
+    for (EnemySprite &p : e.projectiles) {
+        p.prev_x = p.x;
+        p.prev_y = p.y;
+    }
+}
+
+void world_update(World *w, const HeroInput &input, const PhysicsSettings &physics, uint32_t tick,
+                  TickEvents *events) {
+    if (!w || !events) return;
+    objects_begin_tick(&w->objects);
+    events_clear(events);
+    elevators_update(&w->elevators);
+    objects_update(&w->objects, &w->level, &w->hero, tick, events);
+    hero_update(&w->hero, &w->level, &w->objects, &w->enemies, &w->elevators, input, physics, events);
+    enemies_update(&w->enemies, &w->level, &w->hero, &w->objects, tick, events);
+    enemies_collide(&w->enemies, &w->hero, &w->objects, events);
+}
+
+TickEvents world_step(World *w, const HeroInput &input, const PhysicsSettings &physics) {
+    TickEvents events;
+    events_clear(&events);
+    if (!w) return events;
+    world_set_view(w, w->hero.x - WORLD_STEP_VIEW_WIDTH / 2, w->hero.y - WORLD_STEP_VIEW_HEIGHT / 2,
+                   WORLD_STEP_VIEW_WIDTH, WORLD_STEP_VIEW_HEIGHT);
+    objects_begin_tick(&w->objects);
+    elevators_update(&w->elevators);
+    const uint32_t tick = ++w->step_count;
+    objects_update(&w->objects, &w->level, &w->hero, tick, &events);
+    hero_update(&w->hero, &w->level, &w->objects, &w->enemies, &w->elevators, input, physics, &events);
+    enemies_update(&w->enemies, &w->level, &w->hero, &w->objects, tick, &events);
+    enemies_collide(&w->enemies, &w->hero, &w->objects, &events);
+    objects_animate(&w->objects, &w->hero, tick);
+    return events;
+}
+
+bool world_at_finish(const World *w, int letter_index) {
+    if (!w || w->enemies.boss_count > 0) return false;
+    if (letter_index == SLOT_NEEDS_SPECIAL_OBJECT) {
+        const int held = w->objects.held.sprite & SPRITE_NUMBER_MASK;
+        if (!w->hero.carrying || w->objects.held.sprite == SPRITE_EMPTY || (held != 56 && held != 57)) return false;
+    }
+    const int x = w->hero.x & ~15, y = w->hero.y & ~15;
+    const int fx = w->level.finish_x, fy = w->level.finish_y;
+    return (x == fx || x == fx + 16) && (y == fy || y == fy + 16);
+}
+
+int world_gate_at_hero(const World *w) {
+    if (!w || w->hero.drop_timer <= 0) return -1;
+    const int column = w->hero.x >> 4, row = w->hero.y >> 4;
+    for (int i = 0; i < w->level.gate_count && i < LEVEL_GATE_SLOTS; ++i) {
+        const LevelGate &g = w->level.gates[i];
+        if (g.entrance_column == column && g.entrance_row == row) return i;
+    }
+    return -1;
+}
+
+bool world_ladder_near_hero(const World *w) {
+    if (!w) return false;
+    const int x = w->hero.x, y = w->hero.y;
+    const int first = (x - 4) >> 4, last = (x + 5) >> 4;
+    const int top = y >> 4;
+    const int lowest_row = top - 2, highest_row = top - 5 < 0 ? 0 : top - 5;
+    for (int column = first; column <= last; ++column)
+        for (int row = lowest_row; row >= highest_row; --row)
+            if (tile_ceiling(&w->level, column, row) == CEILING_LADDER) return true;
+    return false;
+}

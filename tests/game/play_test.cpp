@@ -1,0 +1,171 @@
+// Level play: the rules that turn what the world reports into energy, lives, bonus, notices and
+// songs, the play substates, the finish and the hero's input from the actions.
+#include <gtest/gtest.h>
+
+#include "front_fixture.h"
+#include "game/session.h"
+#include "game/settings.h"
+
+namespace {
+
+Session session;
+
+class PlayTest : public FrontTest {
+protected:
+    void SetUp() override {
+        FrontTest::SetUp();
+        *session_settings() = SessionSettings{};
+        session_settings()->physics = PHYSICS_DEFAULTS;
+        session_settings()->camera = CAMERA_DEFAULTS;
+        session_settings()->interpolate = true;
+        session_settings()->start_lives = -1;
+        ASSERT_TRUE(session_init(&session, 1));
+    }
+    void TearDown() override { session_free(&session); }
+
+    static void tick(std::initializer_list<int> pressed = {}) {
+        update(pressed);
+        session_tick(&session);
+    }
+    static TickEvents hits(int damage, int hits_) {
+        TickEvents e;
+        events_clear(&e);
+        e.damage = damage;
+        e.hits = hits_;
+        return e;
+    }
+};
+
+TEST_F(PlayTest, SixteenEnergyLastsSixteenPointsOfDamage) {
+    const int lives = session.lives;
+    for (int i = 0; i < 16; ++i) session_apply_events(&session, hits(1, 0));
+    EXPECT_EQ(session.energy, 0);
+    EXPECT_EQ(session.lives, lives);
+    EXPECT_EQ(session.energy_bar_timer, 50);
+    session_apply_events(&session, hits(1, 0));
+    EXPECT_EQ(session.lives, lives - 1);
+    EXPECT_EQ(session.death_countdown, 2);
+}
+
+TEST_F(PlayTest, AHitCostsWhatTheDifficultySays) {
+    struct Case {
+        int difficulty, energy_left, immunity;
+    };
+    const Case cases[] = {{DIFFICULTY_HIGH, 14, 0}, {DIFFICULTY_MEDIUM, 15, 0}, {DIFFICULTY_LOW, 15, 72}};
+    for (const Case &c : cases) {
+        session.energy = 16;
+        session.world.hero.immunity_timer = 0;
+        session_settings()->difficulty = c.difficulty;
+        session_apply_events(&session, hits(0, 1));
+        EXPECT_EQ(session.energy, c.energy_left) << c.difficulty;
+        EXPECT_EQ(session.world.hero.immunity_timer, c.immunity) << c.difficulty;
+    }
+    // Invincible: no energy lost, the bar still shows.
+    session_settings()->invincible = true;
+    session.energy_bar_timer = 0;
+    session_apply_events(&session, hits(3, 0));
+    EXPECT_EQ(session.energy, 15);
+    EXPECT_EQ(session.energy_bar_timer, 50);
+}
+
+TEST_F(PlayTest, EnergyAtTheTopBecomesBonus) {
+    TickEvents e;
+    events_clear(&e);
+    e.energy_gains = 2;
+    session.energy = 15;
+    session_apply_events(&session, e);
+    EXPECT_EQ(session.energy, 16);
+    EXPECT_EQ(session.bonus, 1);
+}
+
+TEST_F(PlayTest, CheckpointAndCodeNoticesAreShown) {
+    TickEvents e;
+    events_clear(&e);
+    e.code_notice = true;
+    e.special_code = true;
+    session_apply_events(&session, e);
+    EXPECT_STREQ(session.notice[1], "LEVEL  14");
+    EXPECT_EQ(std::string(session.notice[0]).rfind("CODE  ", 0), 0u);
+    tick();
+    EXPECT_EQ(session.pending_transition, TRANSITION_NOTICE);
+}
+
+TEST_F(PlayTest, StandingOnTheFinishCompletesTheLevelAndLeadsOn) {
+    World &w = session.world;
+    w.hero.x = w.hero.prev_x = w.level.finish_x + 20;
+    w.hero.y = w.hero.prev_y = w.level.finish_y + 5;
+    w.enemies.boss_count = 1;
+    tick();
+    EXPECT_EQ(session.play_substate, PLAY_PLAYING);  // a boss is left
+    w.enemies.boss_count = 0;
+    w.hero.x = w.hero.prev_x = w.level.finish_x + 20;
+    w.hero.y = w.hero.prev_y = w.level.finish_y + 5;
+    tick();
+    ASSERT_EQ(session.play_substate, PLAY_COMPLETE);
+    EXPECT_EQ(session.current_song, SONG_LEVEL_COMPLETE);
+    for (int i = 0; i < 300 && session.pending_transition == TRANSITION_NONE; ++i) tick();
+    EXPECT_EQ(session.pending_transition, TRANSITION_INTRO);
+    EXPECT_EQ(session.level_to_start, 1);
+}
+
+TEST_F(PlayTest, TheLastLevelEndsInTheFinalSequenceAndTheEnding) {
+    ASSERT_TRUE(session_start_level(&session, level_count() - 1));
+    session.world.enemies.boss_count = 0;
+    tick();
+    ASSERT_EQ(session.play_substate, PLAY_FINAL);
+    EXPECT_TRUE(session.camera_locked);
+    for (int i = 0; i < 3000 && session.pending_transition == TRANSITION_NONE; ++i) tick({ACTION_ACTION});
+    EXPECT_EQ(session.pending_transition, TRANSITION_ENDING);
+}
+
+TEST_F(PlayTest, DeathContinuesAtTheCheckpointWithTheWorldReset) {
+    World &w = session.world;
+    w.hero.respawn_x = w.level.start_x + 32;
+    w.objects.objects[0].x += 50;
+    tick({ACTION_DEBUG_DIE});
+    ASSERT_EQ(session.play_substate, PLAY_DYING);
+    for (int i = 0; i < 400 && session.state != STATE_INTRO; ++i) tick();
+    ASSERT_EQ(session.state, STATE_INTRO);
+    EXPECT_EQ(w.hero.x, w.level.start_x + 32);
+    EXPECT_EQ(session.energy, 16);
+    for (int i = 0; i < 400 && session.state != STATE_PLAYING; ++i) tick({ACTION_JUMP});
+    EXPECT_EQ(session.state, STATE_PLAYING);
+    EXPECT_EQ(session.play_substate, PLAY_PLAYING);
+}
+
+TEST_F(PlayTest, WarpVisitsGatesElevatorsAndTheFinish) {
+    const World &w = session.world;
+    tick({ACTION_DEBUG_WARP});
+    if (w.level.gate_count > 0) {
+        EXPECT_EQ(w.hero.x, w.level.gates[0].entrance_column * 16 + 8);
+    }
+    int warps = 1;
+    while (warps < 40 && !(w.hero.x == w.level.finish_x + 8 && w.hero.y == w.level.finish_y)) {
+        tick({ACTION_DEBUG_WARP});
+        ++warps;
+    }
+    EXPECT_LT(warps, 40);
+}
+
+TEST_F(PlayTest, TheKeyboardsUpJumpsAGamepadsUpOnlyNearALadder) {
+    tick();
+    update({ACTION_UP});
+    HeroInput in = session_hero_input(&session.world, false);
+    EXPECT_TRUE(in.up);
+    EXPECT_TRUE(in.jump);
+
+    HeldPad pad;
+    update();
+    pad.button(SDL_GAMEPAD_BUTTON_DPAD_UP, true);
+    for (int i = 0; i <= input_pad_up_delay(); ++i) update();  // the pad's up counts after its delay
+    ASSERT_TRUE(input_held(ACTION_UP));
+    in = session_hero_input(&session.world, false);
+    EXPECT_TRUE(in.up);
+    EXPECT_EQ(in.jump, world_ladder_near_hero(&session.world));
+    in = session_hero_input(&session.world, true);
+    EXPECT_TRUE(in.jump);
+    pad.button(SDL_GAMEPAD_BUTTON_DPAD_UP, false);
+    update();
+}
+
+}  // namespace
