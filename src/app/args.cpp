@@ -70,7 +70,8 @@ Tool tool_by_name(const char *arg) {
 // The options of a game run; an argument that starts with "--" and is none of these is refused
 // rather than read as a level number.
 bool known_option(const char *arg) {
-    for (const char *name : {"--debug", "--shot", "--at", "--press", "--help", "--version"})
+    for (const char *name : {"--debug", "--shot", "--at", "--press", "--help", "--version", "--record", "--replay",
+                             "--check", "--timedemo"})
         if (std::strcmp(arg, name) == 0) return true;
     return tool_by_name(arg) != Tool::none;
 }
@@ -143,6 +144,14 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
             out->shot_seconds = std::atof(argv[++i]);
         } else if (std::strcmp(arg, "--press") == 0 && has_next) {
             args_parse_presses(argv[++i], out);
+        } else if (std::strcmp(arg, "--record") == 0 && has_next) {
+            out->record_path = argv[++i];
+        } else if (std::strcmp(arg, "--replay") == 0 && has_next) {
+            out->replay_path = argv[++i];
+        } else if (std::strcmp(arg, "--check") == 0) {
+            out->replay_check = true;
+        } else if (std::strcmp(arg, "--timedemo") == 0) {
+            out->timedemo = true;
         } else {
             // A level number; a word, or one of ours without its value, starts level 1.
             const int n = std::atoi(arg);
@@ -151,4 +160,10 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
         }
     }
     if (!level_given && out->shot_path) out->start_level = out->press_count == 0 ? 1 : 0;
+    if (!level_given && out->record_path) out->start_level = 1;
+    if ((out->replay_check || out->timedemo) && !out->replay_path)
+        SDL_snprintf(out->error, sizeof out->error, "%s goes with --replay FILE (try --help)",
+                     out->replay_check ? "--check" : "--timedemo");
+    else if (out->record_path && out->replay_path)
+        SDL_snprintf(out->error, sizeof out->error, "--record and --replay can't be used together");
 }

@@ -23,6 +23,10 @@ struct LaunchOptions {
     int start_level;     // 0 = title sequence
     const char *shot_path;  // null = no screenshot
     double shot_seconds;
+    const char *record_path;  // --record FILE: the run's input is written there
+    const char *replay_path;  // --replay FILE: the run's input comes from there
+    bool replay_check;        // with --replay: headless, as fast as it can, then the result
+    bool timedemo;            // with --replay: every tick drawn as fast as it can, then the speed
     PressEntry presses[64];
     int press_count;
 };

@@ -3,8 +3,12 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdio>
+
 #include "audio/audio.h"
+#include "game/replay.h"
 #include "game/session.h"
+#include "game/settings.h"
 #include "input/input.h"
 #include "video/pacing.h"
 #include "video/video.h"
@@ -21,7 +25,10 @@ static void run_tick() {
     if (session.quit_request) loop.running = false;
 }
 
+static int timedemo_frames;
+
 static void draw_frame(float alpha) {
+    ++timedemo_frames;
     video_begin_frame();
     session_draw(&session, alpha);
     video_end_frame();
@@ -35,6 +42,50 @@ static void toggle_fullscreen() {
     bool fullscreen = false;
     if (!video_toggle_fullscreen(&fullscreen)) return;
     config_save("video", "fullscreen", fullscreen ? "true" : "false");
+}
+
+// --- Replays ---
+
+// A timedemo ends with its replay's input, or when the level is over.
+static bool timedemo_over() {
+    return replay_ended() || (session.state == STATE_PLAYING && session.play_substate != PLAY_PLAYING);
+}
+
+// A replay is seen in its own view with its own settings; a recording keeps the run's.
+static bool prepare_replay(const LaunchOptions *opts, Config *cfg, int *start_level) {
+    if (!opts->replay_path) return true;
+    char error[256];
+    if (!replay_load(opts->replay_path, error, sizeof error)) {
+        SDL_Log("replay: %s", error);
+        std::fprintf(stderr, "replay: %s\n", error);
+        return false;
+    }
+    const ReplayHeader *h = replay_header();
+    cfg->view_width = h->view_width;
+    cfg->view_height = h->view_height;
+    if (opts->timedemo) {
+        cfg->vsync = false;
+        cfg->max_fps = 0;
+    }
+    SessionSettings *settings = session_settings();
+    settings->camera = h->camera;
+    settings->difficulty = h->difficulty;
+    settings->physics = h->physics;
+    *start_level = h->level;
+    return true;
+}
+
+static void start_recording(const LaunchOptions *opts) {
+    if (!opts->record_path) return;
+    const SessionSettings *settings = session_settings();
+    ReplayHeader header{};
+    header.level = session.world.level.list_index + 1;
+    header.view_width = video_view_width();
+    header.view_height = video_view_height();
+    header.camera = settings->camera;
+    header.difficulty = settings->difficulty;
+    header.physics = settings->physics;
+    replay_start_recording(opts->record_path, header);
 }
 
 // --- The loop ---
@@ -64,6 +115,7 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
 
         uint64_t now = SDL_GetPerformanceCounter();
         accumulator = pacing_accumulate(accumulator, previous, now, step);
+        if (opts->timedemo) accumulator = step;  // one tick a frame, as fast as it goes
         while (accumulator >= step) {
             accumulator -= step;
             for (int k = 0; k < opts->press_count; k++)
@@ -74,6 +126,7 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
             run_tick();
         }
 
+        if (opts->timedemo && timedemo_over()) loop.running = false;
         if (opts->shot_path && session.tick_count >= shot_tick) {
             video_request_capture(opts->shot_path);
             loop.running = false;
@@ -108,8 +161,13 @@ static void shut_down() {
     SDL_Quit();
 }
 
-int loop_run(const Config *cfg, const LaunchOptions *opts) {
+int loop_run(const Config *given, const LaunchOptions *opts) {
     loop = {};
+    static Config settings;
+    settings = *given;
+    const Config *cfg = &settings;
+    int start_level = opts->start_level;
+    if (!prepare_replay(opts, &settings, &start_level)) return 1;
     if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
         SDL_Log("SDL_Init: %s", SDL_GetError());
         return 1;
@@ -118,10 +176,19 @@ int loop_run(const Config *cfg, const LaunchOptions *opts) {
     if (video_create(cfg, "Lumbrel")) {
         input_init_defaults();
         audio_init(*cfg);  // without sound the game goes on silently
-        if (session_init(&session, opts->start_level)) {
+        if (session_init(&session, start_level)) {
+            start_recording(opts);
+            const uint64_t started = SDL_GetTicksNS();
             run_frames(cfg, opts);
             code = 0;
+            if (opts->timedemo) {
+                const double seconds = static_cast<double>(SDL_GetTicksNS() - started) / 1e9;
+                std::printf("timedemo: %d frames in %.2f seconds: %.1f fps\n", timedemo_frames, seconds,
+                            seconds > 0 ? timedemo_frames / seconds : 0.0);
+                std::fflush(stdout);
+            }
         }
+        replay_finish_recording();
     }
     shut_down();
     return code;

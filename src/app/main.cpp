@@ -13,6 +13,7 @@
 #include "app/tools.h"
 #include "app/version.h"
 #include "data/assets.h"
+#include "game/replay.h"
 #include "game/settings.h"
 #include "input/input.h"
 
@@ -43,7 +44,7 @@ static void load_config(Config *cfg) {
 // Runs where nobody can answer a message box: a scripted screenshot, or a video driver without a
 // screen (the first one SDL_VIDEO_DRIVER names).
 static bool nobody_to_click(const LaunchOptions &opts) {
-    if (opts.shot_path) return true;
+    if (opts.shot_path || opts.replay_check) return true;
     const char *drivers = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
     if (!drivers) return false;
     const size_t first = std::strcspn(drivers, ",");
@@ -84,6 +85,7 @@ int main(int argc, char **argv) {
         return 1;
     }
 
+    if (opts.replay_path && opts.replay_check) return replay_check(opts.replay_path, stdout, stderr);
     switch (opts.tool) {
     case Tool::dump_opl: return tools_dump_opl(argc - 1, argv + 1);
     case Tool::dump_pcspk: return tools_dump_pcspk(argc - 1, argv + 1);

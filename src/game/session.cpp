@@ -8,6 +8,7 @@
 #include "game/settings.h"
 #include "input/input.h"
 #include "video/video.h"
+#include "game/replay.h"
 #include "menu/password.h"
 #include "world/tables.h"
 
@@ -26,6 +27,15 @@ constexpr int ENDING_QUIET_TICKS = 36;
 constexpr int ENDING_TICKS = 1080;
 constexpr int ENERGY_BAR_TICKS = 50;
 constexpr int LAST_LEVEL_SLOT = 16;  // finishing its boss starts the final sequence
+
+// The view the world is seen in: the window's, or the one a headless replay check gives.
+struct ViewOverride {
+    int width, height;
+};
+ViewOverride g_view_override;
+
+int view_width() { return g_view_override.width > 0 ? g_view_override.width : video_view_width(); }
+int view_height() { return g_view_override.height > 0 ? g_view_override.height : video_view_height(); }
 
 void request_transition(Session *s, int transition) {
     if (s->pending_transition != TRANSITION_NONE) return;
@@ -83,12 +93,12 @@ void start_level_song(Session *s) {
 // Tells the objects, enemies and elevators where the camera is (in whole pixels).
 void give_view(Session *s) {
     world_set_view(&s->world, static_cast<int>(s->world.camera.x), static_cast<int>(s->world.camera.y),
-                   video_view_width(), video_view_height());
+                   view_width(), view_height());
 }
 
 void centre_camera(Session *s) {
-    camera_init(&s->world.camera, &s->world.level, s->world.hero.x, s->world.hero.y, video_view_width(),
-                video_view_height());
+    camera_init(&s->world.camera, &s->world.level, s->world.hero.x, s->world.hero.y, view_width(),
+                view_height());
     s->camera_locked = false;
     give_view(s);
 }
@@ -329,8 +339,8 @@ void start_final_sequence(Session *s) {
             }
     Camera &camera = s->world.camera;
     camera.scrolling_x = camera.scrolling_y = false;
-    camera.x = camera.prev_x = static_cast<float>((last_column * 16 - video_view_width()) / 2);
-    camera.y = camera.prev_y = static_cast<float>((level.rows * 16 - video_view_height()) / 2);
+    camera.x = camera.prev_x = static_cast<float>((last_column * 16 - view_width()) / 2);
+    camera.y = camera.prev_y = static_cast<float>((level.rows * 16 - view_height()) / 2);
     s->camera_locked = true;
 }
 
@@ -340,7 +350,7 @@ void take_gate(Session *s, int gate_index) {
     w.hero.x = w.hero.prev_x = g.exit_column * 16;
     w.hero.y = w.hero.prev_y = g.exit_row * 16;
     w.hero.vx = w.hero.vy = 0;
-    camera_place(&w.camera, &w.level, g.camera_column, g.camera_row, video_view_width(), video_view_height());
+    camera_place(&w.camera, &w.level, g.camera_column, g.camera_row, view_width(), view_height());
     give_view(s);
     s->camera_locked = g.camera_locked;
     w.objects.held.x = w.objects.held.prev_x = w.hero.x;
@@ -403,8 +413,15 @@ void tick_playing(Session *s) {
         return;
     }
     give_view(s);
+    // A replay gives the input and the tick count of every world tick; a recording keeps them.
+    HeroInput played = input;
+    if (replay_playing()) {
+        uint32_t tick = s->tick_count;
+        if (replay_next(&played, &tick)) s->tick_count = tick;
+    }
+    replay_record(played, s->tick_count);
     TickEvents events;
-    world_update(&w, input, session_settings()->physics, s->tick_count, &events);
+    world_update(&w, played, session_settings()->physics, s->tick_count, &events);
     const bool finished = world_at_finish(&w, level_letter(s));
     if (!finished) {
         const int gate = world_gate_at_hero(&w);
@@ -416,8 +433,8 @@ void tick_playing(Session *s) {
         w.camera.prev_x = w.camera.x;
         w.camera.prev_y = w.camera.y;
     } else {
-        camera_update(&w.camera, &w.level, &w.hero, &w.enemies, session_settings()->camera, video_view_width(),
-                      video_view_height());
+        camera_update(&w.camera, &w.level, &w.hero, &w.enemies, session_settings()->camera, view_width(),
+                      view_height());
     }
     if (finished) {
         s->game_over_pending = false;
@@ -572,6 +589,11 @@ bool session_start_level(Session *s, int index) {
     Level fresh;
     if (!level_load(&fresh, index)) return false;
 
+    // A recording or a playback covers one level from its start.
+    if (s->level_loaded && (replay_recording() || replay_playing())) {
+        replay_finish_recording();
+        replay_reset();
+    }
     gfx_tileset_free(&s->tileset);
     level_free(&s->world.level);
     s->world.level = fresh;
@@ -642,4 +664,13 @@ void session_tick(Session *s) {
     case STATE_OPTIONS: tick_options(s); break;
     default: break;
     }
+}
+
+bool session_play_headless(Session *s, const ReplayHeader &header) {
+    g_view_override = {header.view_width, header.view_height};
+    SessionSettings *settings = session_settings();
+    settings->camera = header.camera;
+    settings->difficulty = header.difficulty;
+    settings->physics = header.physics;
+    return session_init(s, header.level);
 }

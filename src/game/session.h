@@ -100,6 +100,10 @@ void session_free(Session *session);
 // Loads and starts the level at a list index (wrapping); false leaves the session unchanged.
 bool session_start_level(Session *session, int index);
 
+// Starts a level without a window, seen in the replay's view with its settings (a headless check).
+struct ReplayHeader;
+bool session_play_headless(Session *session, const ReplayHeader &header);
+
 // Turns what one world tick reported into lives, energy, bonus, notices, songs and sounds.
 void session_apply_events(Session *session, const TickEvents &events);
 

@@ -1,0 +1,309 @@
+// Replays: reading, writing, recording, playing back and checking headless.
+#include "game/replay.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/version.h"
+#include "game/session.h"
+#include "game/settings.h"
+
+namespace {
+
+constexpr int MOST_TICKS = 10'000'000;  // about three days of play
+constexpr int DEFAULT_VIEW_WIDTH = 426, DEFAULT_VIEW_HEIGHT = 240;
+constexpr const char *MAGIC = "lumbrel replay 1";
+constexpr const char *FLAG_LETTERS = "LRUDJA";
+constexpr const char *CAMERA_MODES[] = {"original", "tiles", "smooth"};
+constexpr const char *DIFFICULTIES[] = {"HIGH", "MEDIUM", "LOW"};
+
+// One world tick: its input flags (bit k = FLAG_LETTERS[k]) and the session's tick count.
+struct ReplayTick {
+    uint8_t flags;
+    uint32_t tick;
+};
+
+struct ReplayState {
+    ReplayHeader header;
+    std::vector<ReplayTick> ticks;
+    size_t next;
+    bool playing;
+    bool recording;
+    std::string record_path;
+};
+
+ReplayState g_replay;
+
+uint8_t flags_of(const HeroInput &in) {
+    return static_cast<uint8_t>(in.left | in.right << 1 | in.up << 2 | in.down << 3 | in.jump << 4 | in.action << 5);
+}
+
+HeroInput input_of(uint8_t f) {
+    HeroInput in{};
+    in.left = f & 1;
+    in.right = f & 2;
+    in.up = f & 4;
+    in.down = f & 8;
+    in.jump = f & 16;
+    in.action = f & 32;
+    return in;
+}
+
+ReplayHeader default_header() {
+    return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, 0, PHYSICS_DEFAULTS};
+}
+
+bool read_flags(const char *word, uint8_t *flags) {
+    *flags = 0;
+    if (std::strcmp(word, "-") == 0) return true;
+    for (const char *c = word; *c; ++c) {
+        const char *at = std::strchr(FLAG_LETTERS, SDL_toupper(static_cast<unsigned char>(*c)));
+        if (!at || !*c) return false;
+        *flags = static_cast<uint8_t>(*flags | 1 << (at - FLAG_LETTERS));
+    }
+    return *word != 0;
+}
+
+int word_index(const char *word, const char *const *words, int count) {
+    for (int i = 0; i < count; ++i)
+        if (SDL_strcasecmp(word, words[i]) == 0) return i;
+    return -1;
+}
+
+// Reads one line after the first; false with the reason in error.
+bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t capacity) {
+    char *save = nullptr;
+    const char *key = SDL_strtok_r(line, " \t", &save);
+    if (!key || key[0] == '#') return true;
+    const char *a = SDL_strtok_r(nullptr, " \t", &save);
+    const char *b = a ? SDL_strtok_r(nullptr, " \t", &save) : nullptr;
+    const char *c = b ? SDL_strtok_r(nullptr, " \t", &save) : nullptr;
+    ReplayHeader &h = r->header;
+    if (std::strcmp(key, "engine") == 0) return true;
+    if (std::strcmp(key, "level") == 0 && a) {
+        h.level = std::atoi(a);
+        if (h.level >= 1) return true;
+    } else if (std::strcmp(key, "view") == 0 && a) {
+        int w = 0, height = 0;
+        if (std::sscanf(a, "%dx%d", &w, &height) == 2 && w >= 320 && w <= 1920 && height >= 200 && height <= 1080) {
+            h.view_width = w;
+            h.view_height = height;
+            return true;
+        }
+    } else if (std::strcmp(key, "camera") == 0 && a && b && c) {
+        const int mode = word_index(a, CAMERA_MODES, 3);
+        if (mode >= 0) {
+            h.camera = {mode, SDL_clamp(std::atoi(b), 1, 64), SDL_clamp(std::atoi(c), 0, 64)};
+            return true;
+        }
+    } else if (std::strcmp(key, "difficulty") == 0 && a) {
+        h.difficulty = word_index(a, DIFFICULTIES, 3);
+        if (h.difficulty >= 0) return true;
+    } else if (std::strcmp(key, "physics") == 0 && a) {
+        int32_t v[13];
+        int n = 0;
+        for (const char *word : {a, b, c})
+            if (word && n < 13) v[n++] = SDL_clamp(std::atoi(word), 0, 1000);
+        for (const char *word = SDL_strtok_r(nullptr, " \t", &save); word && n < 13;
+             word = SDL_strtok_r(nullptr, " \t", &save))
+            v[n++] = SDL_clamp(std::atoi(word), 0, 1000);
+        if (n == 13) {
+            std::memcpy(&h.physics, v, sizeof v);
+            return true;
+        }
+    } else if (key[0] == '@') {
+        char *end = nullptr;
+        const long t = std::strtol(key + 1, &end, 10);
+        if (end != key + 1 && *end == 0 && t >= 0 && t <= 0xFFFFFFFFL) {
+            *tick = static_cast<uint32_t>(t);
+            return true;
+        }
+    } else {
+        char *end = nullptr;
+        const long count = std::strtol(key, &end, 10);
+        uint8_t flags = 0;
+        if (end != key && *end == 0 && count >= 1 && a && read_flags(a, &flags) && !b) {
+            if (static_cast<long>(r->ticks.size()) + count > MOST_TICKS) {
+                SDL_snprintf(error, capacity, "more than %d ticks", MOST_TICKS);
+                return false;
+            }
+            for (long i = 0; i < count; ++i) r->ticks.push_back({flags, (*tick)++});
+            return true;
+        }
+    }
+    SDL_snprintf(error, capacity, "can't read '%s%s%s'", key, a ? " " : "", a ? a : "");
+    return false;
+}
+
+}  // namespace
+
+bool replay_parse(const char *text, size_t size, const char *path, char *error, size_t capacity) {
+    ReplayState fresh{};
+    fresh.header = default_header();
+    std::string all(text ? text : "", text ? size : 0);
+    size_t start = 0;
+    int number = 0;
+    uint32_t tick = 1;
+    while (start <= all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (number == 1) {
+            if (line != MAGIC) {
+                SDL_snprintf(error, capacity, "%s: not a replay file (it should begin with \"%s\")", path, MAGIC);
+                return false;
+            }
+            continue;
+        }
+        char reason[160] = "";
+        if (line.size() > 200 || !read_line(line.data(), &fresh, &tick, reason, sizeof reason)) {
+            SDL_snprintf(error, capacity, "%s:%d: %s", path, number, reason[0] ? reason : "line too long");
+            return false;
+        }
+        if (end == all.size()) break;
+    }
+    if (number < 1 || all.empty()) {
+        SDL_snprintf(error, capacity, "%s: not a replay file (it is empty)", path);
+        return false;
+    }
+    fresh.playing = true;
+    g_replay = std::move(fresh);
+    return true;
+}
+
+bool replay_load(const char *path, char *error, size_t capacity) {
+    size_t size = 0;
+    void *data = SDL_LoadFile(path, &size);
+    if (!data) {
+        SDL_snprintf(error, capacity, "%s: can't read it: %s", path, SDL_GetError());
+        return false;
+    }
+    const bool ok = replay_parse(static_cast<const char *>(data), size, path, error, capacity);
+    SDL_free(data);
+    return ok;
+}
+
+const ReplayHeader *replay_header() { return &g_replay.header; }
+bool replay_playing() { return g_replay.playing; }
+bool replay_recording() { return g_replay.recording; }
+bool replay_ended() { return g_replay.playing && g_replay.next >= g_replay.ticks.size(); }
+int replay_ticks_played() { return static_cast<int>(g_replay.next); }
+
+bool replay_next(HeroInput *input, uint32_t *tick) {
+    if (!g_replay.playing || g_replay.next >= g_replay.ticks.size()) {
+        if (g_replay.playing) g_replay.next = g_replay.ticks.size();
+        *input = HeroInput{};
+        return false;
+    }
+    const ReplayTick &t = g_replay.ticks[g_replay.next++];
+    *input = input_of(t.flags);
+    *tick = t.tick;
+    return true;
+}
+
+void replay_start_recording(const char *path, const ReplayHeader &header) {
+    const ReplayHeader copy = header;  // it may be the one being replaced
+    g_replay = ReplayState{};
+    g_replay.header = copy;
+    g_replay.recording = true;
+    g_replay.record_path = path ? path : "";
+}
+
+void replay_record(const HeroInput &input, uint32_t tick) {
+    if (!g_replay.recording || g_replay.ticks.size() >= static_cast<size_t>(MOST_TICKS)) return;
+    g_replay.ticks.push_back({flags_of(input), tick});
+}
+
+bool replay_write(FILE *out) {
+    const ReplayHeader &h = g_replay.header;
+    std::fprintf(out, "%s\nengine %s\nlevel %d\nview %dx%d\ncamera %s %d %d\ndifficulty %s\n", MAGIC,
+                 LUMBREL_VERSION, h.level, h.view_width, h.view_height,
+                 CAMERA_MODES[SDL_clamp(h.camera.mode, 0, 2)], h.camera.speed, h.camera.ease,
+                 DIFFICULTIES[SDL_clamp(h.difficulty, 0, 2)]);
+    if (std::memcmp(&h.physics, &PHYSICS_DEFAULTS, sizeof h.physics) != 0) {
+        const int32_t *v = &h.physics.accel;
+        std::fputs("physics", out);
+        for (int i = 0; i < 13; ++i) std::fprintf(out, " %d", v[i]);
+        std::fputc('\n', out);
+    }
+    const std::vector<ReplayTick> &ticks = g_replay.ticks;
+    uint32_t expected = 1;
+    for (size_t i = 0; i < ticks.size();) {
+        if (ticks[i].tick != expected) std::fprintf(out, "@%u\n", ticks[i].tick);
+        size_t j = i + 1;
+        while (j < ticks.size() && ticks[j].flags == ticks[i].flags && ticks[j].tick == ticks[j - 1].tick + 1) ++j;
+        char letters[8] = "-";
+        int n = 0;
+        for (int k = 0; k < 6; ++k)
+            if (ticks[i].flags & (1 << k)) letters[n++] = FLAG_LETTERS[k];
+        if (n > 0) letters[n] = 0;
+        std::fprintf(out, "%zu %s\n", j - i, letters);
+        expected = ticks[j - 1].tick + 1;
+        i = j;
+    }
+    return std::ferror(out) == 0;
+}
+
+bool replay_finish_recording() {
+    if (!g_replay.recording) return true;
+    g_replay.recording = false;
+    FILE *out = std::fopen(g_replay.record_path.c_str(), "w");
+    bool ok = out && replay_write(out);
+    if (out && std::fclose(out) != 0) ok = false;
+    if (ok) SDL_Log("replay: %zu ticks recorded in %s", g_replay.ticks.size(), g_replay.record_path.c_str());
+    else SDL_Log("replay: can't write %s", g_replay.record_path.c_str());
+    return ok;
+}
+
+void replay_reset() { g_replay = ReplayState{}; }
+
+int replay_check(const char *path, FILE *out, FILE *err) {
+    char error[256];
+    if (!replay_load(path, error, sizeof error)) {
+        std::fprintf(err, "replay: %s\n", error);
+        return 1;
+    }
+    const ReplayHeader header = g_replay.header;
+    static Session session;
+    if (!session_play_headless(&session, header)) {
+        std::fprintf(err, "replay: %s: the game has no level %d\n", path, header.level);
+        replay_reset();
+        return 1;
+    }
+    const char *ending = "input ended";
+    int code = 3;
+    int world_ticks = 0;
+    // The session runs on as in a window; a world tick takes one input of the replay.
+    for (int guard = 0; guard < MOST_TICKS * 4; ++guard) {
+        session_tick(&session);
+        world_ticks = replay_ticks_played();
+        if (session.state == STATE_PLAYING || session.state == STATE_PAUSE) {
+            if (session.play_substate == PLAY_COMPLETE || session.play_substate == PLAY_FINAL) {
+                ending = "level complete";
+                code = 0;
+                break;
+            }
+            if (session.play_substate == PLAY_DYING) {
+                ending = "death";
+                break;
+            }
+            if (session.play_substate == PLAY_GAME_OVER) {
+                ending = "game over";
+                break;
+            }
+        }
+        if (replay_ended()) break;
+    }
+    std::fprintf(out, "%s after %d ticks\n", ending, world_ticks);
+    std::fflush(out);
+    session_free(&session);
+    replay_reset();
+    return code;
+}

@@ -1,0 +1,124 @@
+// Replays: the text format both ways, recording a scripted run and checking it headless, and
+// every demo level finished by the replay kept beside the demo content.
+#include <gtest/gtest.h>
+
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/replay.h"
+#include "test_support.h"
+
+namespace {
+
+std::string written() {
+    FILE *f = std::tmpfile();
+    replay_write(f);
+    std::rewind(f);
+    std::string text;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+}
+
+TEST(Replay, TextReadAndWrittenTheSameWay) {
+    const std::string text =
+        "lumbrel replay 1\n# a comment\nengine 0.3.0\nlevel 2\nview 320x200\ncamera smooth 12 4\n"
+        "difficulty LOW\nphysics 20 12 64 48 32 32 48 3 6 16 192 64 15\n3 R\n1 RJ\n@40\n2 -\n1 LUDA\n";
+    char error[200];
+    ASSERT_TRUE(replay_parse(text.data(), text.size(), "t", error, sizeof error)) << error;
+    const ReplayHeader *h = replay_header();
+    EXPECT_EQ(h->level, 2);
+    EXPECT_EQ(h->view_width, 320);
+    EXPECT_EQ(h->camera.mode, CAMERA_SMOOTH);
+    EXPECT_EQ(h->camera.speed, 12);
+    EXPECT_EQ(h->difficulty, 2);
+    EXPECT_EQ(h->physics.accel, 20);
+    HeroInput in{};
+    uint32_t tick = 0;
+    std::vector<uint32_t> ticks;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(replay_next(&in, &tick));
+        ticks.push_back(tick);
+    }
+    EXPECT_TRUE(in.right && in.jump && !in.left);
+    ASSERT_TRUE(replay_next(&in, &tick));
+    EXPECT_EQ(tick, 40u);  // the tick count jumped while no world tick ran
+    replay_next(&in, &tick);
+    replay_next(&in, &tick);
+    EXPECT_TRUE(in.left && in.up && in.down && in.action && !in.jump);
+    EXPECT_FALSE(replay_next(&in, &tick));
+    EXPECT_TRUE(replay_ended());
+    EXPECT_EQ(ticks, (std::vector<uint32_t>{1, 2, 3, 4}));
+
+    // Recording the same ticks writes the same runs.
+    replay_start_recording("unused", *h);
+    HeroInput right{};
+    right.right = true;
+    for (uint32_t t = 1; t <= 3; ++t) replay_record(right, t);
+    replay_record(HeroInput{}, 40);
+    const std::string out = written();
+    EXPECT_NE(out.find("\nlevel 2\nview 320x200\ncamera smooth 12 4\ndifficulty LOW\nphysics 20 12 "), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n3 R\n@40\n1 -\n"), std::string::npos) << out;
+    replay_reset();
+}
+
+TEST(Replay, UnreadableFilesSayWhy) {
+    const struct {
+        const char *text, *message;
+    } cases[] = {
+        {"", "t: not a replay file (it should begin with \"lumbrel replay 1\")"},
+        {"a replay\n", "t: not a replay file (it should begin with \"lumbrel replay 1\")"},
+        {"lumbrel replay 1\n12 X\n", "t:2: can't read '12 X'"},
+        {"lumbrel replay 1\nlevel 0\n", "t:2: can't read 'level 0'"},
+        {"lumbrel replay 1\nview 10x10\n", "t:2: can't read 'view 10x10'"},
+        {"lumbrel replay 1\n0 R\n", "t:2: can't read '0 R'"},
+        {"lumbrel replay 1\n1 R J\n", "t:2: can't read '1 R'"},
+    };
+    for (const auto &c : cases) {
+        char error[200] = "";
+        EXPECT_FALSE(replay_parse(c.text, std::strlen(c.text), "t", error, sizeof error)) << c.text;
+        EXPECT_STREQ(error, c.message) << c.text;
+    }
+    replay_reset();
+}
+
+TEST(Replay, ARecordedRunIsCheckedToTheSameEnd) {
+    TempDir dir;
+    write_text(dir.file("engine.ini"), "[video]\nview_size = 320x200\n");
+    ProgramResult played = run_program(
+        lumbrel_binary(), {"--record", "run.replay", "1", "--shot", "x.bmp", "--at", "2", "--press", "5:right,9:jump"},
+        dir.path, headless_env());
+    ASSERT_EQ(played.exit_code, 0) << played.err;
+    const std::string replay = read_text(dir.file("run.replay"));
+    ASSERT_EQ(replay.rfind("lumbrel replay 1\n", 0), 0u) << replay;
+    ProgramResult checked = run_program(lumbrel_binary(), {"--replay", "run.replay", "--check"}, dir.path, headless_env());
+    EXPECT_EQ(checked.exit_code, 3);  // the level goes on
+    EXPECT_EQ(checked.out.rfind("input ended after ", 0), 0u) << checked.out;
+
+    ProgramResult foreign = run_program(lumbrel_binary(), {"--replay", "engine.ini", "--check"}, dir.path, headless_env());
+    EXPECT_EQ(foreign.exit_code, 1);
+    EXPECT_NE(foreign.err.find("not a replay file"), std::string::npos) << foreign.err;
+    ProgramResult missing = run_program(lumbrel_binary(), {"--replay", "none.replay", "--check"}, dir.path, headless_env());
+    EXPECT_EQ(missing.exit_code, 1);
+}
+
+TEST(Replay, EveryDemoLevelIsFinishedByItsReplay) {
+    const std::string folder = std::string(LUMBREL_SOURCE_DIR) + "/tools/demo/replays";
+    int count = 0;
+    char **names = SDL_GlobDirectory(folder.c_str(), "*.replay", 0, &count);
+    ASSERT_GT(count, 0) << "no replays in " << folder;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "/" + names[i];
+        ProgramResult r = run_program(lumbrel_binary(), {"--replay", path, "--check"}, "", headless_env());
+        EXPECT_EQ(r.exit_code, 0) << names[i] << ": " << r.out << r.err;
+        EXPECT_EQ(r.out.rfind("level complete after ", 0), 0u) << names[i] << ": " << r.out;
+    }
+    SDL_free(names);
+}
+
+}  // namespace
