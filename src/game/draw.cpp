@@ -212,6 +212,17 @@ void draw_play_field(const Session *s, float alpha) {
     if (s->debug_overlay) draw_debug_overlay(s, v);
 }
 
+// A line of SDL's own text at the bottom of the screen: it shows even without the game's font.
+void draw_menu_message(SDL_Renderer *renderer, const char *text, int width, int height) {
+    const float x = static_cast<float>(width - static_cast<int>(SDL_strlen(text)) * SDL_DEBUG_TEXT_FONT_CHARACTER_SIZE) / 2;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 200);
+    const SDL_FRect band = {0, static_cast<float>(height - 14), static_cast<float>(width), 12};
+    SDL_RenderFillRect(renderer, &band);
+    SDL_SetRenderDrawColor(renderer, 255, 220, 120, 255);
+    SDL_RenderDebugText(renderer, x < 2 ? 2 : x, static_cast<float>(height - 12), text);
+}
+
 }  // namespace
 
 void session_draw(const Session *s, float alpha) {
@@ -262,6 +273,8 @@ void session_draw(const Session *s, float alpha) {
     default:
         break;
     }
+    if (s->menu_message[0] && (s->state == STATE_TITLE || s->state == STATE_MAIN_MENU || s->state == STATE_PASSWORD))
+        draw_menu_message(renderer, s->menu_message, width, video_view_height());
     video_set_brightness(static_cast<uint8_t>(s->debug_fade_level * s->brightness / 255));
 }
 

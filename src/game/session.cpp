@@ -134,6 +134,9 @@ void perform_transition(Session *s, int transition) {
             s->state = STATE_PLAYING;
             start_level_song(s);
         } else if (!session_start_level(s, s->level_to_start)) {
+            const LevelEntry *entry = level_entry(s->level_to_start);
+            SDL_snprintf(s->menu_message, sizeof s->menu_message, "Level %d can't be loaded (%s.sqz)",
+                         s->level_to_start + 1, entry ? entry->name : "?");
             perform_transition(s, TRANSITION_MAIN_MENU);
         }
         break;
@@ -153,6 +156,24 @@ void perform_transition(Session *s, int transition) {
     default:
         break;
     }
+}
+
+// Pictures and the font that did not load are named on the title and menu screens.
+void note_missing_pictures(Session *s) {
+    if (!video_renderer()) return;  // nothing is drawn without a window anyway
+    const struct {
+        const void *texture;
+        const char *file;
+    } parts[] = {{s->front.font.texture, "fonts.sqz"},       {s->front.first_picture, "vokle.sqz"},
+                 {s->front.title_picture, "titre.sqz"},    {s->front.menu_picture, "menu.sqz"},
+                 {s->front.ending_picture, "levela.sqz"}};
+    char missing[96] = "";
+    for (const auto &p : parts) {
+        if (p.texture) continue;
+        SDL_strlcat(missing, missing[0] ? ", " : "", sizeof missing);
+        SDL_strlcat(missing, p.file, sizeof missing);
+    }
+    if (missing[0]) SDL_snprintf(s->menu_message, sizeof s->menu_message, "Can't show %s", missing);
 }
 
 void tick_title(Session *s) {
@@ -540,6 +561,7 @@ bool session_init(Session *s, int start_level) {
     *s = Session{};
     if (!level_list_build() || !world_tables_load() || !gfx_atlas_build(&s->atlas)) return false;
     menu_load_assets(&s->front, video_renderer());
+    note_missing_pictures(s);
     final_sequence_load();
     s->debug_fade_level = FULL_BRIGHTNESS;
     s->current_song = -1;

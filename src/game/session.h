@@ -88,6 +88,7 @@ struct Session {
     int32_t measured_fps;
     char notice[2][32];
     int32_t notice_ticks;
+    char menu_message[96];  // what the title and menus tell under their pictures (a missing file)
 };
 
 // Builds the level list, world tables, sprite atlas and front-end pictures, then shows the title

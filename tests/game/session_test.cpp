@@ -260,8 +260,25 @@ TEST_F(SessionTest, MissingPicturesAndFontLeaveTheGameRunning) {
     EXPECT_TRUE(logged);
     EXPECT_EQ(session.front.menu_picture, nullptr);
     EXPECT_NE(session.front.title_picture, nullptr);
+    EXPECT_STREQ(session.menu_message, "Can't show fonts.sqz, menu.sqz");  // the player is told
     to_main_menu_from_title();
     video_begin_frame();
     session_draw(&session, 0.5f);  // draws what there is
     video_end_frame();
+}
+
+TEST_F(SessionTest, ALevelThatCannotBeLoadedIsNamedOnTheMenu) {
+    to_main_menu();
+    EXPECT_STREQ(session.menu_message, "");
+    const std::string demo = std::string(lumbrel_build_dir()) + "/game";
+    TempDir empty;
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    ASSERT_EQ(session.state, STATE_INTRO);
+    assets_set_game_dir(empty.path.c_str());  // the level file is gone by now
+    for (int i = 0; i < 300 && session.state == STATE_INTRO; ++i) tick({ACTION_ACTION});
+    through_fade();
+    assets_set_game_dir(demo.c_str());
+    EXPECT_EQ(session.state, STATE_MAIN_MENU);
+    EXPECT_EQ(std::string(session.menu_message).rfind("Level 1 can't be loaded (level", 0), 0u) << session.menu_message;
 }
