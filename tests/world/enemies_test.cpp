@@ -10,7 +10,7 @@
 namespace {
 
 // Appearances (sprite number - 101) of the demo's creatures.
-constexpr int SNAPPER = 0, BOUNCER = 16, RAM = 53, BOSS = 144, SPIKY = 178, HOPPER_FALLING = 4;
+constexpr int SNAPPER = 0, HOPPER = 4, SPITTER = 8, BOUNCER = 16, RAM = 53, BOSS = 144, SPIKY = 178;
 constexpr int LOOSE = 30;  // a creature whose carry class is 0xFF: no falling form, it hops off
 constexpr int FLOOR_Y = 80;
 constexpr int HERO_X = 72;
@@ -107,14 +107,15 @@ TEST(EnemyRecord, FieldsAreLittleEndianAndBounded) {
     EXPECT_EQ(enemy_word(r, ENEMY_SPEED), 0xFFFD);
     enemy_set_word(&r, 24, 0x1234);
     EXPECT_EQ(enemy_byte(r, 25), 0x12);
-    struct Case { int offset; };
-    for (const Case c : {Case{-1}, Case{25}, Case{26}, Case{1000}}) {
-        enemy_set_word(&r, c.offset, 0xFFFF);
-        enemy_set_byte(&r, c.offset + 1, 0xFF);
-        EXPECT_EQ(enemy_word(r, c.offset), 0) << c.offset;
+    for (int offset : {-1, 25, 26, 1000}) {  // a word at 25 would run past the record
+        enemy_set_word(&r, offset, 0xFFFF);
+        EXPECT_EQ(enemy_word(r, offset), 0) << offset;
     }
-    EXPECT_EQ(enemy_byte(r, 25), 0x12);  // a word at 25 would run past the record: nothing written
-    EXPECT_EQ(enemy_byte(r, 26), 0);
+    for (int offset : {-1, 26, 1000}) {
+        enemy_set_byte(&r, offset, 0xFF);
+        EXPECT_EQ(enemy_byte(r, offset), 0) << offset;
+    }
+    EXPECT_EQ(enemy_word(r, 24), 0x1234);  // nothing was written past the record's end
 }
 
 TEST(Enemies, InitCopiesTheSpawnsAndCountsTheBosses) {
@@ -140,7 +141,8 @@ TEST(Enemies, InitCopiesTheSpawnsAndCountsTheBosses) {
     EXPECT_EQ(set.visible[0].sprite, ENEMY_NONE);
     EXPECT_EQ(set.visible[0].index, -1);
     EXPECT_EQ(set.projectiles[3].sprite, ENEMY_NONE);
-    EXPECT_EQ(set.view_width, 320);  // the camera fields survive
+    enemies_init(&w.enemies, &w.level);
+    EXPECT_EQ(set.view_width, 320);  // the camera fields survive a restart
     world_fixture_free(&w);
 }
 
@@ -274,7 +276,7 @@ TEST(Enemies, ADefeatedEnemyWithoutAFallingFormHopsAndDropsAway) {
 TEST(Enemies, ABossTakesOneHitPerFlash) {
     Field f;
     ASSERT_TRUE(f.ok);
-    EnemyRecord &r = f.put(0, 150, FLOOR_Y, BOSS, 15);
+    EnemyRecord &r = f.put(0, 150, FLOOR_Y, BOSS, 16);
     f.w.enemies.boss_hit_points = 3;
     f.w.enemies.boss_count = 1;
     WorldObject &crate = f.w.objects.objects[0];
@@ -291,8 +293,10 @@ TEST(Enemies, ABossTakesOneHitPerFlash) {
         f.w.objects.wake = OBJECT_WAKE_TICKS;
         f.both();
         points.push_back(f.w.enemies.boss_hit_points);
-        if (t == 3) flashed = (f.w.enemies.visible[0].sprite & ENEMY_FLASH) != 0;
-        if (t < 21) EXPECT_EQ(flags_of(r) & ENEMY_DEFEATED, 0) << t;
+        if (t == 4) flashed = (f.w.enemies.visible[0].sprite & ENEMY_FLASH) != 0;
+        if (t < 21) {
+            EXPECT_EQ(flags_of(r) & ENEMY_DEFEATED, 0) << t;
+        }
     }
     EXPECT_TRUE(flashed);
     const std::vector<int> want = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0};
@@ -304,7 +308,7 @@ TEST(Enemies, ABossTakesOneHitPerFlash) {
 TEST(Enemies, TheHerosMissileTurnsIntoAnImpactStar) {
     Field f;
     ASSERT_TRUE(f.ok);
-    EnemyRecord &r = f.put(0, 150, FLOOR_Y, BOSS, 15);
+    EnemyRecord &r = f.put(0, 150, FLOOR_Y, BOSS, 16);
     f.w.enemies.boss_hit_points = 10;
     f.w.enemies.boss_count = 1;
     f.w.enemies.hit_flash = 4;  // a missile strikes whatever the flash
@@ -366,8 +370,12 @@ TEST(Enemies, TheBouncerRisesFallsRestsAndStartsAgain) {
         f.update();
         ys.push_back(y_of(r) - FLOOR_Y);
         states.push_back(enemy_byte(r, ENEMY_STATE));
-        if (i == 0) EXPECT_EQ(enemy_word(r, ENEMY_SCRIPT), sits + 22);  // the sequence in the air
-        if (i == 7) EXPECT_EQ(enemy_word(r, ENEMY_SCRIPT), sits + 18);  // the last frame sitting
+        if (i == 0) {  // the sequence in the air
+            EXPECT_EQ(enemy_word(r, ENEMY_SCRIPT), sits + 22);
+        }
+        if (i == 7) {  // the last frame sitting
+            EXPECT_EQ(enemy_word(r, ENEMY_SCRIPT), sits + 18);
+        }
     }
     EXPECT_EQ(ys, (std::vector<int>{0, -3, -5, -6, -6, -5, -3, 0, 0, 0, 0}));
     EXPECT_EQ(states, (std::vector<int>{1, 1, 1, 2, 2, 2, 2, 3, 3, 0, 1}));
@@ -380,22 +388,23 @@ TEST(Enemies, AChaserFallsLandsOnTheTileTopAndTurnsToTheHero) {
     enemy_set_byte(&r, ENEMY_STATE, 1);
     enemy_set_byte(&r, 19, 3);  // its pace
     std::vector<int> ys;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         f.update();
         ys.push_back(y_of(r));
     }
-    EXPECT_EQ(ys, (std::vector<int>{61, 63, 66, 70, 75, 80 - 3 + 3}));
+    // It falls one pixel faster each tick, into the floor's row, then stands on the tile top.
+    EXPECT_EQ(ys, (std::vector<int>{61, 63, 66, 70, 75, 81, 80}));
     EXPECT_EQ(enemy_byte(r, 21), 0);
     EXPECT_EQ(speed_of(r), 3);  // the hero is on its left
+    EXPECT_EQ(x_of(r), 197);
     f.update();
-    EXPECT_EQ(x_of(r), 200 - 3 - 3);
+    EXPECT_EQ(x_of(r), 194);
 }
 
 TEST(Enemies, AShooterFiresAtTheHeroAndTheShotKnocksItBack) {
     Field f;
     ASSERT_TRUE(f.ok);
-    const int spitter = 8;
-    EnemyRecord &r = f.put(0, HERO_X + 100, FLOOR_Y, spitter, 2, 0, 40);
+    EnemyRecord &r = f.put(0, HERO_X + 100, FLOOR_Y, SPITTER, 2, 0, 40);
     enemy_set_byte(&r, 16, 50);   // reload pause
     enemy_set_byte(&r, 17, 200);  // reach
     f.collide();                  // seen once: on screen
@@ -408,8 +417,9 @@ TEST(Enemies, AShooterFiresAtTheHeroAndTheShotKnocksItBack) {
     const EnemySprite &shot = f.w.enemies.projectiles[0];
     EXPECT_EQ(shot.sprite, 40);  // flies left: not mirrored
     EXPECT_EQ(shot.vx, -176);
-    EXPECT_EQ(shot.x, HERO_X + 100 - 11);
-    EXPECT_EQ(shot.prev_x, HERO_X + 100);
+    EXPECT_EQ(shot.y, FLOOR_Y - 10);  // the height its script gives
+    EXPECT_EQ(shot.prev_x, HERO_X + 100 - 11);  // fired 11 pixels ahead, and already on its way
+    EXPECT_EQ(shot.x, HERO_X + 100 - 22);
     EXPECT_EQ(enemy_byte(r, 15), 50);
     EXPECT_EQ(enemy_byte(r, ENEMY_STATE), 0);
     EXPECT_FALSE(enemy_word(r, ENEMY_APPEARANCE) & SPRITE_MIRRORED);  // faces the hero on its left
@@ -417,7 +427,7 @@ TEST(Enemies, AShooterFiresAtTheHeroAndTheShotKnocksItBack) {
     events_clear(&hit);
     for (int t = 0; t < 20 && hit.hits == 0; ++t) hit = f.update();
     EXPECT_EQ(hit.hits, 1);
-    EXPECT_EQ(f.w.hero.vx, 70);  // pushed away from where the shot came from
+    EXPECT_EQ(f.w.hero.vx, -70);  // pushed along the shot's flight
     EXPECT_EQ(shot.sprite, ENEMY_NONE);
 }
 
@@ -426,8 +436,8 @@ TEST(Enemies, ProjectilesLeaveTheViewAndSpareAnImmuneHero) {
     const Case cases[] = {
         {"past the right edge", 330, 176, 0, false, 0},
         {"past the left edge", 4, -176, 0, false, 0},
-        {"on the hero", HERO_X + 20, -176, 0, false, 1},
-        {"on an immune hero", HERO_X + 20, -176, 9, true, 0},
+        {"on the hero", HERO_X + 8, -176, 0, false, 1},
+        {"on an immune hero", HERO_X + 8, -176, 9, true, 0},
     };
     for (const Case &c : cases) {
         Field f;
@@ -454,12 +464,13 @@ TEST(Enemies, ADropperLetsAHarmfulDroppingFallWhenTheHeroPassesBelow) {
     enemy_set_word(&r, 17, 2);    // ticks between droppings
     enemy_set_word(&r, 21, 100);  // how far below
     const int script = enemy_word(r, ENEMY_SCRIPT);
+    f.w.objects.wake = 0;
     f.update();
     f.update();
     EXPECT_EQ(f.w.objects.objects[0].sprite, SPRITE_EMPTY);
     f.update();
     const WorldObject &dropping = f.w.objects.objects[0];
-    EXPECT_EQ(dropping.sprite, HOPPER_FALLING | SPRITE_MIRRORED);  // the first word of the next sequence
+    EXPECT_EQ(dropping.sprite, HOPPER | SPRITE_MIRRORED);  // the first word of the next sequence
     EXPECT_EQ(dropping.marks, OBJECT_SPENT | OBJECT_HARMFUL);
     EXPECT_EQ(dropping.x, HERO_X);
     EXPECT_EQ(dropping.y, 20);

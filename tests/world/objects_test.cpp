@@ -109,6 +109,10 @@ TEST(Objects, SlidingOnTheFloorLosesThreePerTickAndStopsBelowSixteen) {
     }
     EXPECT_EQ(vxs, (std::vector<int>{37, 34, 31, 28, 25, 22, 19, 16, 0, 0}));
     EXPECT_EQ(xs, (std::vector<int>{138, 140, 142, 143, 144, 145, 146, 147, 148, 148}));
+    // In the air, moving up or down faster than 15, it loses only 1 a tick.
+    WorldObject &flying = r.put(1, CRATE, 40, 30, 40, 32);
+    r.physics();
+    EXPECT_EQ(flying.vx, 39);
 }
 
 TEST(Objects, AWallTurnsASlidingCrateRound) {
@@ -216,7 +220,9 @@ TEST(Objects, AnObjectFallingOnTheHeroStunsItAndAHarmfulOneHurtsOnce) {
         EXPECT_EQ(hero.stun_timer, c.want_stun) << int(c.marks) << " " << c.immunity;
         EXPECT_EQ(first.damage, c.want_damage);
         EXPECT_EQ(first.sound_count, c.want_stun ? 1 : 0);
-        if (c.want_stun) EXPECT_EQ(first.sounds[0], SOUND_OBJECT_ON_HERO);
+        if (c.want_stun) {
+            EXPECT_EQ(first.sounds[0], SOUND_OBJECT_ON_HERO);
+        }
         const TickEvents second = r.physics();
         EXPECT_EQ(second.damage, 0) << "only once";
     }
@@ -251,7 +257,9 @@ TEST(Objects, SupportSearchFindsTheTopBandOfSolidObjects) {
     for (const Case &c : cases) {
         int top = -1;
         EXPECT_EQ(object_find_support(&r.w.objects, c.x, c.y, 16, 16, c.skip, &top), c.want) << c.x << "," << c.y;
-        if (c.want >= 0) EXPECT_EQ(top, 64);
+        if (c.want >= 0) {
+            EXPECT_EQ(top, 64);
+        }
     }
     r.put(3, BALL, 100, FLOOR_Y);  // a ball is nothing to stand on
     EXPECT_EQ(object_find_support(&r.w.objects, 100, 66, 16, 16, -1, nullptr), -1);
