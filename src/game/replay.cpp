@@ -38,21 +38,6 @@ struct ReplayState {
 
 ReplayState g_replay;
 
-uint8_t flags_of(const HeroInput &in) {
-    return static_cast<uint8_t>(in.left | in.right << 1 | in.up << 2 | in.down << 3 | in.jump << 4 | in.action << 5);
-}
-
-HeroInput input_of(uint8_t f) {
-    HeroInput in{};
-    in.left = f & 1;
-    in.right = f & 2;
-    in.up = f & 4;
-    in.down = f & 8;
-    in.jump = f & 16;
-    in.action = f & 32;
-    return in;
-}
-
 ReplayHeader default_header() {
     return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, 0, PHYSICS_DEFAULTS};
 }
@@ -203,7 +188,7 @@ bool replay_next(HeroInput *input, uint32_t *tick) {
         return false;
     }
     const ReplayTick &t = g_replay.ticks[g_replay.next++];
-    *input = input_of(t.flags);
+    *input = hero_input_from_bits(t.flags);
     *tick = t.tick;
     return true;
 }
@@ -218,7 +203,7 @@ void replay_start_recording(const char *path, const ReplayHeader &header) {
 
 void replay_record(const HeroInput &input, uint32_t tick) {
     if (!g_replay.recording || g_replay.ticks.size() >= static_cast<size_t>(MOST_TICKS)) return;
-    g_replay.ticks.push_back({flags_of(input), tick});
+    g_replay.ticks.push_back({hero_input_bits(input), tick});
 }
 
 bool replay_write(FILE *out) {

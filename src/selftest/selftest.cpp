@@ -223,19 +223,23 @@ void hero_movement(SelfTest *t) {
            16 * wall_column, greatest, h.vx);
 }
 
+// The hero at the spot with an object just ahead, crouching and then taking it.
+TickEvents pick_up(SelfTest *t, uint16_t sprite) {
+    reset(t, false);
+    place_hero(t, t->spot.x, t->spot.y);
+    step(t, NONE);
+    for (WorldObject &obj : t->world.objects.objects) obj.sprite = SPRITE_EMPTY;
+    place_object(t, sprite, t->spot.x + 12, t->spot.y);
+    step(t, DOWN);
+    return step(t, DOWN_ACTION);
+}
+
 void carrying(SelfTest *t) {
     World &w = t->world;
     Hero &h = w.hero;
     ObjectSet &o = w.objects;
-    const Spot &s = t->spot;
 
-    reset(t, false);
-    place_hero(t, s.x, s.y);
-    step(t, NONE);
-    for (WorldObject &obj : o.objects) obj.sprite = SPRITE_EMPTY;
-    place_object(t, CRATE, s.x + 12, s.y);
-    step(t, DOWN);
-    const TickEvents picked = step(t, DOWN_ACTION);
+    const TickEvents picked = pick_up(t, CRATE);
     report(t, h.carrying == HERO_CARRYING && o.objects[0].sprite == SPRITE_EMPTY &&
                   (o.held.sprite & SPRITE_NUMBER_MASK) == 38 && heard(picked, SOUND_PICK_UP),
            "pick up", "carry %d, slot %04X, held %04X", h.carrying, o.objects[0].sprite, o.held.sprite);
@@ -250,13 +254,7 @@ void carrying(SelfTest *t) {
            "throw crate (projectile)", "projectile vx %d, moved %d px, y %d -> %d", o.held.vx, o.held.x - before_x,
            before_y, o.held.y);
 
-    reset(t, false);
-    place_hero(t, s.x, s.y);
-    step(t, NONE);
-    for (WorldObject &obj : o.objects) obj.sprite = SPRITE_EMPTY;
-    place_object(t, BALL, s.x + 12, s.y);
-    step(t, DOWN);
-    step(t, DOWN_ACTION);
+    pick_up(t, BALL);
     step(t, NONE);
     step(t, NONE);
     step(t, ACTION);

@@ -89,11 +89,10 @@ int trace_parse_script(const char *script, std::vector<TraceRange> *ranges, FILE
 }
 
 HeroInput trace_input(const std::vector<TraceRange> &ranges, int step) {
-    bool flags[FLAG_COUNT] = {};
+    unsigned bits = 0;  // the flags are numbered as hero_input_bits numbers them
     for (const TraceRange &r : ranges)
-        if (step >= r.first && step <= r.last) flags[r.flag] = true;
-    return HeroInput{flags[FLAG_LEFT], flags[FLAG_RIGHT], flags[FLAG_UP], flags[FLAG_DOWN], flags[FLAG_JUMP],
-                     flags[FLAG_ACTION]};
+        if (step >= r.first && step <= r.last) bits |= 1u << r.flag;
+    return hero_input_from_bits(bits);
 }
 
 int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *err) {

@@ -933,6 +933,21 @@ void move_and_react(Context &c) {
 
 }  // namespace
 
+uint8_t hero_input_bits(const HeroInput &in) {
+    return static_cast<uint8_t>(in.left | in.right << 1 | in.up << 2 | in.down << 3 | in.jump << 4 | in.action << 5);
+}
+
+HeroInput hero_input_from_bits(unsigned bits) {
+    HeroInput in{};
+    in.left = bits & 1;
+    in.right = bits & 2;
+    in.up = bits & 4;
+    in.down = bits & 8;
+    in.jump = bits & 16;
+    in.action = bits & 32;
+    return in;
+}
+
 void hero_init(Hero *hero, const Level *level) {
     *hero = Hero{};
     hero->respawn_x = hero->x = hero->prev_x = level->start_x;

@@ -67,6 +67,10 @@ struct HeroInput {
     bool left, right, up, down, jump, action;
 };
 
+// The six flags as bits: 1 left, 2 right, 4 up, 8 down, 16 jump, 32 action (replays, traces).
+uint8_t hero_input_bits(const HeroInput &input);
+HeroInput hero_input_from_bits(unsigned bits);
+
 // Clears the hero and puts it at the level's start, which is also its respawn point.
 void hero_init(Hero *hero, const Level *level);
 // Clears the hero but its respawn point, and puts it there (a restart from the checkpoint).

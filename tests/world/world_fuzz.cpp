@@ -30,14 +30,7 @@ int world_fuzz_run(const uint8_t *data, size_t size, int steps) {
     world_start(&world);
     int run = 0;
     for (int t = 0; t < steps; ++t) {
-        const uint8_t bits = data[1 + static_cast<size_t>(t) % (size - 1)];
-        HeroInput in{};
-        in.left = bits & 1;
-        in.right = bits & 2;
-        in.up = bits & 4;
-        in.down = bits & 8;
-        in.jump = bits & 16;
-        in.action = bits & 32;
+        const HeroInput in = hero_input_from_bits(data[1 + static_cast<size_t>(t) % (size - 1)]);
         world_step(&world, in, PHYSICS_DEFAULTS);
         ++run;
     }
