@@ -1,6 +1,8 @@
-// lumbrel-kit: writes the demo game, packs and unpacks SQZ files, and summarises a game directory.
+// lumbrel-kit: writes the demo game, packs and unpacks SQZ files, summarises a game directory and
+// draws a level's map.
 #include <SDL3/SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 #include "data/sqz.h"
 #include "kit/demo.h"
 #include "kit/game_check.h"
+#include "kit/map_writer.h"
 #include "kit/sqz_writer.h"
 #include "world/level.h"
 #include "world/tables.h"
@@ -24,7 +27,8 @@ static int usage()
                  "usage: lumbrel-kit demo OUTDIR\n"
                  "       lumbrel-kit sqz decode IN OUT\n"
                  "       lumbrel-kit sqz encode [--method lzw|huffman] IN OUT\n"
-                 "       lumbrel-kit info GAMEDIR\n");
+                 "       lumbrel-kit info GAMEDIR\n"
+                 "       lumbrel-kit map GAMEDIR LEVEL OUT.png\n");
     return 2;
 }
 
@@ -125,6 +129,50 @@ static int run_info(const char *dir_arg)
     return 0;
 }
 
+// Draws the level at play position LEVEL (1 = the first) of the game in dir_arg as a PNG picture.
+static int run_map(const char *dir_arg, const char *level_arg, const char *out)
+{
+    char *end = nullptr;
+    long position = std::strtol(level_arg, &end, 10);
+    if (end == level_arg || *end != '\0') {
+        std::fprintf(stderr, "lumbrel-kit: LEVEL must be a level number (1 = the first), not '%s'\n", level_arg);
+        return 1;
+    }
+    std::error_code error;
+    std::string dir = std::filesystem::absolute(dir_arg, error).string();
+    if (error || !assets_load(dir.c_str())) {
+        std::fprintf(stderr, "lumbrel-kit: %s\n", error ? dir_arg : assets_error());
+        return 1;
+    }
+    if (!world_tables_load() || !level_list_build()) {
+        std::fprintf(stderr, "lumbrel-kit: %s holds no level list\n", dir.c_str());
+        world_tables_free();
+        return 1;
+    }
+    if (position < 1 || position > level_count()) {
+        std::fprintf(stderr, "lumbrel-kit: there is no level %s: the game in %s has levels 1 to %d\n", level_arg,
+                     dir.c_str(), level_count());
+        world_tables_free();
+        return 1;
+    }
+    const int index = static_cast<int>(position - 1);
+    KitMapPicture picture;
+    std::string reason;
+    bool ok = kit_map_draw_level(index, &picture, &reason);
+    world_tables_free();
+    if (!ok) {
+        std::fprintf(stderr, "lumbrel-kit: level %ld: %s\n", position, reason.c_str());
+        return 1;
+    }
+    if (!kit_png_write(out, picture, &reason)) {
+        std::fprintf(stderr, "lumbrel-kit: can't write %s: %s\n", out, reason.c_str());
+        return 1;
+    }
+    std::printf("level %ld, %s: %dx%d map in %s\n", position, level_entry(index)->title, picture.width,
+                picture.height, out);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     SDL_SetLogOutputFunction(log_to_stderr, nullptr);
@@ -134,5 +182,7 @@ int main(int argc, char **argv)
         return run_sqz(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0)
         return run_info(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "map") == 0)
+        return run_map(argv[2], argv[3], argv[4]);
     return usage();
 }
