@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/config.h"
 #include "audio/audio.h"
 #include "game/settings.h"
 #include "input/input.h"
@@ -280,7 +281,9 @@ void tick_ending(Session *s) {
 }
 
 void tick_options(Session *s) {
-    if (!options_update(&s->options, &session_settings()->difficulty)) return;
+    const OptionsChanges changes = options_update(&s->options, session_settings()->difficulty);
+    session_apply_options(&s->options, changes, &session_settings()->difficulty);
+    if (!changes.finished) return;
     show_main_menu(s, 2);
     play_menu_song(s);
 }
@@ -695,4 +698,26 @@ bool session_play_headless(Session *s, const ReplayHeader &header) {
     settings->difficulty = header.difficulty;
     settings->physics = header.physics;
     return session_init(s, header.level);
+}
+
+void session_apply_options(OptionsScreen *options, const OptionsChanges &changes, int32_t *difficulty) {
+    switch (changes.effect) {
+    case OPTIONS_DIFFICULTY:
+        if (difficulty) *difficulty = changes.difficulty;
+        break;
+    case OPTIONS_SOUND_DEVICE:
+        if (!audio_set_device(changes.sound_device))
+            options_show_message(options, "No sound device: the game runs silent.");
+        break;
+    case OPTIONS_VIEW_SIZE:
+        video_set_view_size_setting(changes.view_width, changes.view_height);
+        break;
+    default:
+        break;
+    }
+    bool saved = true;
+    for (int i = 0; i < changes.save_count && i < OPTIONS_MOST_SAVES; ++i)
+        saved = config_save(changes.saves[i].section, changes.saves[i].key, changes.saves[i].value) && saved;
+    if (!saved) options_show_message(options, changes.unsaved_message);
+    else if (changes.saved_message) options_show_message(options, changes.saved_message);
 }

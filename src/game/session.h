@@ -105,6 +105,10 @@ bool session_start_level(Session *session, int index);
 struct ReplayHeader;
 bool session_play_headless(Session *session, const ReplayHeader &header);
 
+// Carries out what the options screen changed: the difficulty, the music device, the view size,
+// and the engine.ini lines; tells the screen when something failed.
+void session_apply_options(OptionsScreen *options, const OptionsChanges &changes, int32_t *difficulty);
+
 // Turns what one world tick reported into lives, energy, bonus, notices, songs and sounds.
 void session_apply_events(Session *session, const TickEvents &events);
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/config.h"
 #include "audio/audio.h"
 #include "input/capture.h"
 #include "video/video.h"
@@ -58,8 +57,31 @@ void set_message(OptionsScreen *o, const char *text) {
     o->message_timer = OPTIONS_MESSAGE_TICKS;
 }
 
-void save_setting(OptionsScreen *o, const char *section, const char *key, const char *value) {
-    if (!config_save(section, key, value)) set_message(o, SETTING_NOT_SAVED);
+void save(OptionsChanges *c, const char *section, const char *key, const char *value) {
+    if (c->save_count >= OPTIONS_MOST_SAVES) return;
+    OptionsSave &line = c->saves[c->save_count++];
+    line.section = section;
+    line.key = key;
+    SDL_strlcpy(line.value, value, sizeof line.value);
+}
+
+void save_setting(OptionsChanges *c, int effect, const char *section, const char *key, const char *value) {
+    c->effect = effect;
+    save(c, section, key, value);
+    c->unsaved_message = SETTING_NOT_SAVED;
+}
+
+// Every binding whose text differs from its text before the change is to be saved.
+void save_bindings(OptionsChanges *c, const char before[][OPTIONS_BINDING_TEXT], const char *message,
+                   const char *unsaved) {
+    c->effect = OPTIONS_CONTROLS;
+    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
+        char now[OPTIONS_BINDING_TEXT];
+        input_binding_string(a, now, sizeof now);
+        if (SDL_strcmp(now, before[a]) != 0) save(c, "input", input_action_name(a), now);
+    }
+    c->saved_message = message;
+    c->unsaved_message = unsaved;
 }
 
 bool view_is_fixed() {
@@ -73,28 +95,22 @@ void note_bindings(char out[][OPTIONS_BINDING_TEXT]) {
 }
 
 // A change of one of the entries 0..4 by direction -1 or +1.
-void change_entry(OptionsScreen *o, int entry, int direction, int32_t *difficulty) {
+void change_entry(int entry, int direction, int32_t difficulty, OptionsChanges *c) {
     char text[16];
     switch (entry) {
-    case ENTRY_DIFFICULTY: {
-        const int current = SDL_clamp(*difficulty, 0, 2);
-        *difficulty = (current + direction + 3) % 3;
-        save_setting(o, "player", "difficulty", DIFFICULTY_WORDS[*difficulty]);
+    case ENTRY_DIFFICULTY:
+        c->difficulty = (SDL_clamp(difficulty, 0, 2) + direction + 3) % 3;
+        save_setting(c, OPTIONS_DIFFICULTY, "player", "difficulty", DIFFICULTY_WORDS[c->difficulty]);
         break;
-    }
-    case ENTRY_SOUND: {
-        const int device = audio_device() == 0 ? 1 : 0;
-        if (!audio_set_device(device)) set_message(o, "No sound device: the game runs silent.");
-        save_setting(o, "audio", "device", device == 1 ? "speaker" : "adlib");
+    case ENTRY_SOUND:
+        c->sound_device = audio_device() == 0 ? 1 : 0;
+        save_setting(c, OPTIONS_SOUND_DEVICE, "audio", "device", c->sound_device == 1 ? "speaker" : "adlib");
         break;
-    }
     case ENTRY_SCREEN: {
         const bool fixed = view_is_fixed();
-        if (fixed)
-            video_set_view_size_setting(0, 0);
-        else
-            video_set_view_size_setting(320, 200);
-        save_setting(o, "video", "view_size", fixed ? "auto" : "320x200");
+        c->view_width = fixed ? 0 : 320;
+        c->view_height = fixed ? 0 : 200;
+        save_setting(c, OPTIONS_VIEW_SIZE, "video", "view_size", fixed ? "auto" : "320x200");
         break;
     }
     case ENTRY_PAD_UP_PUSH: {
@@ -103,14 +119,14 @@ void change_entry(OptionsScreen *o, int entry, int direction, int32_t *difficult
         if (threshold < 30) threshold = 95;
         input_set_pad_up(threshold, input_pad_up_delay());
         SDL_snprintf(text, sizeof text, "%d", input_pad_up_threshold());
-        save_setting(o, "input", "pad_up_threshold", text);
+        save_setting(c, OPTIONS_CONTROLS, "input", "pad_up_threshold", text);
         break;
     }
     case ENTRY_PAD_UP_HOLD: {
         const int delay = (input_pad_up_delay() + direction + 13) % 13;
         input_set_pad_up(input_pad_up_threshold(), delay);
         SDL_snprintf(text, sizeof text, "%d", input_pad_up_delay());
-        save_setting(o, "input", "pad_up_delay", text);
+        save_setting(c, OPTIONS_CONTROLS, "input", "pad_up_delay", text);
         break;
     }
     default:
@@ -124,7 +140,7 @@ void start_mapping(OptionsScreen *o) {
     input_capture_begin();
 }
 
-void reset_controller(OptionsScreen *o) {
+void reset_controller(OptionsChanges *c) {
     char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
     note_bindings(before);
     for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
@@ -137,11 +153,10 @@ void reset_controller(OptionsScreen *o) {
     input_set_pad_up(threshold, delay);
     char text[16];
     SDL_snprintf(text, sizeof text, "%d", threshold);
-    bool saved = config_save("input", "pad_up_threshold", text);
+    save(c, "input", "pad_up_threshold", text);
     SDL_snprintf(text, sizeof text, "%d", delay);
-    saved = config_save("input", "pad_up_delay", text) && saved;
-    options_save_bindings(o, before,
-                          saved ? "Controller reset to the default layout." : "Couldn't save engine.ini.");
+    save(c, "input", "pad_up_delay", text);
+    save_bindings(c, before, "Controller reset to the default layout.", "Couldn't save engine.ini.");
 }
 
 bool same_control(const PadControl &a, const PadControl &b) {
@@ -151,7 +166,7 @@ bool same_control(const PadControl &a, const PadControl &b) {
 
 // The eighth control is in: each row's action gets its control, and a d-pad or other button on
 // a direction row keeps the first stick push of its default that nobody else took.
-void finish_mapping(OptionsScreen *o) {
+void finish_mapping(OptionsScreen *o, OptionsChanges *c) {
     input_capture_end();
     o->mapping_step = -1;
     o->wait_for_release = true;
@@ -172,10 +187,10 @@ void finish_mapping(OptionsScreen *o) {
         }
         input_set_pad_controls(row, controls, count);
     }
-    options_save_bindings(o, before, "Controller mapped and saved.");
+    save_bindings(c, before, "Controller mapped and saved.", LAYOUT_NOT_SAVED);
 }
 
-void update_mapping(OptionsScreen *o) {
+void update_mapping(OptionsScreen *o, OptionsChanges *c) {
     PadControl control = {};
     const int result = input_capture_poll(&control);
     if (result < 0) {
@@ -195,7 +210,7 @@ void update_mapping(OptionsScreen *o) {
     o->captured[o->mapping_step] = control;
     o->mapping_step++;
     o->message_timer = 0;
-    if (o->mapping_step >= OPTIONS_MAPPED_ROWS) finish_mapping(o);
+    if (o->mapping_step >= OPTIONS_MAPPED_ROWS) finish_mapping(o, c);
 }
 
 bool navigation_held() {
@@ -338,16 +353,17 @@ void options_init(OptionsScreen *options) {
     options->wait_for_release = true;
 }
 
-bool options_update(OptionsScreen *o, int32_t *difficulty) {
-    if (!o || !difficulty) return false;
+OptionsChanges options_update(OptionsScreen *o, int32_t difficulty) {
+    OptionsChanges c{};
+    if (!o) return c;
     if (o->message_timer > 0) o->message_timer--;
     o->ticks++;
     if (o->mapping_step >= 0) {
-        update_mapping(o);
-        return false;
+        update_mapping(o, &c);
+        return c;
     }
     if (o->wait_for_release) {
-        if (navigation_held()) return false;
+        if (navigation_held()) return c;
         o->wait_for_release = false;
     }
     const bool changeable = o->menu.selected <= ENTRY_PAD_UP_HOLD;
@@ -359,30 +375,163 @@ bool options_update(OptionsScreen *o, int32_t *difficulty) {
             direction = -1;
     }
     const int choice = menu_list_update(&o->menu);
-    if (choice == MENU_BACK || choice == ENTRY_BACK) return true;
-    if (choice == MENU_NOTHING) {
-        if (direction != 0 && o->menu.selected <= ENTRY_PAD_UP_HOLD) change_entry(o, o->menu.selected, direction, difficulty);
+    if (choice == MENU_BACK || choice == ENTRY_BACK) {
+        c.finished = true;
+    } else if (choice == MENU_NOTHING) {
+        if (direction != 0 && o->menu.selected <= ENTRY_PAD_UP_HOLD)
+            change_entry(o->menu.selected, direction, difficulty, &c);
     } else if (choice <= ENTRY_PAD_UP_HOLD) {
-        change_entry(o, choice, 1, difficulty);
+        change_entry(choice, 1, difficulty, &c);
     } else if (choice == ENTRY_MAP) {
         start_mapping(o);
     } else if (choice == ENTRY_RESET) {
-        reset_controller(o);
+        reset_controller(&c);
     }
-    return false;
+    return c;
 }
 
-void options_save_bindings(OptionsScreen *o, const char before[][OPTIONS_BINDING_TEXT], const char *message) {
-    if (!o || !before) return;
-    bool saved = true;
-    for (int a = 0; a < INPUT_ACTION_COUNT; a++) {
-        char now[OPTIONS_BINDING_TEXT];
-        input_binding_string(a, now, sizeof now);
-        if (SDL_strcmp(now, before[a]) == 0) continue;
-        saved = config_save("input", input_action_name(a), now) && saved;
-    }
-    set_message(o, saved && message ? message : LAYOUT_NOT_SAVED);
+void options_show_message(OptionsScreen *o, const char *text) {
+    if (o && text) set_message(o, text);
 }
+
+namespace {
+
+// One drawing of the panel: what every part needs.
+struct Panel {
+    const OptionsScreen *o;
+    int32_t difficulty;
+    const Painter &p;
+    const OptionsLayout &l;
+    bool mapping;
+    bool keyboard;
+};
+
+// The background, the outline, the title and its separator; returns the separator's y.
+int draw_frame(const Panel &d, float scale) {
+    const Painter &p = d.p;
+    const OptionsLayout &l = d.l;
+    SDL_SetRenderDrawColor(p.renderer, 10, 10, 14, (Uint8)(p.brightness * 235 / 255));
+    p.fill(0, 0, (float)l.panel_width, (float)l.panel_height);
+    p.colour(80);
+    const SDL_FRect outline = {p.ox, p.oy, (float)l.panel_width, (float)l.panel_height};
+    SDL_RenderRect(p.renderer, &outline);
+    const float title_scale = scale * (float)l.title_scale;
+    SDL_SetRenderScale(p.renderer, title_scale, title_scale);
+    p.colour(100);
+    SDL_RenderDebugText(p.renderer, (p.ox + (float)l.margin) / (float)l.title_scale,
+                        (p.oy + (float)l.title_y) / (float)l.title_scale, "OPTIONS");
+    SDL_SetRenderScale(p.renderer, scale, scale);
+    const int y = l.title_y + 8 * l.title_scale + l.gap_after_title;
+    p.separator(l, y);
+    return y;
+}
+
+// The option list with the values of entries 0..4.
+void draw_entries(const Panel &d, int options_y) {
+    const Painter &p = d.p;
+    const OptionsLayout &l = d.l;
+    for (int i = 0; i < OPTIONS_ENTRY_COUNT; i++) {
+        const int y = options_y + i * l.option_row_height;
+        const bool selected = !d.mapping && i == d.o->menu.selected;
+        if (selected) p.band(l, y - (l.option_row_height - 8) / 2, l.option_row_height);
+        const int percent = selected ? 100 : 65;
+        p.text(l.margin, y, LABELS[i], percent, l.max_label);
+        if (i <= ENTRY_PAD_UP_HOLD) {
+            char value[48], shown[64];
+            entry_value(i, d.difficulty, value, sizeof value);
+            if (l.max_value > 3 && (int)SDL_strlen(value) > l.max_value) SDL_memcpy(value + l.max_value - 3, "...", 4);
+            SDL_snprintf(shown, sizeof shown, selected ? "<  %s  >" : "   %s", value);
+            p.text(l.value_x, y, shown, percent);
+        } else if (i == ENTRY_MAP && !input_any_gamepad()) {
+            p.text(l.value_x, y, l.compact ? "no controller" : "no controller connected", 45, l.max_value);
+        }
+    }
+}
+
+// The help area: the message (compact), the mapping prompt or the entry's help.
+void draw_help(const Panel &d, int help_y) {
+    const OptionsScreen *o = d.o;
+    if (d.l.compact && o->message_timer > 0) {
+        draw_wrapped(d.p, d.l, help_y, o->message, 100);
+    } else if (d.mapping) {
+        char prompt[96];
+        SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, OPTIONS_MAPPED_ROWS,
+                     ROW_LABELS[SDL_clamp(o->mapping_step, 0, OPTIONS_MAPPED_ROWS - 1)]);
+        draw_wrapped(d.p, d.l, help_y, prompt, 70);
+    } else {
+        draw_wrapped(d.p, d.l, help_y, entry_help(o->menu.selected, d.difficulty), 70);
+    }
+}
+
+// The binding table: each mapped row's keys and controller controls.
+void draw_table(const Panel &d, int table_y) {
+    const Painter &p = d.p;
+    const OptionsLayout &l = d.l;
+    const OptionsScreen *o = d.o;
+    int rows_y = table_y;
+    if (l.table_header) {
+        p.text(l.margin, table_y, "Action", 55);
+        p.text(l.keyboard_x, table_y, "Keyboard", 55);
+        p.text(l.controller_x, table_y, "Controller", 55);
+        rows_y += 4 + l.row_height;
+    }
+    for (int row = 0; row < OPTIONS_MAPPED_ROWS; row++) {
+        const int y = rows_y + row * l.row_height;
+        const bool asked = d.mapping && row == o->mapping_step;
+        int percent = 85;
+        if (asked) p.band(l, y - (l.row_height - 8) / 2, l.row_height);
+        else if (d.mapping && row > o->mapping_step) percent = 45;
+        p.text(l.margin, y, ROW_LABELS[row], asked ? 100 : percent, l.max_action);
+        if (l.keyboard_x > 0) {
+            char keys[128];
+            const Binding *jump = input_binding(ACTION_JUMP);
+            input_key_names(row == ACTION_JUMP && jump && jump->key_count == 0 ? ACTION_UP : row, keys, sizeof keys);
+            p.text(l.keyboard_x, y, keys, percent, l.max_keyboard);
+        }
+        if (asked) {
+            const bool blank = (o->ticks / 12) % 2 == 1;
+            p.text(l.controller_x, y, blank ? "" : l.compact ? "> press <" : "> press a button <", 100, l.max_controller);
+        } else if (d.mapping && row < o->mapping_step) {
+            p.text(l.controller_x, y, input_pad_control_name(o->captured[row]), percent, l.max_controller);
+        } else {
+            char pads[128];
+            input_pad_names(row, pads, sizeof pads);
+            p.text(l.controller_x, y, pads, percent, l.max_controller);
+        }
+    }
+}
+
+// The hint line at the bottom, or the message in the full layout.
+void draw_hint(const Panel &d, int hint_y) {
+    const Painter &p = d.p;
+    const OptionsLayout &l = d.l;
+    if (!l.compact && d.o->message_timer > 0) {
+        p.text(l.margin, hint_y, d.o->message, 100, l.max_help);
+        return;
+    }
+    char hint[96];
+    if (d.keyboard) {
+        if (d.mapping)
+            SDL_strlcpy(hint, l.compact ? "Press a button.  Esc: cancel" : "Press a button or push a stick.  Esc: cancel",
+                        sizeof hint);
+        else
+            SDL_strlcpy(hint,
+                        l.compact ? "Arrows move/change  Enter  Esc back"
+                                  : "Up/Down move  Left/Right change  Enter select  Esc back",
+                        sizeof hint);
+    } else if (d.mapping) {
+        SDL_snprintf(hint, sizeof hint, "Press a button.  Hold %s: cancel",
+                     input_pad_control_name(PadControl{false, SDL_GAMEPAD_BUTTON_BACK, 0}));
+    } else {
+        char select[48], back[48];
+        first_pad_name(ACTION_ACTION, select, sizeof select);
+        first_pad_name(ACTION_MENU, back, sizeof back);
+        SDL_snprintf(hint, sizeof hint, "%s: select  %s: back", select, back);
+    }
+    p.text(l.margin, hint_y, hint, 55);
+}
+
+}  // namespace
 
 void options_draw(const OptionsScreen *o, int32_t difficulty, SDL_Renderer *renderer, uint32_t accent,
                   uint8_t brightness) {
@@ -399,124 +548,19 @@ void options_draw(const OptionsScreen *o, int32_t difficulty, SDL_Renderer *rend
                        std::floor((view.w / scale - (float)l.panel_width) / 2.0f + view.x / scale),
                        std::floor((view.h / scale - (float)l.panel_height) / 2.0f + view.y / scale),
                        accent, brightness};
-    const bool mapping = o->mapping_step >= 0;
+    const Panel d{o, difficulty, p, l, o->mapping_step >= 0, keyboard};
 
-    SDL_SetRenderDrawColor(renderer, 10, 10, 14, (Uint8)(brightness * 235 / 255));
-    p.fill(0, 0, (float)l.panel_width, (float)l.panel_height);
-    p.colour(80);
-    const SDL_FRect outline = {p.ox, p.oy, (float)l.panel_width, (float)l.panel_height};
-    SDL_RenderRect(renderer, &outline);
-
-    // Title and its separator.
-    const float title_scale = scale * (float)l.title_scale;
-    SDL_SetRenderScale(renderer, title_scale, title_scale);
-    p.colour(100);
-    SDL_RenderDebugText(renderer, (p.ox + (float)l.margin) / (float)l.title_scale,
-                        (p.oy + (float)l.title_y) / (float)l.title_scale, "OPTIONS");
-    SDL_SetRenderScale(renderer, scale, scale);
-    const int y1 = l.title_y + 8 * l.title_scale + l.gap_after_title;
-    p.separator(l, y1);
-
-    // The option list.
-    const int options_y = y1 + l.gap_before_options;
-    for (int i = 0; i < OPTIONS_ENTRY_COUNT; i++) {
-        const int y = options_y + i * l.option_row_height;
-        const bool selected = !mapping && i == o->menu.selected;
-        if (selected) p.band(l, y - (l.option_row_height - 8) / 2, l.option_row_height);
-        const int percent = selected ? 100 : 65;
-        p.text(l.margin, y, LABELS[i], percent, l.max_label);
-        if (i <= ENTRY_PAD_UP_HOLD) {
-            char value[48], shown[64];
-            entry_value(i, difficulty, value, sizeof value);
-            if (l.max_value > 3 && (int)SDL_strlen(value) > l.max_value)
-                SDL_memcpy(value + l.max_value - 3, "...", 4);
-            SDL_snprintf(shown, sizeof shown, selected ? "<  %s  >" : "   %s", value);
-            p.text(l.value_x, y, shown, percent);
-        } else if (i == ENTRY_MAP && !input_any_gamepad()) {
-            p.text(l.value_x, y, l.compact ? "no controller" : "no controller connected", 45, l.max_value);
-        }
-    }
-
-    // Help area: the message (compact), the mapping prompt or the entry's help.
+    const int options_y = draw_frame(d, scale) + l.gap_before_options;
+    draw_entries(d, options_y);
     const int help_y = options_y + 8 * l.option_row_height + l.gap_after_options;
-    if (l.compact && o->message_timer > 0) {
-        draw_wrapped(p, l, help_y, o->message, 100);
-    } else if (mapping) {
-        char prompt[96];
-        SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, OPTIONS_MAPPED_ROWS,
-                     ROW_LABELS[SDL_clamp(o->mapping_step, 0, OPTIONS_MAPPED_ROWS - 1)]);
-        draw_wrapped(p, l, help_y, prompt, 70);
-    } else {
-        draw_wrapped(p, l, help_y, entry_help(o->menu.selected, difficulty), 70);
-    }
+    draw_help(d, help_y);
     const int separator_y = help_y + l.help_lines * l.row_height + l.gap_before_separator;
     p.separator(l, separator_y);
-
-    // The binding table.
     const int table_y = separator_y + l.gap_after_separator;
-    int rows_y = table_y;
-    if (l.table_header) {
-        p.text(l.margin, table_y, "Action", 55);
-        p.text(l.keyboard_x, table_y, "Keyboard", 55);
-        p.text(l.controller_x, table_y, "Controller", 55);
-        rows_y += 4 + l.row_height;
-    }
-    for (int row = 0; row < OPTIONS_MAPPED_ROWS; row++) {
-        const int y = rows_y + row * l.row_height;
-        int percent = 85;
-        if (mapping && row == o->mapping_step) {
-            p.band(l, y - (l.row_height - 8) / 2, l.row_height);
-        } else if (mapping && row > o->mapping_step) {
-            percent = 45;
-        }
-        p.text(l.margin, y, ROW_LABELS[row], mapping && row == o->mapping_step ? 100 : percent, l.max_action);
-        if (l.keyboard_x > 0) {
-            char keys[128];
-            const Binding *jump = input_binding(ACTION_JUMP);
-            input_key_names(row == ACTION_JUMP && jump && jump->key_count == 0 ? ACTION_UP : row, keys, sizeof keys);
-            p.text(l.keyboard_x, y, keys, percent, l.max_keyboard);
-        }
-        if (mapping && row == o->mapping_step) {
-            const bool blank = (o->ticks / 12) % 2 == 1;
-            p.text(l.controller_x, y, blank ? "" : l.compact ? "> press <" : "> press a button <", 100,
-                   l.max_controller);
-        } else if (mapping && row < o->mapping_step) {
-            p.text(l.controller_x, y, input_pad_control_name(o->captured[row]), percent, l.max_controller);
-        } else {
-            char pads[128];
-            input_pad_names(row, pads, sizeof pads);
-            p.text(l.controller_x, y, pads, percent, l.max_controller);
-        }
-    }
-
-    // The hint line, or the message in the full layout.
+    draw_table(d, table_y);
     const int hint_separator_y =
         table_y + (l.table_header ? 4 + l.row_height : 0) + 8 * l.row_height + l.gap_before_separator;
     p.separator(l, hint_separator_y);
-    const int hint_y = hint_separator_y + l.gap_after_separator;
-    if (!l.compact && o->message_timer > 0) {
-        p.text(l.margin, hint_y, o->message, 100, l.max_help);
-    } else {
-        char hint[96];
-        if (keyboard) {
-            if (mapping)
-                SDL_strlcpy(hint, l.compact ? "Press a button.  Esc: cancel" : "Press a button or push a stick.  Esc: cancel",
-                            sizeof hint);
-            else
-                SDL_strlcpy(hint,
-                            l.compact ? "Arrows move/change  Enter  Esc back"
-                                      : "Up/Down move  Left/Right change  Enter select  Esc back",
-                            sizeof hint);
-        } else if (mapping) {
-            SDL_snprintf(hint, sizeof hint, "Press a button.  Hold %s: cancel",
-                         input_pad_control_name(PadControl{false, SDL_GAMEPAD_BUTTON_BACK, 0}));
-        } else {
-            char select[48], back[48];
-            first_pad_name(ACTION_ACTION, select, sizeof select);
-            first_pad_name(ACTION_MENU, back, sizeof back);
-            SDL_snprintf(hint, sizeof hint, "%s: select  %s: back", select, back);
-        }
-        p.text(l.margin, hint_y, hint, 55);
-    }
+    draw_hint(d, hint_separator_y + l.gap_after_separator);
     SDL_SetRenderScale(renderer, 1.0f, 1.0f);
 }

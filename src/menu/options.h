@@ -1,6 +1,7 @@
 // The options screen reached from the main menu: difficulty, music device, screen mode, the two
-// pad-up settings, the controller mapping and its reset, each saved to engine.ini at once. It is
-// drawn over the composed window with SDL's 8 x 8 debug text.
+// pad-up settings, the controller mapping and its reset. Each tick returns what changed; the
+// session applies it and saves it to engine.ini at once. It is drawn over the composed window
+// with SDL's 8 x 8 debug text.
 #pragma once
 #include <SDL3/SDL.h>
 
@@ -47,17 +48,46 @@ struct OptionsLayout {
 // The layout for a view rectangle of this size in window pixels, and its whole scale (at least 1).
 OptionsLayout options_layout(float view_width, float view_height, bool keyboard, int *scale);
 
+// What the settings the screen changed affect; the session carries it out.
+enum OptionsEffect : int32_t {
+    OPTIONS_NOTHING = 0,
+    OPTIONS_DIFFICULTY,    // the new difficulty
+    OPTIONS_SOUND_DEVICE,  // switch the music device
+    OPTIONS_VIEW_SIZE,     // the fixed view size (0 x 0: automatic)
+    OPTIONS_CONTROLS,      // pad settings or bindings, already in the input module
+};
+
+constexpr int OPTIONS_MOST_SAVES = INPUT_ACTION_COUNT + 2;
+
+// One engine.ini line to write.
+struct OptionsSave {
+    const char *section;
+    const char *key;
+    char value[OPTIONS_BINDING_TEXT];
+};
+
+// What one tick of the screen changed.
+struct OptionsChanges {
+    bool finished;  // the player left the screen
+    int32_t effect;  // OptionsEffect
+    int32_t difficulty;
+    int32_t sound_device;  // 0 AdLib, 1 PC speaker
+    int32_t view_width, view_height;
+    OptionsSave saves[OPTIONS_MOST_SAVES];
+    int32_t save_count;
+    const char *saved_message;    // to show when every line was written, or nullptr
+    const char *unsaved_message;  // to show when one was not
+};
+
 // Clears the screen, selects the first entry and ignores input until the confirm that opened it
 // has been let go.
 void options_init(OptionsScreen *options);
-// Once per tick with the difficulty (0..2), which the screen may change; returns true when the
-// player leaves the screen.
-bool options_update(OptionsScreen *options, int32_t *difficulty);
+// Once per tick with the current difficulty (0..2): what the player changed, for the session to
+// apply and save.
+OptionsChanges options_update(OptionsScreen *options, int32_t difficulty);
+// Shows a message for OPTIONS_MESSAGE_TICKS (what became of a change).
+void options_show_message(OptionsScreen *options, const char *text);
 // Draws the panel over the view's place in the window. accent is an RGBA colour (red in the low
 // byte); brightness 255 is full.
 void options_draw(const OptionsScreen *options, int32_t difficulty, SDL_Renderer *renderer, uint32_t accent,
                   uint8_t brightness);
-// Saves every binding whose text differs from its text in before, then shows the message (or the
-// failure message when a save failed).
-void options_save_bindings(OptionsScreen *options, const char before[][OPTIONS_BINDING_TEXT],
-                           const char *message);

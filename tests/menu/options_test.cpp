@@ -7,6 +7,7 @@
 #include <string>
 
 #include "front_fixture.h"
+#include "game/session.h"
 #include "input/capture.h"
 
 namespace {
@@ -20,17 +21,20 @@ protected:
         config_set_save_path(ini.c_str());
         options_init(&screen);
         update();  // nothing held: the screen starts listening
-        EXPECT_FALSE(options_update(&screen, &difficulty));
+        EXPECT_FALSE(options_update(&screen, difficulty).finished);
     }
     void TearDown() override {
         input_capture_end();
         config_set_save_path("");
     }
 
-    // One tick with these actions pressed; returns whether the screen finished.
+    // One tick with these actions pressed, its changes carried out as the session does; returns
+    // whether the screen finished.
     bool tick(std::initializer_list<int> pressed = {}) {
         update(pressed);
-        return options_update(&screen, &difficulty);
+        last = options_update(&screen, difficulty);
+        session_apply_options(&screen, last, &difficulty);
+        return last.finished;
     }
     void select(int entry) {
         while (screen.menu.selected != entry) tick({ACTION_DOWN});
@@ -54,6 +58,7 @@ protected:
     TempDir dir;
     std::string ini;
     OptionsScreen screen{};
+    OptionsChanges last{};
     int32_t difficulty = 0;
 };
 
@@ -86,7 +91,7 @@ TEST_F(OptionsTest, ConfirmStillHeldOnEntryChangesNothing) {
         input_inject_press(ACTION_ACTION);
         input_update();
         EXPECT_TRUE(input_held(ACTION_ACTION));
-        EXPECT_FALSE(options_update(&screen, &difficulty));
+        EXPECT_FALSE(options_update(&screen, difficulty).finished);
     }
     EXPECT_EQ(difficulty, 0);
     EXPECT_EQ(read_text(ini), "[input]\n");
@@ -292,4 +297,34 @@ TEST_F(OptionsTest, DrawsThePanelCentredOnTheView) {
     float sx = 0, sy = 0;
     SDL_GetRenderScale(renderer, &sx, &sy);
     EXPECT_EQ(sx, 1.0f);
+}
+
+// The screen only says what changed; nothing is applied or saved until the session does it.
+TEST_F(OptionsTest, ChangesAreReturnedNotApplied) {
+    const std::string before = read_text(ini);
+    update({ACTION_RIGHT});
+    OptionsChanges c = options_update(&screen, 0);
+    EXPECT_EQ(c.effect, OPTIONS_DIFFICULTY);
+    EXPECT_EQ(c.difficulty, 1);
+    ASSERT_EQ(c.save_count, 1);
+    EXPECT_STREQ(c.saves[0].section, "player");
+    EXPECT_STREQ(c.saves[0].key, "difficulty");
+    EXPECT_STREQ(c.saves[0].value, "medium");
+    EXPECT_EQ(read_text(ini), before);
+
+    video_set_view_size_setting(0, 0);
+    while (screen.menu.selected != 2) {
+        update({ACTION_DOWN});
+        options_update(&screen, 0);
+    }
+    update({ACTION_RIGHT});
+    c = options_update(&screen, 0);
+    EXPECT_EQ(c.effect, OPTIONS_VIEW_SIZE);
+    EXPECT_EQ(c.view_width, 320);
+    EXPECT_EQ(c.view_height, 200);
+    int w = -1, h = -1;
+    video_view_size_setting(&w, &h);
+    EXPECT_EQ(w, 0);  // not applied by the screen itself
+    EXPECT_STREQ(c.saves[0].value, "320x200");
+    EXPECT_EQ(read_text(ini), before);
 }
