@@ -7,6 +7,8 @@
 #include "audio/pcspeaker.h"
 #include "data/assets.h"
 #include "input/input.h"
+#include "selftest/selftest.h"
+#include "selftest/world_trace.h"
 
 namespace {
 constexpr int DEFAULT_TICKS = 2000;
@@ -27,6 +29,10 @@ int tools_dump_pcspk(int argc, char **argv) {
     std::fflush(stdout);
     return 0;
 }
+
+int tools_selftest(int, char **) { return selftest_run(stdout); }
+
+int tools_dump_world(int argc, char **argv) { return trace_main(argc, argv); }
 
 void tools_print_usage(FILE *out) {
     std::fputs("Usage: lumbrel [LEVEL] [--debug] [--shot PATH] [--at SECONDS] [--press LIST]\n"

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/tools.h"
 #include "world/world.h"
 
 namespace {
@@ -455,5 +454,3 @@ int selftest_run(FILE *out) {
     std::fflush(out);
     return t.failures == 0 ? 0 : 1;
 }
-
-int tools_selftest(int, char **) { return selftest_run(stdout); }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/tools.h"
 #include "world/world.h"
 
 namespace {
@@ -124,7 +123,7 @@ int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *
     return 0;
 }
 
-int tools_dump_world(int argc, char **argv) {
+int trace_main(int argc, char **argv) {
     if (argc < 2) {
         std::fputs("--dump-world: which level? (--dump-world LEVEL [TICKS [SCRIPT]])\n", stderr);
         return 2;

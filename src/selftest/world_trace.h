@@ -21,3 +21,5 @@ HeroInput trace_input(const std::vector<TraceRange> &ranges, int step);
 // Loads level_number (1 = the first in play order), prints step 0 and then `ticks` steps.
 // Returns the exit code: 0, or 1 when there is no such level.
 int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *err);
+// The tool's command line after "--dump-world": LEVEL [TICKS [SCRIPT]]; returns the exit code.
+int trace_main(int argc, char **argv);
