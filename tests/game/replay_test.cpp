@@ -1,5 +1,5 @@
-// Replays: the text format both ways, recording a scripted run and checking it headless, and
-// every demo level finished by the replay kept beside the demo content.
+// Replays: the text format both ways, and recording a scripted run and checking it headless (the
+// demo levels' own replays are checked with the demo game, tests/kit/demo_test.cpp).
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL.h>
@@ -105,20 +105,6 @@ TEST(Replay, ARecordedRunIsCheckedToTheSameEnd) {
     EXPECT_NE(foreign.err.find("not a replay file"), std::string::npos) << foreign.err;
     ProgramResult missing = run_program(lumbrel_binary(), {"--replay", "none.replay", "--check"}, dir.path, headless_env());
     EXPECT_EQ(missing.exit_code, 1);
-}
-
-TEST(Replay, EveryDemoLevelIsFinishedByItsReplay) {
-    const std::string folder = std::string(LUMBREL_SOURCE_DIR) + "/tools/demo/replays";
-    int count = 0;
-    char **names = SDL_GlobDirectory(folder.c_str(), "*.replay", 0, &count);
-    ASSERT_GT(count, 0) << "no replays in " << folder;
-    for (int i = 0; i < count; ++i) {
-        const std::string path = folder + "/" + names[i];
-        ProgramResult r = run_program(lumbrel_binary(), {"--replay", path, "--check"}, "", headless_env());
-        EXPECT_EQ(r.exit_code, 0) << names[i] << ": " << r.out << r.err;
-        EXPECT_EQ(r.out.rfind("level complete after ", 0), 0u) << names[i] << ": " << r.out;
-    }
-    SDL_free(names);
 }
 
 }  // namespace

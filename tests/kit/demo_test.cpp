@@ -1,11 +1,13 @@
 // The demo game written by the build, checked by the file formats and through the engine.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <set>
 #include "data/assets.h"
 #include "kit/demo.h"
 #include "kit/game_check.h"
+#include "menu/password.h"
 #include "test_support.h"
 #include "video/gfx.h"
 #include "world/level.h"
@@ -27,13 +29,20 @@ TEST(DemoGame, TheBuiltGameHasNoFault)
     for (const std::string &f : check.faults)
         ADD_FAILURE() << f;
     EXPECT_EQ(check.sprite_count, 356);
-    ASSERT_EQ(check.levels.size(), 3u);
-    // Played in another order than their letters, with the boss level (g) last.
-    EXPECT_EQ(check.levels[0].letter_index, 3);
-    EXPECT_EQ(check.levels[1].letter_index, 1);
-    EXPECT_EQ(check.levels[2].letter_index, 16);
-    for (int s = 0; s < 16; ++s)
+    // Played in another order than their letters, with the glow stone (9) sixth and the boss's
+    // hall (g) last.
+    const int letters[] = {3, 1, 5, 7, 12, 9, 16};
+    ASSERT_EQ(check.levels.size(), std::size(letters));
+    std::set<int> songs;
+    for (size_t i = 0; i < std::size(letters); ++i) {
+        EXPECT_EQ(check.levels[i].letter_index, letters[i]) << "level " << i + 1;
+        songs.insert(check.levels[i].song);
+    }
+    EXPECT_EQ(songs.size(), std::size(letters));  // a tune of its own for every level
+    for (int s = 0; s < 16; ++s) {
         EXPECT_GE(check.song_channels[s], 2) << "song " << s;
+        EXPECT_TRUE(check.speaker_song[s]) << "song " << s;
+    }
 }
 
 TEST(DemoGame, CheckFindsAWrongLevelFile)
@@ -41,11 +50,11 @@ TEST(DemoGame, CheckFindsAWrongLevelFile)
     TempDir dir;
     ASSERT_TRUE(demo_write(dir.path.c_str()));
     std::vector<uint8_t> other = read_bytes(dir.file("LEVELG.SQZ"));
-    ASSERT_TRUE(write_bytes(dir.file("LEVEL1.SQZ"), other));  // 12 rows where 14 are listed
+    ASSERT_TRUE(write_bytes(dir.file("LEVEL1.SQZ"), other));  // 12 rows where 18 are listed
     GameCheck check;
     kit_check_game(dir.path.c_str(), &check);
     ASSERT_EQ(check.faults.size(), 1u);
-    EXPECT_NE(check.faults[0].find("level1.sqz has 38900 bytes, 14 rows are listed"), std::string::npos)
+    EXPECT_NE(check.faults[0].find("level1.sqz has 38900 bytes, 18 rows are listed"), std::string::npos)
         << check.faults[0];
 }
 
@@ -69,7 +78,7 @@ TEST(DemoGame, EngineReadsItsTablesAndLevels)
     EXPECT_FALSE(kind_hurts(15));
     for (int action = 0; action < HERO_ACTION_COUNT; ++action)
         EXPECT_GE(anim_start(action), 0) << "action " << action;
-    ASSERT_EQ(level_count(), 3);
+    ASSERT_EQ(level_count(), 7);
     for (int i = 0; i < level_count(); ++i) {
         Level level{};
         ASSERT_TRUE(level_load(&level, i)) << level_entry(i)->name;
@@ -161,12 +170,11 @@ TEST(DemoGame, FirstLevelHasWhatThePhysicsSelfTestNeeds)
     EXPECT_EQ(floor_at(l, x / 16, y / 16), 1);
     for (int c = (x - 124) / 16; c <= x / 16; ++c)
         EXPECT_TRUE(empty_cell(l, c, y / 16 - 1)) << "column " << c;
-    // Crates, a ball, a spring, an elevator that carries, a gate, bonuses, a checkpoint, a finish.
+    // A crate, a ball, a spring, a gate, bonuses, a checkpoint and a finish.
     std::set<int> sprites;
     for (int i = 0; i < l.object_count; ++i)
         sprites.insert(l.objects[i].sprite & 0x1FFF);
     EXPECT_TRUE(sprites.count(38) && sprites.count(39) && sprites.count(55));
-    EXPECT_NE(l.elevator_spawns[0][5] & 0x20, 0);
     EXPECT_GE(l.gate_count, 1);
     bool checkpoint = false, energy = false;
     for (int i = 0; i < l.bonus_count; ++i) {
@@ -211,4 +219,155 @@ TEST(DemoGame, SpritesPackIntoTheEnginesAtlas)
     EXPECT_EQ(atlas.rects[248].width, 48);  // the boss
     EXPECT_EQ(atlas.rects[0].height, 24);   // Vokle
     gfx_atlas_free(&atlas);
+}
+
+namespace {
+
+struct LevelsLoaded {
+    bool ok = false;
+    LevelsLoaded() { ok = assets_load(built_game().c_str()) && world_tables_load() && level_list_build(); }
+    ~LevelsLoaded() { world_tables_free(); }
+};
+
+int tile_of(const Level &l, int c, int r)
+{
+    return (c < 0 || c > 255 || r < 0 || r >= l.rows) ? 0 : l.map[r * 256 + c];
+}
+
+bool has_bonus_of_wall_class(const Level &l, int wall)
+{
+    for (int i = 0; i < l.bonus_count; ++i)
+        if (l.wall_class[l.bonuses[i].tile] == wall)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(DemoGame, EveryLevelIsFinishedByItsReplay)
+{
+    ASSERT_TRUE(assets_load(built_game().c_str()));
+    ASSERT_TRUE(level_list_build());
+    for (int n = 1; n <= level_count(); ++n) {
+        const std::string replay =
+            std::string(LUMBREL_SOURCE_DIR) + "/tools/demo/replays/" + std::to_string(n) + ".replay";
+        const ProgramResult r = run_program(lumbrel_binary(), {"--replay", replay, "--check"}, "", headless_env());
+        EXPECT_EQ(r.exit_code, 0) << replay << ": " << r.out << r.err;
+        EXPECT_EQ(r.out.rfind("level complete after ", 0), 0u) << replay << ": " << r.out;
+    }
+}
+
+TEST(DemoGame, TheLevelsUseEveryMechanism)
+{
+    LevelsLoaded loaded;
+    ASSERT_TRUE(loaded.ok);
+    std::set<int> walls, floors, ceilings, kinds, objects, directions;
+    int gates = 0;
+    for (int i = 0; i < level_count(); ++i) {
+        Level l{};
+        ASSERT_TRUE(level_load(&l, i)) << level_entry(i)->name;
+        for (int r = 0; r < l.rows; ++r) {
+            for (int c = 0; c < 256; ++c) {
+                const int t = tile_of(l, c, r);
+                walls.insert(l.wall_class[t]);
+                floors.insert(l.floor_class[t]);
+                ceilings.insert(l.ceiling_class[t] & 0x7F);
+            }
+        }
+        for (int o = 0; o < l.object_count; ++o)
+            objects.insert(l.objects[o].sprite & 0x1FFF);
+        for (const auto &e : l.enemy_spawns) {
+            const int appearance = e[4] | e[5] << 8;
+            if (appearance == 0xFFFF)
+                continue;
+            kinds.insert((e[6] | e[7] << 8) & 0x1FFF);
+            // Each creature's script starts at its own first frame.
+            EXPECT_EQ(script_word(script_find(appearance)), appearance) << level_entry(i)->name;
+            EXPECT_NE(sprite_info(appearance + 101), nullptr);
+        }
+        for (const auto &e : l.elevator_spawns) {
+            if ((e[4] | e[5] << 8) == 0xFFFF)
+                continue;
+            EXPECT_NE(e[5] & 0x20, 0) << level_entry(i)->name << ": a lift that carries nobody";
+            directions.insert(e[16]);
+        }
+        gates += l.gate_count;
+        level_free(&l);
+    }
+    for (int wall = 1; wall <= 6; ++wall)
+        EXPECT_TRUE(walls.count(wall)) << "wall class " << wall;
+    for (int floor = 1; floor <= 13; ++floor)
+        EXPECT_TRUE(floors.count(floor)) << "floor class " << floor;
+    for (int ceiling = 1; ceiling <= 4; ++ceiling)
+        EXPECT_TRUE(ceilings.count(ceiling)) << "ceiling class " << ceiling;
+    for (int kind = 0; kind <= 18; ++kind)
+        EXPECT_TRUE(kinds.count(kind)) << "enemy kind " << kind;
+    // Crate, ball, the hovering shade, spring, glow stone and a shell to kick.
+    for (int sprite : {38, 39, 49, 55, 56, 83})
+        EXPECT_TRUE(objects.count(sprite)) << "object " << sprite;
+    EXPECT_EQ(directions, (std::set<int>{0, 1, 2, 3}));  // lifts start up, right, down and left
+    EXPECT_GE(gates, 4);
+}
+
+TEST(DemoGame, ACodeFoundInALevelOpensThatLevel)
+{
+    LevelsLoaded loaded;
+    ASSERT_TRUE(loaded.ok);
+    bool special = false;
+    for (int i = 0; i < level_count(); ++i) {
+        Level l{};
+        ASSERT_TRUE(level_load(&l, i));
+        special = special || has_bonus_of_wall_class(l, 6);
+        const bool code = has_bonus_of_wall_class(l, 4);
+        level_free(&l);
+        if (!code)
+            continue;
+        const char *shown = level_code(i);
+        ASSERT_NE(shown, nullptr) << "level " << i + 1 << " shows a code it has none of";
+        // The password screen opens the first level whose code matches.
+        for (int j = 0; j < i; ++j)
+            EXPECT_STRCASENE(level_code(j), shown) << "level " << i + 1 << "'s code opens level " << j + 1;
+    }
+    EXPECT_TRUE(special);  // the special code bonus is hidden somewhere
+}
+
+TEST(DemoGame, TheStoneLevelAndTheLastLevelKeepTheirRules)
+{
+    LevelsLoaded loaded;
+    ASSERT_TRUE(loaded.ok);
+    int stone_level = -1;
+    for (int i = 0; i < level_count(); ++i)
+        if (level_entry(i)->letter_index == 9)
+            stone_level = i;
+    ASSERT_GE(stone_level, 0);
+    Level l{};
+    ASSERT_TRUE(level_load(&l, stone_level));
+    bool stone = false;
+    for (int o = 0; o < l.object_count; ++o)
+        stone = stone || (l.objects[o].sprite & 0x1FFF) == 56 || (l.objects[o].sprite & 0x1FFF) == 57;
+    EXPECT_TRUE(stone) << "its finish wants the glow stone carried";
+    level_free(&l);
+
+    const int last = level_count() - 1;
+    EXPECT_EQ(level_entry(last)->letter_index, 16);
+    ASSERT_TRUE(level_load(&l, last));
+    int bosses = 0;
+    for (const auto &e : l.enemy_spawns)
+        if ((e[4] | e[5] << 8) != 0xFFFF && is_boss((e[4] | e[5] << 8) & 0x1FFF))
+            ++bosses;
+    EXPECT_EQ(bosses, 1);  // with no boss the final scene would start at once
+    EXPECT_GT(l.boss_hit_points, 1);
+    // The final scene is drawn where the camera centres the level's used width: the pair meet
+    // around x 160 on the ground at y 180, which a 426 x 240 view must show.
+    int used = 1;
+    for (int r = 0; r < l.rows; ++r)
+        for (int c = 0; c < 256; ++c)
+            if (tile_of(l, c, r) != 0)
+                used = std::max(used, c + 1);
+    const int view_x = (used * 16 - 426) / 2, view_y = (l.rows * 16 - 240) / 2;
+    EXPECT_LE(view_x, 160 - 60);
+    EXPECT_GE(view_x + 426, 160 + 60);
+    EXPECT_LE(view_y, 180 - 40);
+    EXPECT_GE(view_y + 240, 180);
+    level_free(&l);
 }

@@ -4,7 +4,10 @@
 // anew after an intended change, run this program with LUMBREL_UPDATE_GOLDEN=1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,7 @@ constexpr Golden GOLDENS[] = {
     {"jump_held", "1", "50", "5-7:jump"},
     {"jump_long", "1", "60", "1-30:right,10-12:jump"},
     {"crouch_and_turn", "1", "60", "1-20:down,21-40:left,30:jump"},
-    {"throw_crate", "1", "160", "1-100:right,101-102:down,103:down,103:action,110:action,111-160:right"},
+    {"walk_crouch_act", "1", "160", "1-100:right,101-102:down,103:down,103:action,110:action,111-160:right"},
 };
 
 std::string golden_path(const char *name) { return std::string(LUMBREL_SOURCE_DIR) + "/tests/selftest/golden/" + name + ".txt"; }
@@ -36,10 +39,74 @@ ProgramResult trace(const Golden &g) {
     return run_program(lumbrel_binary(), {"--dump-world", g.level, g.ticks, g.script}, "", headless_env());
 }
 
+// The inputs of a demo level's replay (its "COUNT FLAGS" lines) as a trace script.
+std::string replay_script(int level, int *length) {
+    const std::string text =
+        read_text(std::string(LUMBREL_SOURCE_DIR) + "/tools/demo/replays/" + std::to_string(level) + ".replay");
+    std::string script;
+    int step = 1;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        int count = 0;
+        char flags[16] = "";
+        if (std::sscanf(line.c_str(), "%d %15s", &count, flags) != 2 || count < 1) continue;
+        static const char letters[] = "LRUDJA";
+        static const char *const names[] = {"left", "right", "up", "down", "jump", "action"};
+        for (const char *f = flags; *f; ++f) {
+            const char *letter = std::strchr(letters, *f);
+            if (!letter) continue;
+            script += (script.empty() ? "" : ",") + std::to_string(step) + "-" + std::to_string(step + count - 1) +
+                      ":" + names[letter - letters];
+        }
+        step += count;
+    }
+    *length = step - 1;
+    return script;
+}
+
+// The lines of a trace that follow the hero: its own, the held object's (slot 40) and the
+// events. The level traces keep these, so that they stay readable over a whole level.
+std::string hero_lines(const std::string &trace) {
+    std::string kept;
+    size_t at = 0;
+    while (at < trace.size()) {
+        const size_t end = std::min(trace.find('\n', at), trace.size());
+        const std::string line = trace.substr(at, end - at + 1);
+        at = end + 1;
+        const size_t kind = line.find(' ') + 1;
+        if (line.compare(kind, 2, "H ") == 0 || line.compare(kind, 2, "V ") == 0 ||
+            line.compare(kind, 5, "O 40 ") == 0)
+            kept += line;
+    }
+    return kept;
+}
+
 TEST(WorldTrace, GoldenTracesOfTheDemoGame) {
     const bool update = std::getenv("LUMBREL_UPDATE_GOLDEN") != nullptr;
-    for (const Golden &g : GOLDENS) {
-        const ProgramResult r = trace(g);
+    // Each demo level along its whole replay (the level's ladders, ice, crates, springs,
+    // elevators, gates, enemies and boss as they play), then the short scripts above.
+    std::vector<std::string> names, scripts, levels, ticks;
+    for (int level = 1; level <= 16; ++level) {
+        int length = 0;
+        const std::string script = replay_script(level, &length);
+        if (script.empty()) break;
+        names.push_back("level" + std::to_string(level));
+        scripts.push_back(script);
+        levels.push_back(std::to_string(level));
+        ticks.push_back(std::to_string(length));
+    }
+    std::vector<Golden> all;
+    for (size_t i = 0; i < names.size(); ++i)
+        all.push_back({names[i].c_str(), levels[i].c_str(), ticks[i].c_str(), scripts[i].c_str()});
+    const size_t level_traces = all.size();
+    all.insert(all.end(), std::begin(GOLDENS), std::end(GOLDENS));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Golden &g = all[i];
+        ProgramResult r = trace(g);
+        if (i < level_traces) r.out = hero_lines(r.out);
         ASSERT_EQ(r.exit_code, 0) << g.name << ": " << r.err;
         if (update) {
             write_text(golden_path(g.name), r.out);

@@ -39,4 +39,30 @@ std::vector<DemoFile> demo_pictures();
 // The levels with the level list; the enemy scripts and world tables go into the image.
 bool demo_levels(KitImage *image, std::vector<DemoFile> *files);
 bool demo_world_tables(KitImage *image);
+
+// The demo's creatures: appearances (sprite number - 101) of their first frames, as the levels
+// place them and the scripts and pictures know them.
+constexpr uint16_t DEMO_SNAPPER = 0, DEMO_HOPPER = 4, DEMO_SPITTER = 8, DEMO_BUZZER = 12, DEMO_BOUNCER = 16;
+constexpr uint16_t DEMO_BEETLE = 24, DEMO_FROG = 32, DEMO_FIREFISH = 36, DEMO_BAT = 40, DEMO_MOLE = 44;
+constexpr uint16_t DEMO_RAM = 53, DEMO_CLOCKWORK = 56, DEMO_BEAR = 60, DEMO_ARCHER = 66, DEMO_GOLEM = 72;
+constexpr uint16_t DEMO_CLOUD = 76, DEMO_WISP = 80, DEMO_THORN = 84, DEMO_OWL = 88, DEMO_BOSS = 144;
+constexpr uint16_t DEMO_SPIKY = 178, DEMO_CARRIED_FORMS = 200, DEMO_FALLING_FORMS = 210;
+
+// The enemy kinds, one maker each, with the kind's parameters named. x and y are the creature's
+// feet (the middle of its bottom row); speed moves it by x -= speed each tick.
+KitEnemy demo_patrol(int x, int y, uint16_t look, int speed, int range, int knock, uint16_t kind = 0);
+KitEnemy demo_shooter(int x, int y, uint16_t look, int reload, int reach, int knock);
+KitEnemy demo_riser(int x, int y, uint16_t look, int speed, int range, int height, int knock, uint16_t kind = 3);
+KitEnemy demo_diver(int x, int y, uint16_t look, int speed, int range, int depth, int knock, uint16_t kind = 5);
+KitEnemy demo_chaser(int x, int y, uint16_t look, int pace, int reach, int knock);
+KitEnemy demo_lurker(int x, int y, uint16_t look, int pace, int knock, uint16_t kind = 8);
+KitEnemy demo_timed_walker(int x, int y, uint16_t look, int pace, int reach, int knock);
+KitEnemy demo_sleeper(int x, int y, uint16_t look, int pace, int reach, int knock);
+KitEnemy demo_walking_shooter(int x, int y, uint16_t look, int pace, int reach, int pause, int knock);
+KitEnemy demo_bouncer(int x, int y, uint16_t look, int height_step, int pause, int knock);
+KitEnemy demo_leaper(int x, int y, uint16_t look, int speed, int reach, int pause, int knock);
+KitEnemy demo_still(int x, int y, uint16_t look, int knock, uint16_t kind);
+KitEnemy demo_dropper(int x, int y, uint16_t look, int side, int every, int below, int knock);
+KitEnemy demo_guard(int x, int y, uint16_t look, int speed, int climb, int range_x, int range_y, int knock);
+
 KitMusic demo_music();

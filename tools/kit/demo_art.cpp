@@ -363,6 +363,15 @@ void object_sprites(std::vector<KitSprite> *out)
             Canvas c(8, 8);
             c.blob(4, 4, 3, 3, YELLOW, RED);
             s = make_sprite(c, 4, 4, 6, 6);  // the spitter's shot
+        } else if (n == 41) {
+            Canvas c(8, 8);
+            c.blob(4, 4, 3, 2.5, GREY, DARK_GREY);
+            c.set(3, 3, LIGHT_GREY);
+            s = make_sprite(c, 4, 4, 6, 6);  // the goblin's sling stone
+        } else if (n == 43) {
+            Canvas c(8, 8);
+            c.art(2, 0, {"..c.", ".cc.", "cccc", "cfcc", "cccc", ".cc."});
+            s = make_sprite(c, 4, 8, 8, 8);  // a raindrop from the cloud
         } else if (n == 45) {
             s = make_sprite(star_burst(7, YELLOW), 8, 12, 16, 16);  // impact
         } else if (n >= 46 && n <= 48) {
@@ -455,6 +464,236 @@ KitSprite critter_sprite(const CritterLook &k)
     return make_sprite(draw_critter(k), k.w / 2, k.h, k.w - 4, k.h - 2);
 }
 
+// The creatures with pictures of their own; each function draws one frame of one pose. The canvas
+// sizes decide the collision boxes (picture size less 4 by 2), so they stay as they are.
+Canvas frog(int pose)
+{
+    Canvas c(16, 16);
+    if (pose < 2) {                                  // sits; pose 1 croaks
+        c.blob(8, 11.5, 7, 4.5, GREEN, DARK_GREEN);
+        c.blob(4.5, 7.5, 2.5, 2.5, GREEN, DARK_GREEN);
+        c.blob(11.5, 7.5, 2.5, 2.5, GREEN, DARK_GREEN);
+        c.art(4, 7, {"f8"});
+        c.art(11, 7, {"8f"});
+        c.rect(5, 12, 6, 1, DARK_GREEN);
+        if (pose == 1)
+            c.blob(8, 13.5, 3, 1.8, YELLOW, TAN);
+        c.rect(0, 15, 4, 1, DARK_GREEN);
+        c.rect(12, 15, 4, 1, DARK_GREEN);
+    } else if (pose == 2) {                          // stretched upward in the leap
+        c.blob(8, 7, 4.5, 6, GREEN, DARK_GREEN);
+        c.art(5, 2, {"ff.ff", "f8.8f"});
+        c.blob(8, 9, 2, 3, YELLOW, TAN);
+        c.rect(5, 12, 2, 4, DARK_GREEN);
+        c.rect(9, 12, 2, 4, DARK_GREEN);
+    } else {                                         // legs spread on the way down
+        c.blob(8, 8, 5.5, 4.5, GREEN, DARK_GREEN);
+        c.art(5, 5, {"ff.ff", "f8.8f"});
+        c.art(0, 10, {"22............22", ".22..........22.", "..2..........2.."});
+    }
+    return c;
+}
+
+Canvas firefish(int pose)
+{
+    Canvas c(16, 16);
+    if (pose < 2) {                                  // swims with its back out of the lava
+        c.blob(7, 12, 6, 3.5, YELLOW, RED);
+        c.art(12, 9 + pose, {"11.", "111", "11."});
+        c.art(3, 10, {"f8"});
+        c.art(6, 7, {".1.1.1"});
+    } else {                                         // arched in the air, head up or down
+        c.blob(8, 8, 3.5, 6, YELLOW, RED);
+        c.art(6, pose == 2 ? 3 : 11, {"f8.f"});
+        c.art(5, pose == 2 ? 13 : 0, {"1...1", ".111.", "..1.."});
+        c.art(3, 7, {"1", "11", "1"});
+    }
+    return c;
+}
+
+Canvas bat(int pose)
+{
+    Canvas c(16, 16);
+    c.blob(8, 9, 3, 3.5, PURPLE, DARK_GREY);
+    c.art(6, 8, {"7.7"});
+    c.art(6, 5, {"d...d"});
+    if (pose == 0)                                   // wings up
+        c.art(0, 3, {"d.............d.", "dd...........dd", ".ddd.......ddd..", "..dd.......dd..."});
+    else if (pose == 1)                              // wings down
+        c.art(0, 9, {"..dd.......dd...", ".ddd.......ddd..", "dd...........dd.", "d.............d."});
+    else                                             // folded back for the swoop
+        c.art(2, 6 + (pose - 2), {"dd.......dd", ".dd.....dd.", "..d.....d.."});
+    return c;
+}
+
+Canvas mole(int pose)
+{
+    Canvas c(16, 16);
+    if (pose < 2) {                                  // peeks out of its mound, nose twitching
+        c.blob(8, 15, 8, 4, BROWN, DARK_BROWN);
+        c.blob(8, 10, 4.5, 4, DARK_BROWN, BLACK);
+        c.art(5, 8, {"8...8"});
+        c.art(7, 11 - pose, {"dd"});
+        c.art(3, 12, {"6666666666"});
+    } else {                                         // trots along, claws out
+        c.blob(8, 11, 7, 4.5, DARK_BROWN, BLACK);
+        c.art(12, 9, {"8.", "..", ".dd"});
+        c.art(2 + (pose - 2) * 2, 14, {"66.....66"});
+        c.art(13, 12, {"66"});
+    }
+    return c;
+}
+
+Canvas clockwork(int pose)
+{
+    Canvas c(16, 24);
+    c.rect(4, 7, 8, 10, LIGHT_GREY);                 // tin body with a red coat
+    c.rect(4, 11, 8, 5, RED);
+    c.rect(4, 11, 8, 1, YELLOW);
+    c.blob(8, 5, 3.5, 3.5, LIGHT_GREY, GREY);        // head and cap
+    c.rect(5, 0, 6, 3, BLUE);
+    c.art(7, 4, {"8.8"});
+    bool key_turned = pose == 1 || pose == 3;
+    c.art(12, key_turned ? 8 : 9, key_turned ? std::initializer_list<const char *>{"7.7", "777", ".7."}
+                                             : std::initializer_list<const char *>{"777", ".7.", "777"});
+    int step = pose == 2 ? 2 : 0;
+    c.rect(5 - step, 17, 2, 6, GREY);
+    c.rect(9 + step, 17, 2, 6, GREY);
+    c.rect(4 - step, 23, 3, 1, DARK_GREY);
+    c.rect(9 + step, 23, 3, 1, DARK_GREY);
+    if (pose == 3)                                   // winding: an arm raised to the key
+        c.rect(11, 6, 2, 5, GREY);
+    else
+        c.rect(2, 10, 2, 6, GREY);
+    return c;
+}
+
+Canvas bear(int pose)
+{
+    Canvas c(24, 24);
+    if (pose < 2) {                                  // asleep on its side, snoring
+        c.blob(12, 18, 11, 6, BROWN, DARK_BROWN);
+        c.blob(19, 15, 4.5, 4, BROWN, DARK_BROWN);
+        c.art(19, 15, {"88"});
+        c.art(14 + pose, 2 + pose * 2, {"fff", "..f", ".f.", "fff"});
+    } else if (pose < 4) {                           // sits up and sniffs
+        c.blob(12, 16, 8, 8, BROWN, DARK_BROWN);
+        c.blob(12, 7, 6, 5.5, BROWN, DARK_BROWN);
+        c.art(7, 1, {"44.......44"});
+        c.art(9, 6, {"f8...8f"});
+        c.art(11, 9 + (pose - 2), {"88"});
+        c.blob(12, 18, 4, 4, TAN, BROWN);
+    } else {                                         // charges on all fours
+        c.blob(11, 15, 10, 6, BROWN, DARK_BROWN);
+        c.blob(19, 11, 4.5, 4.5, BROWN, DARK_BROWN);
+        c.art(19, 9, {"1.", "..", ".88"});
+        c.art(16, 6, {"44"});
+        int s = (pose - 4) * 3;
+        c.rect(3 + s, 20, 3, 4, DARK_BROWN);
+        c.rect(15 - s, 20, 3, 4, DARK_BROWN);
+    }
+    return c;
+}
+
+Canvas goblin(int pose)
+{
+    Canvas c(16, 24);
+    c.blob(8, 13, 5, 6, DARK_GREEN, BLACK);          // hooded cloak
+    c.blob(8, 6, 4.5, 4.5, GREEN, DARK_GREEN);       // head with pointed ears
+    c.art(1, 4, {"33..........33.", ".33........33.."});
+    c.art(6, 5, {"7.7"});
+    c.rect(6, 8, 4, 1, DARK_GREEN);
+    int step = (pose == 2) ? 2 : (pose == 3 ? -2 : 0);
+    c.rect(5 + step, 19, 2, 5, BROWN);
+    c.rect(9 - step, 19, 2, 5, BROWN);
+    if (pose < 2) {                                  // watches, sling hanging
+        c.art(12, 11, {"5", "5", "5", "9"});
+        c.art(6, 5 + pose, {".."});
+    } else if (pose < 4) {                           // walks
+        c.art(12, 12, {"5", "5", "9"});
+    } else if (pose == 4) {                          // whirls the sling
+        c.art(11, 2, {".999.", "9...9", "9...9", ".959.", "..5..", "..5.."});
+    } else {                                         // lets fly
+        c.art(11, 8, {"55559"});
+    }
+    return c;
+}
+
+Canvas boulder(int pose)
+{
+    Canvas c(24, 24);
+    c.blob(12, 12.5, 11, 11, GREY, DARK_GREY);
+    const char *cracks[4][3] = {{"....8.....", "...8......", "..8......."},
+                                {"8.........", ".88.......", "...8......"},
+                                {".......8..", "......8...", ".....8...."},
+                                {"..........", "88........", "..8......."}};
+    c.art(4, 4 + pose * 3 % 10, {cracks[pose][0], cracks[pose][1], cracks[pose][2]});
+    if (pose == 0) {
+        c.art(7, 11, {"888..888"});                  // asleep
+    } else {
+        c.art(6, 10, {"ff....ff", "f8....8f"});      // rolls, glaring
+        c.rect(9, 16, 6, 1, DARK_GREY);
+    }
+    return c;
+}
+
+Canvas raincloud(int pose)
+{
+    Canvas c(32, 16);
+    uint8_t body = pose == 0 ? GREY : LIGHT_GREY;
+    c.blob(10, 9, 8, 5.5, body, DARK_GREY);
+    c.blob(20, 7, 9, 6.5, body, DARK_GREY);
+    c.blob(16, 11, 12, 4, body, DARK_GREY);
+    c.art(11, 8, {"8.....8"});
+    c.rect(13, 11, 5, 1, DARK_GREY);
+    if (pose == 1)
+        c.art(24, 12, {".7", "7.", "77"});
+    return c;
+}
+
+Canvas wisp(int pose)
+{
+    Canvas c(16, 16);
+    c.blob(8, 10, 5, 5.5, YELLOW, TAN);
+    c.blob(8, 10, 3, 3.5, WHITE, YELLOW);
+    const char *tips[3][4] = {{"...7....", "..7.7...", "..7..7..", "...77..."},
+                              {"....7...", "...7.7..", "..7..7..", "...77..."},
+                              {".7......", "..7..7..", "...7.7..", "...77..."}};
+    c.art(4, 1, {tips[pose][0], tips[pose][1], tips[pose][2], tips[pose][3]});
+    c.art(6, 9, {"8..8"});
+    return c;
+}
+
+Canvas thorn(int pose)
+{
+    Canvas c(16, 24);
+    int sway = pose - 1;
+    for (int y = 10; y < 24; ++y)
+        c.rect(7 + sway * (23 - y) / 10, y, 2, 1, DARK_GREEN);
+    c.art(2, 16, {"33.......", ".333.....", "..33....."});
+    c.art(9, 18, {".....33", "...333.", "...33.."});
+    c.blob(8 + sway * 2, 6, 6, 5.5, RED, DARK_BROWN);   // the snapping head
+    c.art(3 + sway * 2, 6, {"ffffffffff", ".f.f..f.f."});
+    c.art(5 + sway * 2, 3, {"7.....7"});
+    c.art(1 + sway * 2, 1, {"f............f", ".f..........f."});
+    return c;
+}
+
+Canvas owl(int pose)
+{
+    Canvas c(16, 16);
+    c.blob(8, 9.5, 6, 6.5, BROWN, DARK_BROWN);
+    c.blob(8, 11, 3.5, 3.5, TAN, BROWN);
+    c.art(2, 2, {"44........44", ".44......44."});
+    if (pose == 0)
+        c.art(3, 5, {".fff..fff.", "ff8f..f8ff", ".fff..fff."});
+    else
+        c.art(3, 6, {"4444..4444"});
+    c.art(7, 8, {"77"});
+    c.art(5, 15, {"77..77"});
+    return c;
+}
+
 void enemy_sprites(std::vector<KitSprite> *out)
 {
     for (int a = 0; a <= 231; ++a) {
@@ -491,6 +730,24 @@ void enemy_sprites(std::vector<KitSprite> *out)
         }
         out->push_back(critter_sprite(k));
     }
+    auto creature = [&](int first, int count, Canvas (*draw)(int)) {
+        for (int i = 0; i < count; ++i) {
+            Canvas c = draw(i);
+            (*out)[static_cast<size_t>(101 + first + i)] = make_sprite(c, c.w / 2, c.h, c.w - 4, c.h - 2);
+        }
+    };
+    creature(32, 4, frog);
+    creature(36, 4, firefish);
+    creature(40, 4, bat);
+    creature(44, 4, mole);
+    creature(56, 4, clockwork);
+    creature(60, 6, bear);
+    creature(66, 6, goblin);
+    creature(72, 4, boulder);
+    creature(76, 2, raincloud);
+    creature(80, 3, wisp);
+    creature(84, 3, thorn);
+    creature(88, 2, owl);
 }
 
 // ---- game over, closing and the final sequence (333-355) ----------------------------------------------
@@ -674,7 +931,10 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles()
         }
         tiles[11 + phase] = t;
     }
-    tiles[14] = speckled(GREEN, YELLOW, 14);                           // acid pool
+    tiles[14] = from_art({"", "", "...33......33...", ".33f333..333f33.", "3333333333333333", "3333f3333333333f",
+                          "333333333f333333", "3f33333333333333", "33333333f3333333", "333333f333333333",
+                          "3333333333333f33", "33f3333333333333", "333333333f333333", "33333f3333333333",
+                          "3333333333333333", "333f333333333f33"}, SKY);  // acid, bubbling
     tiles[15] = from_art({"8888888888888888", "faaaaaf.faaaaaf.", ".aaaaa...aaaaa..", ".faaaf...faaaf..",
                           "..aaa.....aaa...", "..faf.....faf...", "...f.......f...."}, SKY);  // ceiling spikes
     tiles[16] = from_art({"4444444444444444", "5555555555555555", "5555555555555555", "4444444444444444"},
@@ -707,6 +967,27 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles()
                           ".45888888888854.", ".45888888888854.", ".45888888888854.", ".45888888888854."},
                          SKY);                                         // door of a gate
     tiles[29] = speckled(DARK_BROWN, BROWN, 29);                       // cave earth behind
+    tiles[30] = from_art({"cffffffffffffffc", ".cfc..cffc..cfc.", ".cc...cfc...cc..", "..c....cc....c..",
+                          "..c....c.......", ".......c........"}, SKY);  // icicles under a cave roof
+    for (int phase = 0; phase < 3; ++phase) {                          // a torch on the wall, three frames
+        Tile t = from_art({"", "", "", "", "", "", "", "", "......4444......", ".......44.......",
+                           ".......44.......", ".......44.......", ".......44.......", "......5555......"},
+                          SKY);
+        const char *flame[3][6] = {{"", ".......7........", "......717.......", "......7117......",
+                                    ".......11.......", ".......77......."},
+                                   {"........7.......", ".......77.......", "......7117......", ".....71117......",
+                                    "......111.......", ".......7........"},
+                                   {"", "......7.........", "......77........", ".....7117.......",
+                                    "......711.......", ".......77......."}};
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; flame[phase][y][x]; ++x)
+                if (char ch = flame[phase][y][x]; ch != '.')
+                    tile_set(&t, x, y + 2, static_cast<uint8_t>(ch - '0'));
+        tiles[31 + phase] = t;
+    }
+    tiles[34] = from_art({"", "", "", "", "", "", "", "", "....11111.......", "...1f11f11......",
+                          "..111111f11.....", "....66666.......", ".....666........", ".....666...d....",
+                          "....6666..ddd...", "...............6"}, SKY);  // toadstools in the warren
     tiles[240] = from_art({"", "", "", "", ".....cccccc.....", "....cffcccccc...", "...cfccccccccc..",
                            "....cccccccccc..", ".....cccccccc...", "......cccccc....", ".......cccc.....",
                            "........cc......"}, SKY);                  // gem bonus
@@ -748,7 +1029,7 @@ void demo_tile_classes(KitLevel *level)
         {1, 1, 1, 1},   {2, 1, 1, 1},   {3, 1, 1, 1},   {4, 0, 1, 0},    {5, 0, 5, 0},
         {6, 1, 2, 1},   {7, 1, 3, 1},   {8, 1, 4, 1},   {9, 0, 6, 2},    {10, 3, 8, 0},
         {11, 3, 9, 0x80}, {12, 3, 9, 0}, {13, 3, 9, 0}, {14, 3, 10, 0},  {15, 0, 0, 4},
-        {16, 0, 1, 1},  {240, 2, 7, 0}, {241, 2, 7, 0}, {248, 5, 12, 3}, {250, 4, 11, 0},
+        {16, 0, 1, 1},  {31, 0, 0, 0x80}, {240, 2, 7, 0}, {241, 2, 7, 0}, {248, 5, 12, 3}, {250, 4, 11, 0},
         {251, 6, 13, 0}, {253, 2, 7, 0x80}, {254, 2, 7, 0}, {255, 2, 7, 0},
     };
     level->wall.fill(0);
