@@ -16,13 +16,9 @@
 #include "world/level.h"
 #include "world/tables.h"
 
-static void log_to_stderr(void *, int, SDL_LogPriority, const char *message)
-{
-    std::fprintf(stderr, "%s\n", message);
-}
+static void log_to_stderr(void *, int, SDL_LogPriority, const char *message) { std::fprintf(stderr, "%s\n", message); }
 
-static int usage()
-{
+static int usage() {
     std::fprintf(stderr,
                  "usage: lumbrel-kit demo OUTDIR\n"
                  "       lumbrel-kit sqz decode IN OUT\n"
@@ -32,8 +28,7 @@ static int usage()
     return 2;
 }
 
-static int run_demo(const char *dir)
-{
+static int run_demo(const char *dir) {
     if (!demo_write(dir)) {
         std::fprintf(stderr, "lumbrel-kit: the demo game could not be written to %s\n", dir);
         return 1;
@@ -41,26 +36,21 @@ static int run_demo(const char *dir)
     return 0;
 }
 
-static int run_sqz(int argc, char **argv)
-{
-    if (argc < 3)
-        return usage();
+static int run_sqz(int argc, char **argv) {
+    if (argc < 3) return usage();
     bool encode = std::strcmp(argv[2], "encode") == 0;
-    if (!encode && std::strcmp(argv[2], "decode") != 0)
-        return usage();
+    if (!encode && std::strcmp(argv[2], "decode") != 0) return usage();
     SqzMethod method = SqzMethod::lzw;
     int at = 3;
     if (at < argc && std::strcmp(argv[at], "--method") == 0) {
-        if (!encode || at + 1 >= argc)
-            return usage();
+        if (!encode || at + 1 >= argc) return usage();
         if (std::strcmp(argv[at + 1], "huffman") == 0)
             method = SqzMethod::huffman;
         else if (std::strcmp(argv[at + 1], "lzw") != 0)
             return usage();
         at += 2;
     }
-    if (argc - at != 2)
-        return usage();
+    if (argc - at != 2) return usage();
     const char *in = argv[at], *out = argv[at + 1];
     std::vector<uint8_t> bytes;
     if (!kit_read_file(in, &bytes)) {
@@ -91,8 +81,7 @@ static int run_sqz(int argc, char **argv)
     return 0;
 }
 
-static int run_info(const char *dir_arg)
-{
+static int run_info(const char *dir_arg) {
     std::error_code error;
     std::string dir = std::filesystem::absolute(dir_arg, error).string();
     if (error || !assets_load(dir.c_str())) {
@@ -122,16 +111,14 @@ static int run_info(const char *dir_arg)
                     check.speaker_song[s] ? ", speaker version" : "");
     if (!check.faults.empty()) {
         std::printf("%zu faults:\n", check.faults.size());
-        for (const std::string &f : check.faults)
-            std::printf("  %s\n", f.c_str());
+        for (const std::string &f : check.faults) std::printf("  %s\n", f.c_str());
         return 1;
     }
     return 0;
 }
 
 // Draws the level at play position LEVEL (1 = the first) of the game in dir_arg as a PNG picture.
-static int run_map(const char *dir_arg, const char *level_arg, const char *out)
-{
+static int run_map(const char *dir_arg, const char *level_arg, const char *out) {
     char *end = nullptr;
     long position = std::strtol(level_arg, &end, 10);
     if (end == level_arg || *end != '\0') {
@@ -168,21 +155,16 @@ static int run_map(const char *dir_arg, const char *level_arg, const char *out)
         std::fprintf(stderr, "lumbrel-kit: can't write %s: %s\n", out, reason.c_str());
         return 1;
     }
-    std::printf("level %ld, %s: %dx%d map in %s\n", position, level_entry(index)->title, picture.width,
-                picture.height, out);
+    std::printf("level %ld, %s: %dx%d map in %s\n", position, level_entry(index)->title, picture.width, picture.height,
+                out);
     return 0;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     SDL_SetLogOutputFunction(log_to_stderr, nullptr);
-    if (argc >= 3 && std::strcmp(argv[1], "demo") == 0 && argc == 3)
-        return run_demo(argv[2]);
-    if (argc >= 2 && std::strcmp(argv[1], "sqz") == 0)
-        return run_sqz(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "info") == 0)
-        return run_info(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "map") == 0)
-        return run_map(argv[2], argv[3], argv[4]);
+    if (argc >= 3 && std::strcmp(argv[1], "demo") == 0 && argc == 3) return run_demo(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "sqz") == 0) return run_sqz(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "info") == 0) return run_info(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "map") == 0) return run_map(argv[2], argv[3], argv[4]);
     return usage();
 }

@@ -12,8 +12,8 @@
 
 // One file of the game directory before packing.
 struct DemoFile {
-    std::string name;            // as on the DOS disk ("LEVEL3.SQZ")
-    std::vector<uint8_t> data;   // decoded contents
+    std::string name;           // as on the DOS disk ("LEVEL3.SQZ")
+    std::vector<uint8_t> data;  // decoded contents
     SqzMethod method;
 };
 

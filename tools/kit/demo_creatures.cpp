@@ -7,8 +7,7 @@
 
 namespace {
 
-KitEnemy base(int x, int y, uint16_t look, uint16_t kind, int speed, int knock)
-{
+KitEnemy base(int x, int y, uint16_t look, uint16_t kind, int speed, int knock) {
     KitEnemy e;
     e.x = static_cast<int16_t>(x);
     e.y = static_cast<int16_t>(y);
@@ -20,8 +19,7 @@ KitEnemy base(int x, int y, uint16_t look, uint16_t kind, int speed, int knock)
 }
 
 // The walking kinds go home (bytes 15 and 17) when the hero has left them far behind.
-KitEnemy walker(int x, int y, uint16_t look, uint16_t kind, int pace, int knock)
-{
+KitEnemy walker(int x, int y, uint16_t look, uint16_t kind, int pace, int knock) {
     KitEnemy e = base(x, y, look, kind, 0, knock);
     e.set_word(15, static_cast<uint16_t>(x));
     e.set_word(17, static_cast<uint16_t>(y));
@@ -32,8 +30,7 @@ KitEnemy walker(int x, int y, uint16_t look, uint16_t kind, int pace, int knock)
 }  // namespace
 
 // Walks to and fro around its spawn point.
-KitEnemy demo_patrol(int x, int y, uint16_t look, int speed, int range, int knock, uint16_t kind)
-{
+KitEnemy demo_patrol(int x, int y, uint16_t look, int speed, int range, int knock, uint16_t kind) {
     KitEnemy e = base(x, y, look, kind, speed, knock);
     e.set_word(15, static_cast<uint16_t>(x));      // centre
     e.set_word(17, static_cast<uint16_t>(range));  // how far from it
@@ -41,8 +38,7 @@ KitEnemy demo_patrol(int x, int y, uint16_t look, int speed, int range, int knoc
 }
 
 // Stands and fires at the hero when it comes within reach on its level.
-KitEnemy demo_shooter(int x, int y, uint16_t look, int reload, int reach, int knock)
-{
+KitEnemy demo_shooter(int x, int y, uint16_t look, int reload, int reach, int knock) {
     KitEnemy e = base(x, y, look, 2, 0, knock);
     e.params[0] = 0;                                   // byte 15: the pause counts down from here
     e.params[1] = static_cast<uint8_t>(reload);        // byte 16: pause after a shot
@@ -52,54 +48,47 @@ KitEnemy demo_shooter(int x, int y, uint16_t look, int reload, int reach, int kn
 }
 
 // Patrols, and leaps up at a hero passing above it (at most `height` pixels up).
-KitEnemy demo_riser(int x, int y, uint16_t look, int speed, int range, int height, int knock, uint16_t kind)
-{
+KitEnemy demo_riser(int x, int y, uint16_t look, int speed, int range, int height, int knock, uint16_t kind) {
     KitEnemy e = demo_patrol(x, y, look, speed, range, knock, kind);
     e.params[19 - 15] = static_cast<uint8_t>(height);
     return e;
 }
 
 // Patrols in the air, and dives `depth` pixels toward a hero below (or above) it.
-KitEnemy demo_diver(int x, int y, uint16_t look, int speed, int range, int depth, int knock, uint16_t kind)
-{
+KitEnemy demo_diver(int x, int y, uint16_t look, int speed, int range, int depth, int knock, uint16_t kind) {
     KitEnemy e = demo_patrol(x, y, look, speed, range, knock, kind);
     e.params[19 - 15] = static_cast<uint8_t>(depth);
     return e;
 }
 
 // Waits until the hero is near and level with it or below it, then runs at it and butts.
-KitEnemy demo_chaser(int x, int y, uint16_t look, int pace, int reach, int knock)
-{
+KitEnemy demo_chaser(int x, int y, uint16_t look, int pace, int reach, int knock) {
     KitEnemy e = walker(x, y, look, 7, pace, knock);
     e.set_word(23, static_cast<uint16_t>(reach));
     return e;
 }
 
 // Stirs while the hero is far away and then paces its floor from wall to wall.
-KitEnemy demo_lurker(int x, int y, uint16_t look, int pace, int knock, uint16_t kind)
-{
+KitEnemy demo_lurker(int x, int y, uint16_t look, int pace, int knock, uint16_t kind) {
     return walker(x, y, look, kind, pace, knock);
 }
 
 // Walks at the hero once it comes within reach, and stops now and then to wind itself up.
-KitEnemy demo_timed_walker(int x, int y, uint16_t look, int pace, int reach, int knock)
-{
+KitEnemy demo_timed_walker(int x, int y, uint16_t look, int pace, int reach, int knock) {
     KitEnemy e = walker(x, y, look, 9, pace, knock);
     e.set_word(23, static_cast<uint16_t>(reach));
     return e;
 }
 
 // Sleeps; a hero who comes within reach wakes it unless sneaking, and a closer one is chased.
-KitEnemy demo_sleeper(int x, int y, uint16_t look, int pace, int reach, int knock)
-{
+KitEnemy demo_sleeper(int x, int y, uint16_t look, int pace, int reach, int knock) {
     KitEnemy e = walker(x, y, look, 10, pace, knock);
     e.set_word(23, static_cast<uint16_t>(reach));
     return e;
 }
 
 // Walks at the hero once it comes within reach, and shoots when close.
-KitEnemy demo_walking_shooter(int x, int y, uint16_t look, int pace, int reach, int pause, int knock)
-{
+KitEnemy demo_walking_shooter(int x, int y, uint16_t look, int pace, int reach, int pause, int knock) {
     KitEnemy e = walker(x, y, look, 11, pace, knock);
     e.params[20 - 15] = static_cast<uint8_t>(pause);
     e.set_word(23, static_cast<uint16_t>(reach));
@@ -107,8 +96,7 @@ KitEnemy demo_walking_shooter(int x, int y, uint16_t look, int pace, int reach, 
 }
 
 // Bounces in place for ever: height_step is the first step up (the bounce is its triangle number).
-KitEnemy demo_bouncer(int x, int y, uint16_t look, int height_step, int pause, int knock)
-{
+KitEnemy demo_bouncer(int x, int y, uint16_t look, int height_step, int pause, int knock) {
     KitEnemy e = base(x, y, look, 12, 0, knock);
     e.set_word(15, static_cast<uint16_t>(height_step));
     e.params[19 - 15] = static_cast<uint8_t>(pause);
@@ -116,8 +104,7 @@ KitEnemy demo_bouncer(int x, int y, uint16_t look, int height_step, int pause, i
 }
 
 // Faces the hero and leaps at it when it comes within reach.
-KitEnemy demo_leaper(int x, int y, uint16_t look, int speed, int reach, int pause, int knock)
-{
+KitEnemy demo_leaper(int x, int y, uint16_t look, int speed, int reach, int pause, int knock) {
     KitEnemy e = base(x, y, look, 13, speed, knock);
     e.params[20 - 15] = static_cast<uint8_t>(pause);
     e.set_word(23, static_cast<uint16_t>(reach));
@@ -125,14 +112,10 @@ KitEnemy demo_leaper(int x, int y, uint16_t look, int speed, int reach, int paus
 }
 
 // Stays where it is: kind 15 cannot be defeated, kind 16 can.
-KitEnemy demo_still(int x, int y, uint16_t look, int knock, uint16_t kind)
-{
-    return base(x, y, look, kind, 0, knock);
-}
+KitEnemy demo_still(int x, int y, uint16_t look, int knock, uint16_t kind) { return base(x, y, look, kind, 0, knock); }
 
 // Hangs in the air and lets something fall when the hero passes below within `side` pixels.
-KitEnemy demo_dropper(int x, int y, uint16_t look, int side, int every, int below, int knock)
-{
+KitEnemy demo_dropper(int x, int y, uint16_t look, int side, int every, int below, int knock) {
     KitEnemy e = base(x, y, look, 17, 0, knock);
     e.set_word(15, static_cast<uint16_t>(side));
     e.set_word(17, static_cast<uint16_t>(every));
@@ -141,8 +124,7 @@ KitEnemy demo_dropper(int x, int y, uint16_t look, int side, int every, int belo
 }
 
 // Keeps its post, and flies at the hero while it is within range_x and range_y of the post.
-KitEnemy demo_guard(int x, int y, uint16_t look, int speed, int climb, int range_x, int range_y, int knock)
-{
+KitEnemy demo_guard(int x, int y, uint16_t look, int speed, int climb, int range_x, int range_y, int knock) {
     KitEnemy e = base(x, y, look, 18, speed, knock);
     e.set_word(15, static_cast<uint16_t>(range_x));
     e.set_word(17, static_cast<uint16_t>(range_y));
@@ -155,23 +137,17 @@ KitEnemy demo_guard(int x, int y, uint16_t look, int speed, int climb, int range
 namespace {
 
 // Repeats every frame n times (the script shows one word per tick).
-std::vector<uint16_t> held(std::initializer_list<uint16_t> frames, int n)
-{
+std::vector<uint16_t> held(std::initializer_list<uint16_t> frames, int n) {
     std::vector<uint16_t> out;
     for (uint16_t f : frames)
-        for (int i = 0; i < n; ++i)
-            out.push_back(f);
+        for (int i = 0; i < n; ++i) out.push_back(f);
     return out;
 }
 
-uint16_t address_of_next(const KitScript &s)
-{
-    return static_cast<uint16_t>(KIT_SCRIPT_ADDRESS + s.words.size() * 2);
-}
+uint16_t address_of_next(const KitScript &s) { return static_cast<uint16_t>(KIT_SCRIPT_ADDRESS + s.words.size() * 2); }
 
 // Appends frames and a jump to `to` (the first of these frames when 0); returns the first frame.
-uint16_t sequence(KitScript *s, const std::vector<uint16_t> &frames, uint16_t to = 0)
-{
+uint16_t sequence(KitScript *s, const std::vector<uint16_t> &frames, uint16_t to = 0) {
     uint16_t first = address_of_next(*s);
     s->words.insert(s->words.end(), frames.begin(), frames.end());
     uint16_t jump_at = address_of_next(*s);
@@ -180,8 +156,7 @@ uint16_t sequence(KitScript *s, const std::vector<uint16_t> &frames, uint16_t to
 }
 
 // A sequence that ends on a frame with the script flag, then goes on at `to`.
-uint16_t flagged(KitScript *s, const std::vector<uint16_t> &frames, uint16_t last, uint16_t to)
-{
+uint16_t flagged(KitScript *s, const std::vector<uint16_t> &frames, uint16_t last, uint16_t to) {
     std::vector<uint16_t> all = frames;
     all.push_back(static_cast<uint16_t>(last | KIT_SCRIPT_FLAG));
     return sequence(s, all, to);
@@ -189,73 +164,72 @@ uint16_t flagged(KitScript *s, const std::vector<uint16_t> &frames, uint16_t las
 
 // The creatures' scripts. A behaviour steps from one sequence to the next (waiting, moving, and
 // so on) in the order written here; the first frame of each creature is where its script starts.
-KitScript creature_scripts()
-{
+KitScript creature_scripts() {
     KitScript s;
     sequence(&s, held({DEMO_SNAPPER, DEMO_SNAPPER + 1, DEMO_SNAPPER + 2, DEMO_SNAPPER + 3}, 4));
-    sequence(&s, held({DEMO_HOPPER, DEMO_HOPPER + 1}, 6));                 // waits
-    sequence(&s, held({DEMO_HOPPER + 2}, 1));                              // rises
-    sequence(&s, held({DEMO_HOPPER + 2, DEMO_HOPPER + 3}, 4));             // falls
-    sequence(&s, held({DEMO_HOPPER + 3}, 1));                              // rests
+    sequence(&s, held({DEMO_HOPPER, DEMO_HOPPER + 1}, 6));      // waits
+    sequence(&s, held({DEMO_HOPPER + 2}, 1));                   // rises
+    sequence(&s, held({DEMO_HOPPER + 2, DEMO_HOPPER + 3}, 4));  // falls
+    sequence(&s, held({DEMO_HOPPER + 3}, 1));                   // rests
     uint16_t watch = sequence(&s, held({DEMO_SPITTER, DEMO_SPITTER + 1}, 8));
     {
-        std::vector<uint16_t> aim = held({DEMO_SPITTER + 3}, 6);            // aims, spits, watches again
+        std::vector<uint16_t> aim = held({DEMO_SPITTER + 3}, 6);  // aims, spits, watches again
         s.words.insert(s.words.end(), aim.begin(), aim.end());
-        kit_script_shot_frame(&s, DEMO_SPITTER + 2, 40, 10);                // the pellet is sprite 40
+        kit_script_shot_frame(&s, DEMO_SPITTER + 2, 40, 10);  // the pellet is sprite 40
         uint16_t jump_at = address_of_next(s);
         s.words.push_back(static_cast<uint16_t>(watch - jump_at));
     }
-    sequence(&s, held({DEMO_BUZZER, DEMO_BUZZER + 1}, 3));                 // hovers
-    sequence(&s, held({DEMO_BUZZER + 2, DEMO_BUZZER + 3}, 3));             // dives
-    sequence(&s, held({DEMO_BUZZER, DEMO_BUZZER + 1}, 2));                 // climbs back
-    sequence(&s, held({DEMO_BOUNCER, DEMO_BOUNCER + 1}, 5));               // sits
-    sequence(&s, held({DEMO_BOUNCER + 2, DEMO_BOUNCER + 3}, 4));           // in the air
+    sequence(&s, held({DEMO_BUZZER, DEMO_BUZZER + 1}, 3));        // hovers
+    sequence(&s, held({DEMO_BUZZER + 2, DEMO_BUZZER + 3}, 3));    // dives
+    sequence(&s, held({DEMO_BUZZER, DEMO_BUZZER + 1}, 2));        // climbs back
+    sequence(&s, held({DEMO_BOUNCER, DEMO_BOUNCER + 1}, 5));      // sits
+    sequence(&s, held({DEMO_BOUNCER + 2, DEMO_BOUNCER + 3}, 4));  // in the air
     sequence(&s, held({DEMO_BEETLE, DEMO_BEETLE + 1, DEMO_BEETLE + 2, DEMO_BEETLE + 3}, 5));
-    sequence(&s, held({DEMO_RAM}, 4));                                     // waits
-    uint16_t run = sequence(&s, held({DEMO_RAM + 1, DEMO_RAM + 2}, 3));    // runs
-    flagged(&s, held({DEMO_RAM}, 4), DEMO_RAM, run);                       // butts, then runs on
+    sequence(&s, held({DEMO_RAM}, 4));                                                // waits
+    uint16_t run = sequence(&s, held({DEMO_RAM + 1, DEMO_RAM + 2}, 3));               // runs
+    flagged(&s, held({DEMO_RAM}, 4), DEMO_RAM, run);                                  // butts, then runs on
     sequence(&s, held({DEMO_BOSS, DEMO_BOSS + 1, DEMO_BOSS + 2, DEMO_BOSS + 3}, 6));  // crouches, watching
-    sequence(&s, held({DEMO_BOSS + 4, DEMO_BOSS + 5}, 5));                 // leaps
-    sequence(&s, held({DEMO_BOSS + 6, DEMO_BOSS + 5}, 5));                 // comes down
-    sequence(&s, held({DEMO_BOSS + 7}, 1));                                // lands
+    sequence(&s, held({DEMO_BOSS + 4, DEMO_BOSS + 5}, 5));                            // leaps
+    sequence(&s, held({DEMO_BOSS + 6, DEMO_BOSS + 5}, 5));                            // comes down
+    sequence(&s, held({DEMO_BOSS + 7}, 1));                                           // lands
     sequence(&s, held({DEMO_SPIKY}, 1));
 
-    sequence(&s, held({DEMO_FROG, DEMO_FROG + 1}, 8));                     // croaks
-    sequence(&s, held({DEMO_FROG + 2}, 1));                                // leaps up
-    sequence(&s, held({DEMO_FROG + 3}, 1));                                // drops back
-    sequence(&s, held({DEMO_FIREFISH, DEMO_FIREFISH + 1}, 4));             // swims in the lava
-    sequence(&s, held({DEMO_FIREFISH + 2}, 1));                            // leaps
-    sequence(&s, held({DEMO_FIREFISH + 3}, 1));                            // falls back
-    sequence(&s, held({DEMO_BAT, DEMO_BAT + 1}, 3));                       // flutters
-    sequence(&s, held({DEMO_BAT + 2, DEMO_BAT + 3}, 2));                   // swoops
-    sequence(&s, held({DEMO_BAT, DEMO_BAT + 1}, 2));                       // climbs back
-    sequence(&s, held({DEMO_MOLE, DEMO_MOLE + 1}, 10));                    // peeks out of its hole
-    sequence(&s, held({DEMO_MOLE + 2, DEMO_MOLE + 3}, 4));                 // trots along
-    sequence(&s, held({DEMO_CLOCKWORK, DEMO_CLOCKWORK + 1}, 10));          // stands wound down
-    uint16_t march = sequence(&s, held({DEMO_CLOCKWORK + 2, DEMO_CLOCKWORK + 1}, 4));  // marches
+    sequence(&s, held({DEMO_FROG, DEMO_FROG + 1}, 8));                                      // croaks
+    sequence(&s, held({DEMO_FROG + 2}, 1));                                                 // leaps up
+    sequence(&s, held({DEMO_FROG + 3}, 1));                                                 // drops back
+    sequence(&s, held({DEMO_FIREFISH, DEMO_FIREFISH + 1}, 4));                              // swims in the lava
+    sequence(&s, held({DEMO_FIREFISH + 2}, 1));                                             // leaps
+    sequence(&s, held({DEMO_FIREFISH + 3}, 1));                                             // falls back
+    sequence(&s, held({DEMO_BAT, DEMO_BAT + 1}, 3));                                        // flutters
+    sequence(&s, held({DEMO_BAT + 2, DEMO_BAT + 3}, 2));                                    // swoops
+    sequence(&s, held({DEMO_BAT, DEMO_BAT + 1}, 2));                                        // climbs back
+    sequence(&s, held({DEMO_MOLE, DEMO_MOLE + 1}, 10));                                     // peeks out of its hole
+    sequence(&s, held({DEMO_MOLE + 2, DEMO_MOLE + 3}, 4));                                  // trots along
+    sequence(&s, held({DEMO_CLOCKWORK, DEMO_CLOCKWORK + 1}, 10));                           // stands wound down
+    uint16_t march = sequence(&s, held({DEMO_CLOCKWORK + 2, DEMO_CLOCKWORK + 1}, 4));       // marches
     flagged(&s, held({DEMO_CLOCKWORK + 3, DEMO_CLOCKWORK}, 5), DEMO_CLOCKWORK + 3, march);  // winds its key
     flagged(&s, held({DEMO_CLOCKWORK, DEMO_CLOCKWORK + 3}, 8), DEMO_CLOCKWORK, march);      // a long wind
-    sequence(&s, held({DEMO_BEAR, DEMO_BEAR + 1}, 12));                    // sleeps
-    sequence(&s, held({DEMO_BEAR + 2, DEMO_BEAR + 3}, 6));                 // sits up, sniffing
-    sequence(&s, held({DEMO_BEAR + 4, DEMO_BEAR + 5}, 3));                 // charges
-    sequence(&s, held({DEMO_ARCHER, DEMO_ARCHER + 1}, 8));                 // keeps watch
-    sequence(&s, held({DEMO_ARCHER + 2, DEMO_ARCHER + 3}, 4));             // walks
+    sequence(&s, held({DEMO_BEAR, DEMO_BEAR + 1}, 12));                                     // sleeps
+    sequence(&s, held({DEMO_BEAR + 2, DEMO_BEAR + 3}, 6));                                  // sits up, sniffing
+    sequence(&s, held({DEMO_BEAR + 4, DEMO_BEAR + 5}, 3));                                  // charges
+    sequence(&s, held({DEMO_ARCHER, DEMO_ARCHER + 1}, 8));                                  // keeps watch
+    sequence(&s, held({DEMO_ARCHER + 2, DEMO_ARCHER + 3}, 4));                              // walks
     {
-        uint16_t first = address_of_next(s);                               // whirls the sling, lets fly
+        uint16_t first = address_of_next(s);  // whirls the sling, lets fly
         std::vector<uint16_t> whirl = held({DEMO_ARCHER + 4}, 6);
         s.words.insert(s.words.end(), whirl.begin(), whirl.end());
-        kit_script_shot_frame(&s, DEMO_ARCHER + 5, 41, 14);                 // the stone is sprite 41
+        kit_script_shot_frame(&s, DEMO_ARCHER + 5, 41, 14);  // the stone is sprite 41
         uint16_t jump_at = address_of_next(s);
         s.words.push_back(static_cast<uint16_t>(first - jump_at));
     }
-    sequence(&s, held({DEMO_GOLEM}, 1));                                   // a boulder at rest
+    sequence(&s, held({DEMO_GOLEM}, 1));                                                      // a boulder at rest
     sequence(&s, held({DEMO_GOLEM + 1, DEMO_GOLEM + 2, DEMO_GOLEM + 3, DEMO_GOLEM + 2}, 4));  // rolls
-    sequence(&s, held({DEMO_CLOUD, DEMO_CLOUD + 1}, 8));                   // drifts
-    sequence(&s, {43});                                  // what it lets fall: a raindrop (sprite 43)
+    sequence(&s, held({DEMO_CLOUD, DEMO_CLOUD + 1}, 8));                                      // drifts
+    sequence(&s, {43});  // what it lets fall: a raindrop (sprite 43)
     sequence(&s, held({DEMO_WISP, DEMO_WISP + 1, DEMO_WISP + 2, DEMO_WISP + 1}, 3));
     sequence(&s, held({DEMO_THORN, DEMO_THORN + 1, DEMO_THORN + 2, DEMO_THORN + 1}, 6));
     {
-        std::vector<uint16_t> owl = held({DEMO_OWL}, 24);                  // watches, and blinks
+        std::vector<uint16_t> owl = held({DEMO_OWL}, 24);  // watches, and blinks
         std::vector<uint16_t> blink = held({DEMO_OWL + 1}, 3);
         owl.insert(owl.end(), blink.begin(), blink.end());
         sequence(&s, owl);
@@ -265,40 +239,39 @@ KitScript creature_scripts()
 
 }  // namespace
 
-bool demo_world_tables(KitImage *image)
-{
+bool demo_world_tables(KitImage *image) {
     // The hero's animations, one list per action (see the hero pictures in demo_art.cpp).
     std::array<std::vector<int16_t>, 30> hero = {
-        kit_loop({0}),                                 // 0 stand
-        kit_loop({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}),  // 1 walk
-        kit_loop({10}),                                // 2 jump
-        kit_loop({7, 7, 7, 8, 8, 8}),                  // 3 crawl
-        kit_loop({5}),                                 // 4 skid
-        kit_loop({9}),                                 // 5 crouch
-        kit_loop({12, 12, 12, 17, 17, 17}),            // 6 climb
-        kit_loop({11}),                                // 7 pick up
-        kit_loop({10}),                                // 8 throw
-        kit_loop({28}),                                // 9 stand, sneaking
-        kit_loop({28, 28, 28, 28, 1, 1, 1, 1}),        // 10 sneak
-        kit_loop({16, 16, 16, 16, 19, 19, 19, 19}),    // 11 stunned
-        kit_loop({18}),                                // 12 knocked back
-        kit_loop({15}),                                // 13 knocked back far
-        kit_loop({0}),                                 // 14
-        kit_loop({0}),                                 // 15
-        kit_loop({20}),                                // 16 stand, carrying
+        kit_loop({0}),                                               // 0 stand
+        kit_loop({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}),              // 1 walk
+        kit_loop({10}),                                              // 2 jump
+        kit_loop({7, 7, 7, 8, 8, 8}),                                // 3 crawl
+        kit_loop({5}),                                               // 4 skid
+        kit_loop({9}),                                               // 5 crouch
+        kit_loop({12, 12, 12, 17, 17, 17}),                          // 6 climb
+        kit_loop({11}),                                              // 7 pick up
+        kit_loop({10}),                                              // 8 throw
+        kit_loop({28}),                                              // 9 stand, sneaking
+        kit_loop({28, 28, 28, 28, 1, 1, 1, 1}),                      // 10 sneak
+        kit_loop({16, 16, 16, 16, 19, 19, 19, 19}),                  // 11 stunned
+        kit_loop({18}),                                              // 12 knocked back
+        kit_loop({15}),                                              // 13 knocked back far
+        kit_loop({0}),                                               // 14
+        kit_loop({0}),                                               // 15
+        kit_loop({20}),                                              // 16 stand, carrying
         kit_loop({25, 25, 25, 20, 20, 20, 22, 22, 22, 20, 20, 20}),  // 17 walk, carrying
-        kit_loop({21}),                                // 18 jump, carrying
-        kit_loop({25, 25, 25, 22, 22, 22}),            // 19 crawl keys, carrying
-        kit_loop({20}),                                // 20
-        kit_loop({23}),                                // 21 crouch, carrying
-        kit_loop({26}),                                // 22 climb, carrying
-        kit_loop({23}),                                // 23 put down
-        kit_loop({24}),                                // 24 throw
-        kit_loop({20}),                                // 25
-        kit_loop({20}),                                // 26
-        kit_loop({16, 16, 16, 16, 19, 19, 19, 19}),    // 27 stunned, carrying
-        kit_loop({27}),                                // 28 knocked back, carrying
-        kit_loop({27}),                                // 29
+        kit_loop({21}),                                              // 18 jump, carrying
+        kit_loop({25, 25, 25, 22, 22, 22}),                          // 19 crawl keys, carrying
+        kit_loop({20}),                                              // 20
+        kit_loop({23}),                                              // 21 crouch, carrying
+        kit_loop({26}),                                              // 22 climb, carrying
+        kit_loop({23}),                                              // 23 put down
+        kit_loop({24}),                                              // 24 throw
+        kit_loop({20}),                                              // 25
+        kit_loop({20}),                                              // 26
+        kit_loop({16, 16, 16, 16, 19, 19, 19, 19}),                  // 27 stunned, carrying
+        kit_loop({27}),                                              // 28 knocked back, carrying
+        kit_loop({27}),                                              // 29
     };
     bool ok = kit_put_hero_animations(image, hero);
     ok = ok && kit_put_script(image, creature_scripts());
@@ -307,8 +280,7 @@ bool demo_world_tables(KitImage *image)
     std::array<uint8_t, 255> carry;
     carry.fill(0xFF);
     auto family = [&](uint16_t first, int count, uint8_t value) {
-        for (int i = 0; i < count; ++i)
-            carry[first + i] = value;
+        for (int i = 0; i < count; ++i) carry[first + i] = value;
     };
     family(DEMO_SNAPPER, 4, 0x00);
     family(DEMO_HOPPER, 4, 0x22);
@@ -325,10 +297,8 @@ bool demo_world_tables(KitImage *image)
     family(DEMO_THORN, 4, 0x0F);
     std::array<uint16_t, 7> carried{};
     std::array<uint16_t, 6> falling{};
-    for (int i = 0; i < 7; ++i)
-        carried[i] = static_cast<uint16_t>(DEMO_CARRIED_FORMS + i);
-    for (int i = 0; i < 6; ++i)
-        falling[i] = static_cast<uint16_t>(DEMO_FALLING_FORMS + i);
+    for (int i = 0; i < 7; ++i) carried[i] = static_cast<uint16_t>(DEMO_CARRIED_FORMS + i);
+    for (int i = 0; i < 6; ++i) falling[i] = static_cast<uint16_t>(DEMO_FALLING_FORMS + i);
     ok = ok && kit_put_carry_tables(image, carry, carried, falling);
     const std::pair<uint16_t, uint16_t> bosses[] = {{DEMO_BOSS, 8}};
     ok = ok && kit_put_bosses(image, bosses);
@@ -342,8 +312,7 @@ bool demo_world_tables(KitImage *image)
     // meeting a heart circles above them.
     const int16_t walk_a[] = {343, 343, 344, 344, 343, 343, 345, 345, -16};
     const int16_t walk_b[] = {337, 337, 337, 338, 338, 338, 339, 339, 339, 340, 340, 340, -24};
-    const int16_t meeting[] = {347, 347, 348, 348, 349, 349, 350, 350, 351,
-                               351, 352, 352, 353, 353, 354, 354, -32};
+    const int16_t meeting[] = {347, 347, 348, 348, 349, 349, 350, 350, 351, 351, 352, 352, 353, 353, 354, 354, -32};
     std::vector<std::pair<uint8_t, uint8_t>> path;
     for (int k = 0; k < 18; ++k) {
         double a = k * 2 * 3.14159265358979 / 18;

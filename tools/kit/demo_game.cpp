@@ -12,23 +12,18 @@ namespace {
 // 15, which no stream of the demo plays. Those two entries are made to point at the two songs'
 // first streams (the speaker plays a song's first stream): the music is placed once on a copy of
 // the image to learn where those streams go, then for real with the entries set.
-bool put_music(KitImage *image)
-{
+bool put_music(KitImage *image) {
     KitMusic music = demo_music();
     KitMusic probe_music = music;
     probe_music.songs[0].speaker = false;
     probe_music.songs[1].speaker = false;
     auto probe = std::make_unique<KitImage>(*image);
-    if (!kit_put_music(probe.get(), probe_music))
-        return false;
-    auto word = [&](uint32_t at) {
-        return static_cast<uint16_t>(probe->bytes[at] | (probe->bytes[at + 1] << 8));
-    };
+    if (!kit_put_music(probe.get(), probe_music)) return false;
+    auto word = [&](uint32_t at) { return static_cast<uint16_t>(probe->bytes[at] | (probe->bytes[at + 1] << 8)); };
     constexpr uint32_t CHANNEL_LISTS = 0x515, CHANNEL_LISTS_END = 0x675;
     uint32_t at = CHANNEL_LISTS;
     uint16_t first[2] = {word(at), 0};
-    while (at < CHANNEL_LISTS_END && word(at) != 0xFFFF)
-        at += 2;
+    while (at < CHANNEL_LISTS_END && word(at) != 0xFFFF) at += 2;
     first[1] = word(at + 2);
     if (first[0] == 0xFFFF || first[1] == 0xFFFF) {
         SDL_Log("kit: songs 0 and 1 need a stream each");
@@ -41,8 +36,7 @@ bool put_music(KitImage *image)
 
 }  // namespace
 
-bool demo_build(DemoGame *game)
-{
+bool demo_build(DemoGame *game) {
     game->files.clear();
     game->image = KitImage{};
     KitImage *image = &game->image;
@@ -59,16 +53,13 @@ bool demo_build(DemoGame *game)
     ok = ok && demo_levels(image, &game->files);
     ok = ok && demo_world_tables(image);
     ok = ok && put_music(image);
-    for (DemoFile &f : demo_pictures())
-        game->files.push_back(std::move(f));
+    for (DemoFile &f : demo_pictures()) game->files.push_back(std::move(f));
     if (!ok)
-        SDL_Log("kit: the demo game could not be built%s%s", image->error.empty() ? "" : ": ",
-                image->error.c_str());
+        SDL_Log("kit: the demo game could not be built%s%s", image->error.empty() ? "" : ": ", image->error.c_str());
     return ok;
 }
 
-bool demo_write(const char *dir)
-{
+bool demo_write(const char *dir) {
     DemoGame *game = new DemoGame;  // the image tables are large: keep them off the stack
     bool ok = demo_build(game);
     if (ok && !SDL_CreateDirectory(dir)) {

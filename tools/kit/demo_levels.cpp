@@ -14,27 +14,30 @@ namespace {
 // '+' energy. Objects: 'x' crate, 'O' ball, 's' spring, 'u' the shade, 'n' heavy stone, 'e' 'E'
 // shells to kick, 'g' the glow stone. 'P' is where Vokle starts, 'Z' the finish.
 constexpr KitLegendEntry TILES[] = {
-    {'.', 0},  {'G', 1},  {'#', 2},  {'S', 3},  {'=', 4},  {'-', 5},  {'m', 6},  {'w', 7},
-    {'i', 8},  {'H', 9},  {'^', 10}, {'L', 11}, {'a', 14}, {'v', 15}, {'_', 16}, {'b', 20},
-    {'f', 21}, {'c', 22}, {'C', 23}, {'k', 24}, {'>', 25}, {'F', 26}, {'|', 27}, {'D', 28},
-    {'K', 29}, {'y', 30}, {'t', 31}, {'q', 34},
+    {'.', 0},  {'G', 1},  {'#', 2},  {'S', 3},  {'=', 4},  {'-', 5},  {'m', 6},  {'w', 7},  {'i', 8},  {'H', 9},
+    {'^', 10}, {'L', 11}, {'a', 14}, {'v', 15}, {'_', 16}, {'b', 20}, {'f', 21}, {'c', 22}, {'C', 23}, {'k', 24},
+    {'>', 25}, {'F', 26}, {'|', 27}, {'D', 28}, {'K', 29}, {'y', 30}, {'t', 31}, {'q', 34},
 };
-struct BonusSymbol { char symbol; uint8_t tile; };
+struct BonusSymbol {
+    char symbol;
+    uint8_t tile;
+};
 constexpr BonusSymbol BONUSES[] = {
     {'$', 240}, {'*', 241}, {'!', 248}, {'?', 250}, {'%', 251}, {'+', 253},
 };
-struct ObjectSymbol { char symbol; uint16_t sprite; };
+struct ObjectSymbol {
+    char symbol;
+    uint16_t sprite;
+};
 constexpr uint16_t ANIMATED = 0x2000;
 constexpr ObjectSymbol OBJECTS[] = {
-    {'x', 38}, {'O', 39}, {'s', 55 | ANIMATED}, {'u', 49}, {'n', 73}, {'e', 83}, {'E', 94},
-    {'g', 56 | ANIMATED},
+    {'x', 38}, {'O', 39}, {'s', 55 | ANIMATED}, {'u', 49}, {'n', 73}, {'e', 83}, {'E', 94}, {'g', 56 | ANIMATED},
 };
 
 // Reads a text map: tiles by the legend; '$' and friends become bonus records over the sky,
 // objects stand on the bottom of their cell, 'P' is where Vokle starts and 'Z' the finish
 // (Vokle's feet in that cell's bottom row, or one cell to the right, finish the level).
-bool read_map(KitLevel *level, std::vector<std::string_view> rows)
-{
+bool read_map(KitLevel *level, std::vector<std::string_view> rows) {
     std::vector<std::string> plain;
     for (size_t r = 0; r < rows.size(); ++r) {
         std::string row(rows[r]);
@@ -51,15 +54,13 @@ bool read_map(KitLevel *level, std::vector<std::string_view> rows)
             } else {
                 special = false;
                 for (const BonusSymbol &b : BONUSES)
-                    if (b.symbol == ch)
-                        special = kit_level_add_bonus(level, b.tile, 0, col, rw);
+                    if (b.symbol == ch) special = kit_level_add_bonus(level, b.tile, 0, col, rw);
                 for (const ObjectSymbol &o : OBJECTS)
                     if (o.symbol == ch)
                         special = kit_level_add_object(level, o.sprite, static_cast<uint16_t>(c * 16 + 8),
                                                        static_cast<uint16_t>((r + 1) * 16));
             }
-            if (special)
-                row[c] = '.';
+            if (special) row[c] = '.';
         }
         plain.push_back(row);
     }
@@ -67,8 +68,7 @@ bool read_map(KitLevel *level, std::vector<std::string_view> rows)
     return kit_level_map_from_text(level, views, TILES);
 }
 
-KitLevel base_level(const std::array<std::array<uint8_t, 256>, 256> &tiles)
-{
+KitLevel base_level(const std::array<std::array<uint8_t, 256>, 256> &tiles) {
     KitLevel level;
     level.tiles = tiles;
     demo_tile_classes(&level);
@@ -80,17 +80,16 @@ constexpr int at_x(int column) { return column * 16 + 8; }
 constexpr int at_y(int row) { return (row + 1) * 16; }
 
 // The camera may show the whole map: its last row and the column 20 before its right edge.
-void camera_limits(KitLevel *level, int columns)
-{
+void camera_limits(KitLevel *level, int columns) {
     level->camera_row_limit = static_cast<uint16_t>(level->rows);
     level->camera_column_limit = static_cast<uint16_t>(columns > 20 ? columns - 20 : 0);
 }
 
 // 1. The meadow: walking and jumping, bonuses, a spring, a crate to climb on, a ladder, a
 // checkpoint, a ball to throw, planks over spikes, and a door to a hidden room with the code.
-bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files)
-{
+bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
     KitLevel level = base_level(tiles);
+    // clang-format off
     bool ok = read_map(&level, {
         "SS...........................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
         "SS...........................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
@@ -109,6 +108,7 @@ bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
         "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x...################...!..O...........b...........................D...+....|Z..>...SSS...?....+...D..SSSSSSSSSSSSS",
         "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGGGGGGSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
     });
+    // clang-format on
     camera_limits(&level, 141);  // the hidden room stays out of sight
     // The first enemy: a snapper that walks to and fro on the wide meadow.
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(21), at_y(14), DEMO_SNAPPER, 1, 40, 50));
@@ -118,8 +118,7 @@ bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     // The door to the hidden room and back.
     ok = ok && kit_level_add_gate(&level, {124, 15, 140, 2, 146, 15, true});
     ok = ok && kit_level_add_gate(&level, {156, 15, 114, 2, 125, 15, false});
-    if (!ok)
-        return false;
+    if (!ok) return false;
     files->push_back({"LEVEL3.SQZ", kit_level_file(level), SqzMethod::lzw});
     return true;
 }
@@ -127,9 +126,9 @@ bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
 // 2. The marsh: slippery moss, a beetle to carry off and throw, a thorn plant that only a throw
 // clears, a rope bridge over a frog, lifts over acid, a tunnel to crawl through, a bouncer, and a
 // well to go down by dropping through its rope bridges.
-bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files)
-{
+bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
     KitLevel level = base_level(tiles);
+    // clang-format off
     bool ok = read_map(&level, {
         "SS..................................................................................................................................................................................",
         "SS.....................................................cC...................................................................................cC......................................",
@@ -150,6 +149,7 @@ bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
         "SS..P..f....#############.x..........*.*...####.....+....==###......................######.......$...$...$....!.......####.......####.HSS......................#..........##########",
         "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGaaaaaaaaaaaaaaaaaaaaaaGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGaaaaaaaaaaGGGGGGGGGG",
     });
+    // clang-format on
     camera_limits(&level, 180);
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(18), at_y(14), DEMO_BEETLE, 1, 40, 40));
     ok = ok && kit_level_add_enemy(&level, demo_still(at_x(34), at_y(16), DEMO_THORN, 40, 16));
@@ -158,8 +158,7 @@ bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     ok = ok && kit_level_add_enemy(&level, demo_bouncer(at_x(125), at_y(16), DEMO_BOUNCER, 10, 20, 50));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 160, 62 * 16, 14 * 16, 1});
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 64, 170 * 16 - 32, 16 * 16, 3});
-    if (!ok)
-        return false;
+    if (!ok) return false;
     files->push_back({"LEVEL1.SQZ", kit_level_file(level), SqzMethod::huffman});
     return true;
 }
@@ -167,9 +166,9 @@ bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
 // 3. The ice caves: ice and wet rock, a shell to kick, a spitter, a bat, a corridor under
 // stalactites where a jump is the end, lifts up and down, a sleeping bear to sneak past, a mole
 // that paces its run, and a secret in the wall of the last shaft.
-bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files)
-{
+bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
     KitLevel level = base_level(tiles);
+    // clang-format off
     bool ok = read_map(&level, {
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
@@ -192,6 +191,7 @@ bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     });
+    // clang-format on
     camera_limits(&level, 176);
     ok = ok && kit_level_add_enemy(&level, demo_shooter(at_x(46), at_y(16), DEMO_SPITTER, 60, 160, 40));
     ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(58), 216, DEMO_BAT, 1, 48, 56, 40, 6));
@@ -200,8 +200,7 @@ bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     // Up from the ice to the gallery, and down again at its far end.
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 112, 86 * 16, 17 * 16, 0});
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 112, 153 * 16, 10 * 16, 2});
-    if (!ok)
-        return false;
+    if (!ok) return false;
     files->push_back({"LEVEL5.SQZ", kit_level_file(level), SqzMethod::lzw});
     return true;
 }
@@ -209,9 +208,9 @@ bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
 // 4. The tower: a lava pool with a firefish, a ladder, a ram to deal with (a crate, or carry it
 // off from behind), a spring up through the planks, a lift to the top under a smoke cloud, and
 // the shade that opens when thrown up and carries Vokle gliding down over the lava lake.
-bool cinder_tower(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files)
-{
+bool cinder_tower(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
     KitLevel level = base_level(tiles);
+    // clang-format off
     bool ok = read_map(&level, {
         "SS............................................................SS",
         "SS............................................................SS",
@@ -250,13 +249,13 @@ bool cinder_tower(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
         "SSSSSSSSSLLLLLLLLLLLLSSSSSSSSSSLLLLLLLLLLLLLLLLLLLLLSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     });
+    // clang-format on
     camera_limits(&level, 64);
     ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(14), 552, DEMO_FIREFISH, 1, 40, 64, 40, 4));
     ok = ok && kit_level_add_enemy(&level, demo_chaser(at_x(8), at_y(25), DEMO_RAM, 2, 120, 60));
     ok = ok && kit_level_add_enemy(&level, demo_dropper(at_x(24), 104, DEMO_CLOUD, 24, 40, 80, 40));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 176, 13 * 16, 21 * 16, 0});
-    if (!ok)
-        return false;
+    if (!ok) return false;
     files->push_back({"LEVEL7.SQZ", kit_level_file(level), SqzMethod::huffman});
     return true;
 }
@@ -265,9 +264,9 @@ bool cinder_tower(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
 // clockwork soldier, a boulder that rolls its run, a beam to crawl under, a wisp that guards its
 // post, a spring up to a ledge door, and a long last room. The password table gives level 5 the
 // code of level 2, so this level shows no code.
-bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files)
-{
+bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
     KitLevel level = base_level(tiles);
+    // clang-format off
     bool ok = read_map(&level, {
         "################################################################################################################",
         "################################################################################################################",
@@ -304,6 +303,7 @@ bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
         "################################################################################################################",
         "################################################################################################################",
     });
+    // clang-format on
     camera_limits(&level, 112);
     ok = ok && kit_level_add_enemy(&level, demo_timed_walker(at_x(20), at_y(9), DEMO_CLOCKWORK, 1, 120, 40));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(66), at_y(9), DEMO_GOLEM, 2, 60, 14));
@@ -314,8 +314,7 @@ bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     ok = ok && kit_level_add_gate(&level, {38, 10, 44, 2, 46, 10, false});
     ok = ok && kit_level_add_gate(&level, {98, 10, 84, 12, 96, 22, false});
     ok = ok && kit_level_add_gate(&level, {5, 18, 0, 21, 6, 32, false});
-    if (!ok)
-        return false;
+    if (!ok) return false;
     files->push_back({"LEVELC.SQZ", kit_level_file(level), SqzMethod::lzw});
     return true;
 }
@@ -324,9 +323,9 @@ bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
 // carry it up a ladder, past a slinger (throw the stone at him and pick it up again), save it at
 // the checkpoint, roll it through a tunnel too low to carry it in, ride the lift with it over the
 // spikes, and bring it past the wisp and another slinger to the altar.
-bool glow_temple(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files)
-{
+bool glow_temple(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
     KitLevel level = base_level(tiles);
+    // clang-format off
     bool ok = read_map(&level, {
         "SS..................................................................................................................................................SS",
         "SS....................................................................cC............................................................................SS",
@@ -349,23 +348,23 @@ bool glow_temple(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     });
+    // clang-format on
     camera_limits(&level, 150);
     ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(45), at_y(9), DEMO_ARCHER, 1, 160, 30, 40));
     ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(125), 128, DEMO_WISP, 1, 1, 64, 48, 40));
     ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(132), at_y(9), DEMO_ARCHER, 1, 120, 30, 40));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(14), at_y(17), DEMO_SPIKY, 1, 32, 40, 1));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 160, 89 * 16, 10 * 16, 1});
-    if (!ok)
-        return false;
+    if (!ok) return false;
     files->push_back({"LEVEL9.SQZ", kit_level_file(level), SqzMethod::huffman});
     return true;
 }
 
 // 7. The Grumbold's hall (letter g, the last level): one screen, the boss that leaps at Vokle,
 // crates and balls to throw at it (a ball comes back), and when it falls the final scene.
-bool grumbold(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files)
-{
+bool grumbold(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
     KitLevel level = base_level(tiles);
+    // clang-format off
     bool ok = read_map(&level, {
         "SSSSSSSSSSSSSSSSSSSSSSSSSSS",
         "S....................SSSSSS",
@@ -380,28 +379,26 @@ bool grumbold(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vecto
         "S.Px..O........O..xZ.SSSSSS",
         "SGGGGGGGGGGGGGGGGGGGGSSSSSS",
     });
+    // clang-format on
     camera_limits(&level, 0);
     ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(14), at_y(10), DEMO_BOSS, 2, 240, 40, 60));
-    if (!ok)
-        return false;
+    if (!ok) return false;
     files->push_back({"LEVELG.SQZ", kit_level_file(level), SqzMethod::lzw});
     return true;
 }
 
 }  // namespace
 
-bool demo_levels(KitImage *image, std::vector<DemoFile> *files)
-{
+bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
     auto tiles = demo_tiles();
     if (!green_hollow(tiles, files) || !willow_marsh(tiles, files) || !frost_caves(tiles, files) ||
-        !cinder_tower(tiles, files) || !deep_warren(tiles, files) ||
-        !glow_temple(tiles, files) || !grumbold(tiles, files))
+        !cinder_tower(tiles, files) || !deep_warren(tiles, files) || !glow_temple(tiles, files) ||
+        !grumbold(tiles, files))
         return false;
     // The row count the level list gives each level is its file's.
     auto rows = [&](const char *name) {
         for (const DemoFile &f : *files)
-            if (f.name == name)
-                return static_cast<uint8_t>((f.data.size() - 35828) / 256);
+            if (f.name == name) return static_cast<uint8_t>((f.data.size() - 35828) / 256);
         return uint8_t{0};
     };
     // In play order: letters 3, 1, 5, 7, c, 9 (whose finish wants the glow stone carried) and g

@@ -18,8 +18,7 @@ constexpr KitInstrument SNARE = {0xF8, 0x56, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0}
 constexpr KitInstrument HIHAT = {0xF9, 0xB5, 0x03, 0x01, 0x00, 0, 0, 0, 0, 0, 0};
 const std::vector<KitDrum> KIT = {{6, KICK}, {7, SNARE}, {10, HIHAT}};
 
-KitSong jingle(std::string melody, std::string bass, uint8_t tempo, bool speaker = true)
-{
+KitSong jingle(std::string melody, std::string bass, uint8_t tempo, bool speaker = true) {
     KitSong s;
     s.instruments = {LEAD, BASS};
     s.channels = {"I0 V14 " + melody, "I1 V12 " + bass};
@@ -29,8 +28,7 @@ KitSong jingle(std::string melody, std::string bass, uint8_t tempo, bool speaker
 }
 
 KitSong groove(std::vector<KitPhrase> phrases, std::string melody, std::string bass, std::string drums,
-               std::vector<KitInstrument> instruments, uint8_t tempo)
-{
+               std::vector<KitInstrument> instruments, uint8_t tempo) {
     KitSong s;
     s.instruments = std::move(instruments);
     s.drums = KIT;
@@ -60,8 +58,7 @@ constexpr std::array<KitInstrument, 14> EFFECTS = {{
 
 }  // namespace
 
-KitMusic demo_music()
-{
+KitMusic demo_music() {
     KitMusic m;
     m.fnumbers = kit_standard_fnumbers();
     m.divisors = kit_standard_divisors();
@@ -80,66 +77,49 @@ KitMusic demo_music()
     m.songs[7] = jingle("L4 e2 g e g L3 c3 end", "L3 c1 L2 g0 end", 0);
 
     // One tune for each level. 3 Green Hollow: a skipping tune in C.
-    m.songs[3] = groove(
-        {{"a", "L3 e2 g a g e c d e L2 d L3 c d e g a g e d L2 c r"},
-         {"b", "L3 a2 a g a c3 a2 g e L2 g L3 e g a c3 d c a2 g L2 c3 r"}},
-        "I0 V13 * @a @a @b @a loop",
-        "I1 V12 * [8 L3 c0 c1 g0 c1 ] [4 L3 f0 f1 c1 f1 ] [4 L3 c0 c1 g0 c1 ] loop",
-        "* [16 L3 c0 c2 c1 c2 ] loop", {LEAD, BASS}, 0);
+    m.songs[3] =
+        groove({{"a", "L3 e2 g a g e c d e L2 d L3 c d e g a g e d L2 c r"},
+                {"b", "L3 a2 a g a c3 a2 g e L2 g L3 e g a c3 d c a2 g L2 c3 r"}},
+               "I0 V13 * @a @a @b @a loop", "I1 V12 * [8 L3 c0 c1 g0 c1 ] [4 L3 f0 f1 c1 f1 ] [4 L3 c0 c1 g0 c1 ] loop",
+               "* [16 L3 c0 c2 c1 c2 ] loop", {LEAD, BASS}, 0);
     // 8 Willow Marsh: a darker line in A minor.
-    m.songs[8] = groove(
-        {{"a", "L3 a1 c2 e a g e L2 d# L3 e d c b1 L2 a1 e1"},
-         {"b", "L3 f2 e d c d e L2 f L3 e d c d L2 e r"}},
-        "I0 V13 * @a @a @b @a loop",
-        "I1 V12 * [8 L3 a0 a0 e0 a0 ] [4 L3 d0 d0 a0 d0 ] [4 L3 e0 e0 b0 e0 ] loop",
-        "* [16 L3 c0 c2 c1 c2 ] loop", {PLUCK, BASS}, 0);
+    m.songs[8] =
+        groove({{"a", "L3 a1 c2 e a g e L2 d# L3 e d c b1 L2 a1 e1"}, {"b", "L3 f2 e d c d e L2 f L3 e d c d L2 e r"}},
+               "I0 V13 * @a @a @b @a loop", "I1 V12 * [8 L3 a0 a0 e0 a0 ] [4 L3 d0 d0 a0 d0 ] [4 L3 e0 e0 b0 e0 ] loop",
+               "* [16 L3 c0 c2 c1 c2 ] loop", {PLUCK, BASS}, 0);
     // 10 Frostbite Caves: cold bells in E minor, slow.
-    m.songs[10] = groove(
-        {{"a", "L3 e2 g b e3 d b2 g a L2 b L3 a g L2 f# e"},
-         {"b", "L3 c3 b2 a g a b L2 e L3 d e f# g L1 e"}},
-        "I0 V13 * @a @b @a @b loop",
-        "I1 V11 * [4 L2 e0 b0 ] [2 L2 c1 g0 ] [2 L2 d1 a0 ] loop",
-        "* [16 L2 c0 c2 ] loop", {BELL, BASS}, 3);
+    m.songs[10] =
+        groove({{"a", "L3 e2 g b e3 d b2 g a L2 b L3 a g L2 f# e"}, {"b", "L3 c3 b2 a g a b L2 e L3 d e f# g L1 e"}},
+               "I0 V13 * @a @b @a @b loop", "I1 V11 * [4 L2 e0 b0 ] [2 L2 c1 g0 ] [2 L2 d1 a0 ] loop",
+               "* [16 L2 c0 c2 ] loop", {BELL, BASS}, 3);
     // 11 Cinder Tower: a driving climb in D minor.
-    m.songs[11] = groove(
-        {{"a", "L3 d2 f a f d f a d3 c a2 g f e f g a"},
-         {"b", "L3 a#2 a g f g a f d e f g a L2 d3 r"}},
-        "I0 V14 * @a @a @b @b loop",
-        "I1 V12 * [8 L3 d0 d1 ] [4 L3 a#0 a#1 ] [4 L3 a0 a1 ] loop",
-        "* [16 L3 c0 c2 c1 c2 ] loop", {BRASS, BASS}, 0);
+    m.songs[11] =
+        groove({{"a", "L3 d2 f a f d f a d3 c a2 g f e f g a"}, {"b", "L3 a#2 a g f g a f d e f g a L2 d3 r"}},
+               "I0 V14 * @a @a @b @b loop", "I1 V12 * [8 L3 d0 d1 ] [4 L3 a#0 a#1 ] [4 L3 a0 a1 ] loop",
+               "* [16 L3 c0 c2 c1 c2 ] loop", {BRASS, BASS}, 0);
     // 12 Deep Warren: a slow plod under the earth in C minor.
-    m.songs[12] = groove(
-        {{"a", "L2 c2 d# g f L3 d# d c d L2 d# c L1 g1"},
-         {"b", "L2 g#1 c2 d# c L3 d c b1 c2 L2 d g1 L1 c2"}},
-        "I0 V12 * @a @b loop",
-        "I1 V11 * [4 L1 c0 g0 ] [2 L1 g#0 d#0 ] [2 L1 g0 d0 ] loop",
-        "* [8 L2 c0 c2 c1 c2 ] loop", {ORGAN, BASS}, 2);
+    m.songs[12] =
+        groove({{"a", "L2 c2 d# g f L3 d# d c d L2 d# c L1 g1"}, {"b", "L2 g#1 c2 d# c L3 d c b1 c2 L2 d g1 L1 c2"}},
+               "I0 V12 * @a @b loop", "I1 V11 * [4 L1 c0 g0 ] [2 L1 g#0 d#0 ] [2 L1 g0 d0 ] loop",
+               "* [8 L2 c0 c2 c1 c2 ] loop", {ORGAN, BASS}, 2);
     // 13 The Glow Stone: a stately temple tune in G.
-    m.songs[13] = groove(
-        {{"a", "L3 g2 b d3 g f d b2 g L2 a L3 c3 a2 L2 f# d"},
-         {"b", "L3 e2 g b e3 d c b2 a L2 g L3 b d3 L1 g"}},
-        "I0 V13 * @a @b @a @b loop",
-        "I1 V12 * [4 L2 g0 d1 ] [2 L2 f0 c1 ] [2 L2 c1 g0 ] loop",
-        "* [16 L3 c0 c2 c2 c1 ] loop", {LEAD, BASS}, 3);
+    m.songs[13] =
+        groove({{"a", "L3 g2 b d3 g f d b2 g L2 a L3 c3 a2 L2 f# d"}, {"b", "L3 e2 g b e3 d c b2 a L2 g L3 b d3 L1 g"}},
+               "I0 V13 * @a @b @a @b loop", "I1 V12 * [4 L2 g0 d1 ] [2 L2 f0 c1 ] [2 L2 c1 g0 ] loop",
+               "* [16 L3 c0 c2 c2 c1 ] loop", {LEAD, BASS}, 3);
     // 14 The Grumbold: fast and restless.
     m.songs[14] = groove(
-        {{"a", "L4 e2 e f e d# e g e L4 e2 e f e d# e b1 e2"},
-         {"b", "L4 a2 g f e f e d c L4 d2 c b1 a1 b1 c2 d2 e2"}},
-        "I0 V14 * @a @a @b @a loop",
-        "I1 V12 * [16 L4 e0 e1 ] [8 L4 a0 a1 ] [8 L4 e0 e1 ] loop",
+        {{"a", "L4 e2 e f e d# e g e L4 e2 e f e d# e b1 e2"}, {"b", "L4 a2 g f e f e d c L4 d2 c b1 a1 b1 c2 d2 e2"}},
+        "I0 V14 * @a @a @b @a loop", "I1 V12 * [16 L4 e0 e1 ] [8 L4 a0 a1 ] [8 L4 e0 e1 ] loop",
         "* [32 L4 c0 c2 c1 c2 ] loop", {BRASS, BASS}, 0);
     // 9 the ending: slow and warm.
-    m.songs[9] = groove(
-        {{"a", "L2 e2 L3 f g L2 a g L3 f e L1 d L2 c L3 d e L2 f e L3 d c L1 c"}},
-        "I0 V13 * @a @a loop",
-        "I1 V11 * [2 L1 c0 a0 f0 g0 ] loop",
-        "* [16 L2 c0 c2 ] loop", {ORGAN, BASS}, 3);
+    m.songs[9] =
+        groove({{"a", "L2 e2 L3 f g L2 a g L3 f e L1 d L2 c L3 d e L2 f e L3 d c L1 c"}}, "I0 V13 * @a @a loop",
+               "I1 V11 * [2 L1 c0 a0 f0 g0 ] loop", "* [16 L2 c0 c2 ] loop", {ORGAN, BASS}, 3);
     // 15 the title and the menus.
-    m.songs[15] = groove(
-        {{"a", "L3 c2 g e g c3 g2 e g d2 a f a d3 a2 f a"},
-         {"b", "L3 e2 b g b e3 b2 g b L2 f2 a b d3 L1 c3"}},
-        "I0 V13 * @a @b loop",
-        "I1 V12 * [8 L3 c0 c1 ] [4 L3 d0 d1 ] [4 L3 g0 g1 ] loop",
-        "* [16 L3 c0 c2 c1 c2 ] loop", {BELL, BASS}, 0);
+    m.songs[15] =
+        groove({{"a", "L3 c2 g e g c3 g2 e g d2 a f a d3 a2 f a"}, {"b", "L3 e2 b g b e3 b2 g b L2 f2 a b d3 L1 c3"}},
+               "I0 V13 * @a @b loop", "I1 V12 * [8 L3 c0 c1 ] [4 L3 d0 d1 ] [4 L3 g0 g1 ] loop",
+               "* [16 L3 c0 c2 c1 c2 ] loop", {BELL, BASS}, 0);
     return m;
 }

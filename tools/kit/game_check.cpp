@@ -11,14 +11,12 @@
 
 namespace {
 
-uint16_t word_at(const uint8_t *image, uint32_t at)
-{
+uint16_t word_at(const uint8_t *image, uint32_t at) {
     return static_cast<uint16_t>(image[at & 0xFFFF] | (image[(at + 1) & 0xFFFF] << 8));
 }
 
 void fault(GameCheck *r, const char *format, ...) SDL_PRINTF_VARARG_FUNC(2);
-void fault(GameCheck *r, const char *format, ...)
-{
+void fault(GameCheck *r, const char *format, ...) {
     char text[256];
     va_list args;
     va_start(args, format);
@@ -28,8 +26,7 @@ void fault(GameCheck *r, const char *format, ...)
 }
 
 // Decodes a file of the game directory; a fault when it is missing or damaged.
-bool decode(const char *dir, const char *name, std::vector<uint8_t> *out, GameCheck *r)
-{
+bool decode(const char *dir, const char *name, std::vector<uint8_t> *out, GameCheck *r) {
     std::vector<uint8_t> raw;
     if (!kit_read_game_file(dir, name, &raw)) {
         fault(r, "%s is missing", name);
@@ -47,21 +44,17 @@ bool decode(const char *dir, const char *name, std::vector<uint8_t> *out, GameCh
 }
 
 // Skips n lists that end with 0xFFFF, from start; returns the offset of list n or -1.
-long find_list(const uint8_t *image, uint32_t start, uint32_t end, int n)
-{
+long find_list(const uint8_t *image, uint32_t start, uint32_t end, int n) {
     uint32_t at = start;
     for (int i = 0; i < n; ++i) {
-        while (at + 1 < end && word_at(image, at) != 0xFFFF)
-            at += 2;
-        if (at + 1 >= end)
-            return -1;
+        while (at + 1 < end && word_at(image, at) != 0xFFFF) at += 2;
+        if (at + 1 >= end) return -1;
         at += 2;
     }
     return at;
 }
 
-void check_music(const uint8_t *image, GameCheck *r)
-{
+void check_music(const uint8_t *image, GameCheck *r) {
     for (int song = 0; song < 16; ++song) {
         long channels = find_list(image, 0x515, 0x675, song);
         long instruments = find_list(image, 0x675, 0x917, song);
@@ -78,46 +71,40 @@ void check_music(const uint8_t *image, GameCheck *r)
             ++count;
         }
         r->song_channels[song] = count;
-        if (count + 1 > (0xB07 - 0x9B3) / 17)
-            fault(r, "song %d: %d channels overrun the channel records", song, count);
+        if (count + 1 > (0xB07 - 0x9B3) / 17) fault(r, "song %d: %d channels overrun the channel records", song, count);
         uint16_t speaker = word_at(image, 0x982 + 2 * static_cast<uint32_t>(song));
         r->speaker_song[song] = speaker != 0;
         std::string why;
-        if (speaker != 0 && !kit_check_stream(image, speaker, &why))
-            fault(r, "speaker song %d: %s", song, why.c_str());
+        if (speaker != 0 && !kit_check_stream(image, speaker, &why)) fault(r, "speaker song %d: %s", song, why.c_str());
     }
     for (int k = 0; k < 14; ++k) {
         uint16_t at = word_at(image, 0x156 + 2 * static_cast<uint32_t>(k));
-        if (at == 0 || at > 0xFFF5)
-            fault(r, "sound effect %d has no instrument", k);
+        if (at == 0 || at > 0xFFF5) fault(r, "sound effect %d has no instrument", k);
     }
 }
 
-void check_hero_animations(const uint8_t *image, GameCheck *r)
-{
+void check_hero_animations(const uint8_t *image, GameCheck *r) {
     for (int action = 0; action < 30; ++action) {
         uint16_t at = word_at(image, 0x6EBF + 2 * static_cast<uint32_t>(action));
-        if (at == 0)
-            continue;
+        if (at == 0) continue;
         int index = 0;
-        while (index < 64 && !(word_at(image, at + 2u * static_cast<uint32_t>(index)) & 0x8000))
-            ++index;
+        while (index < 64 && !(word_at(image, at + 2u * static_cast<uint32_t>(index)) & 0x8000)) ++index;
         int16_t jump = static_cast<int16_t>(word_at(image, at + 2u * static_cast<uint32_t>(index)));
         if (index == 64 || index == 0 || index + jump / 2 < 0)
             fault(r, "hero animation %d does not loop within itself", action);
     }
 }
 
-void check_final_sequence(const uint8_t *image, GameCheck *r)
-{
-    const struct { uint32_t at; int room; const char *name; } lists[] = {
-        {0x65E3, 19, "walk B"}, {0x6609, 10, "walk A"}, {0x661D, 17, "meeting"}};
+void check_final_sequence(const uint8_t *image, GameCheck *r) {
+    const struct {
+        uint32_t at;
+        int room;
+        const char *name;
+    } lists[] = {{0x65E3, 19, "walk B"}, {0x6609, 10, "walk A"}, {0x661D, 17, "meeting"}};
     for (const auto &l : lists) {
         int n = 0;
-        while (n < l.room && !(word_at(image, l.at + 2u * static_cast<uint32_t>(n)) & 0x8000))
-            ++n;
-        if (n < 1 || n >= l.room)
-            fault(r, "final sequence: the %s list has no jump in its room", l.name);
+        while (n < l.room && !(word_at(image, l.at + 2u * static_cast<uint32_t>(n)) & 0x8000)) ++n;
+        if (n < 1 || n >= l.room) fault(r, "final sequence: the %s list has no jump in its room", l.name);
     }
     if (image[0x663F + 36] != 0xDC || image[0x663F + 37] != 0xFF)
         fault(r, "final sequence: the path does not end after 18 points");
@@ -125,8 +112,7 @@ void check_final_sequence(const uint8_t *image, GameCheck *r)
 
 }  // namespace
 
-bool kit_read_game_file(const char *dir, const char *name, std::vector<uint8_t> *bytes)
-{
+bool kit_read_game_file(const char *dir, const char *name, std::vector<uint8_t> *bytes) {
     int count = 0;
     char **found = SDL_GlobDirectory(dir, name, SDL_GLOB_CASEINSENSITIVE, &count);
     bool ok = found && count > 0 && kit_read_file((std::string(dir) + "/" + found[0]).c_str(), bytes);
@@ -134,8 +120,7 @@ bool kit_read_game_file(const char *dir, const char *name, std::vector<uint8_t> 
     return ok;
 }
 
-bool kit_check_stream(const uint8_t *image, uint16_t start, std::string *why)
-{
+bool kit_check_stream(const uint8_t *image, uint16_t start, std::string *why) {
     uint16_t pc = start, back = 0;
     uint8_t repeat = 0;
     std::set<std::tuple<uint16_t, uint16_t, uint8_t>> seen;
@@ -144,8 +129,7 @@ bool kit_check_stream(const uint8_t *image, uint16_t start, std::string *why)
         int commands = 0;
         for (;;) {
             uint8_t b = image[pc];
-            if (b < 0x80)
-                break;
+            if (b < 0x80) break;
             if (--budget < 0) {
                 *why = "the stream never ends nor loops";
                 return false;
@@ -154,12 +138,17 @@ bool kit_check_stream(const uint8_t *image, uint16_t start, std::string *why)
                 *why = "commands run on without a note";
                 return false;
             }
-            if (b >= 0xF5)
-                return true;
+            if (b >= 0xF5) return true;
             uint16_t operand = word_at(image, static_cast<uint16_t>(pc + 1));
             switch (b) {
-            case 0xF0: back = static_cast<uint16_t>(pc + 3); pc = operand; break;
-            case 0xF1: repeat = image[static_cast<uint16_t>(pc + 1)]; pc = static_cast<uint16_t>(pc + 2); break;
+            case 0xF0:
+                back = static_cast<uint16_t>(pc + 3);
+                pc = operand;
+                break;
+            case 0xF1:
+                repeat = image[static_cast<uint16_t>(pc + 1)];
+                pc = static_cast<uint16_t>(pc + 2);
+                break;
             case 0xF2:
                 --repeat;
                 pc = repeat != 0 ? operand : static_cast<uint16_t>(pc + 3);
@@ -170,15 +159,13 @@ bool kit_check_stream(const uint8_t *image, uint16_t start, std::string *why)
             }
         }
         pc = static_cast<uint16_t>(pc + 1);
-        if (!seen.insert({pc, back, repeat}).second)
-            return true;  // the same place again: the stream loops
+        if (!seen.insert({pc, back, repeat}).second) return true;  // the same place again: the stream loops
     }
     *why = "the stream never ends nor loops";
     return false;
 }
 
-void kit_check_game(const char *dir, GameCheck *r)
-{
+void kit_check_game(const char *dir, GameCheck *r) {
     std::vector<uint8_t> veq;
     if (!kit_read_game_file(dir, "veq.com", &veq)) {
         fault(r, "VEQ.COM is missing");
@@ -208,8 +195,7 @@ void kit_check_game(const char *dir, GameCheck *r)
         ++n;
     }
     r->sprite_count = n;
-    if (n > 356)
-        fault(r, "%d sprites: the size table runs into the hot spots", n);
+    if (n > 356) fault(r, "%d sprites: the size table runs into the hot spots", n);
     std::vector<uint8_t> data;
     if (decode(dir, "sprexp.sqz", &data, r) && data.size() != covered)
         fault(r, "the sprite table covers %zu bytes, SPREXP.SQZ has %zu", covered, data.size());
@@ -225,18 +211,13 @@ void kit_check_game(const char *dir, GameCheck *r)
     uint32_t title_at = 0x5104;
     for (int i = 0; i < 20; ++i) {
         std::string title;
-        while (title_at < 0x523C && im[title_at] != 0)
-            title.push_back(static_cast<char>(im[title_at++]));
-        if (title_at >= 0x523C)
-            fault(r, "the level titles run into the play positions");
+        while (title_at < 0x523C && im[title_at] != 0) title.push_back(static_cast<char>(im[title_at++]));
+        if (title_at >= 0x523C) fault(r, "the level titles run into the play positions");
         ++title_at;
         int position = im[0x523C + i];
-        if (position == 255)
-            continue;
-        if (i == 10)
-            fault(r, "letter a is a level, but LEVELA.SQZ is the ending picture");
-        if (title.size() > 47)
-            fault(r, "level %c: its title is longer than 47 characters", letters[i]);
+        if (position == 255) continue;
+        if (i == 10) fault(r, "letter a is a level, but LEVELA.SQZ is the ending picture");
+        if (title.size() > 47) fault(r, "level %c: its title is longer than 47 characters", letters[i]);
         int rows = im[0x50A0 + i];
         r->levels.push_back({i, position, title, rows, im[0x508C + i]});
         char name[16];
@@ -244,10 +225,10 @@ void kit_check_game(const char *dir, GameCheck *r)
         if (decode(dir, name, &data, r) && (rows == 0 || data.size() != 35828 + static_cast<size_t>(rows) * 256))
             fault(r, "%s has %zu bytes, %d rows are listed", name, data.size(), rows);
     }
-    std::stable_sort(r->levels.begin(), r->levels.end(),
-                     [](const GameCheckLevel &a, const GameCheckLevel &b) { return a.play_position < b.play_position; });
-    if (r->levels.empty())
-        fault(r, "the level list is empty");
+    std::stable_sort(r->levels.begin(), r->levels.end(), [](const GameCheckLevel &a, const GameCheckLevel &b) {
+        return a.play_position < b.play_position;
+    });
+    if (r->levels.empty()) fault(r, "the level list is empty");
 
     check_music(im, r);
     check_hero_animations(im, r);

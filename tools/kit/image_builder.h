@@ -20,18 +20,17 @@ struct KitImage {
 // pairs of tables that share bytes in the game's layout, where the shared bytes must be equal.
 bool kit_image_put(KitImage *image, uint32_t offset, std::span<const uint8_t> bytes, const char *name);
 bool kit_image_put_word(KitImage *image, uint32_t offset, uint16_t value, const char *name);
-bool kit_image_put_words(KitImage *image, uint32_t offset, std::span<const uint16_t> words,
-                         const char *name);
+bool kit_image_put_words(KitImage *image, uint32_t offset, std::span<const uint16_t> words, const char *name);
 // A zero-filled region (working bytes of the music drivers and the like).
 bool kit_image_reserve(KitImage *image, uint32_t offset, size_t size, const char *name);
 
 // Finds the first free run of `size` bytes in [low, high) and takes it; with low_byte >= 0 the run
 // must begin at an offset whose low byte is low_byte. Returns the offset or -1 (logged).
-int32_t kit_image_alloc(KitImage *image, size_t size, const char *name, uint32_t low = 0x0C00,
-                        uint32_t high = 0x10000, int low_byte = -1);
+int32_t kit_image_alloc(KitImage *image, size_t size, const char *name, uint32_t low = 0x0C00, uint32_t high = 0x10000,
+                        int low_byte = -1);
 // Allocates and fills.
-int32_t kit_image_add(KitImage *image, std::span<const uint8_t> bytes, const char *name,
-                      uint32_t low = 0x0C00, uint32_t high = 0x10000);
+int32_t kit_image_add(KitImage *image, std::span<const uint8_t> bytes, const char *name, uint32_t low = 0x0C00,
+                      uint32_t high = 0x10000);
 
 // The name of the region that owns a byte, or nullptr when it is free.
 const char *kit_image_owner(const KitImage &image, uint32_t offset);

@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-void KitEnemy::set_word(int offset, uint16_t value)
-{
-    if (offset < 15 || offset > 24)
-        return;
+void KitEnemy::set_word(int offset, uint16_t value) {
+    if (offset < 15 || offset > 24) return;
     params[offset - 15] = static_cast<uint8_t>(value & 0xFF);
     params[offset - 14] = static_cast<uint8_t>(value >> 8);
 }
 
-KitLevel::KitLevel()
-{
+KitLevel::KitLevel() {
     objects.fill(0xFF);
     enemies.fill(0xFF);
     bonuses.fill(0xFF);
@@ -22,8 +19,7 @@ KitLevel::KitLevel()
 }
 
 bool kit_level_map_from_text(KitLevel *level, std::span<const std::string_view> rows,
-                             std::span<const KitLegendEntry> legend)
-{
+                             std::span<const KitLegendEntry> legend) {
     if (rows.empty() || rows.size() > 255) {
         SDL_Log("kit: a level needs 1 to 255 rows, not %zu", rows.size());
         return false;
@@ -50,29 +46,23 @@ bool kit_level_map_from_text(KitLevel *level, std::span<const std::string_view> 
 
 // Finds the first empty record (all bytes 0xFF in the first `check` bytes at `key`).
 template <size_t N>
-static int free_slot(const std::array<uint8_t, N> &records, size_t size, size_t key, size_t check)
-{
+static int free_slot(const std::array<uint8_t, N> &records, size_t size, size_t key, size_t check) {
     for (size_t slot = 0; slot * size < N; ++slot) {
         bool empty = true;
-        for (size_t i = 0; i < check; ++i)
-            empty = empty && records[slot * size + key + i] == 0xFF;
-        if (empty)
-            return static_cast<int>(slot);
+        for (size_t i = 0; i < check; ++i) empty = empty && records[slot * size + key + i] == 0xFF;
+        if (empty) return static_cast<int>(slot);
     }
     return -1;
 }
 
-static void put16(uint8_t *at, uint16_t v)
-{
+static void put16(uint8_t *at, uint16_t v) {
     at[0] = static_cast<uint8_t>(v & 0xFF);
     at[1] = static_cast<uint8_t>(v >> 8);
 }
 
-bool kit_level_add_object(KitLevel *level, uint16_t sprite, uint16_t x, uint16_t y)
-{
+bool kit_level_add_object(KitLevel *level, uint16_t sprite, uint16_t x, uint16_t y) {
     int slot = free_slot(level->objects, 6, 0, 6);
-    if (slot < 0 || (sprite == 0xFFFF && x == 0xFFFF && y == 0xFFFF))
-        return false;
+    if (slot < 0 || (sprite == 0xFFFF && x == 0xFFFF && y == 0xFFFF)) return false;
     uint8_t *at = level->objects.data() + slot * 6;
     put16(at, sprite);
     put16(at + 2, x);
@@ -81,11 +71,9 @@ bool kit_level_add_object(KitLevel *level, uint16_t sprite, uint16_t x, uint16_t
     return true;
 }
 
-bool kit_level_add_enemy(KitLevel *level, const KitEnemy &e)
-{
+bool kit_level_add_enemy(KitLevel *level, const KitEnemy &e) {
     int slot = free_slot(level->enemies, 26, 4, 2);
-    if (slot < 0 || e.appearance == 0xFFFF)
-        return false;
+    if (slot < 0 || e.appearance == 0xFFFF) return false;
     uint8_t *at = level->enemies.data() + slot * 26;
     put16(at, static_cast<uint16_t>(e.x));
     put16(at + 2, static_cast<uint16_t>(e.y));
@@ -100,11 +88,9 @@ bool kit_level_add_enemy(KitLevel *level, const KitEnemy &e)
     return true;
 }
 
-bool kit_level_add_bonus(KitLevel *level, uint8_t tile, uint8_t underneath, uint8_t column, uint8_t row)
-{
+bool kit_level_add_bonus(KitLevel *level, uint8_t tile, uint8_t underneath, uint8_t column, uint8_t row) {
     int slot = free_slot(level->bonuses, 4, 0, 4);
-    if (slot < 0)
-        return false;
+    if (slot < 0) return false;
     uint8_t *at = level->bonuses.data() + slot * 4;
     at[0] = tile;
     at[1] = underneath;
@@ -114,24 +100,25 @@ bool kit_level_add_bonus(KitLevel *level, uint8_t tile, uint8_t underneath, uint
     return true;
 }
 
-bool kit_level_add_gate(KitLevel *level, const KitGate &g)
-{
+bool kit_level_add_gate(KitLevel *level, const KitGate &g) {
     int slot = free_slot(level->gates, 7, 0, 7);
-    if (slot < 0)
-        return false;
+    if (slot < 0) return false;
     uint8_t *at = level->gates.data() + slot * 7;
-    const uint8_t bytes[7] = {g.column,      g.row,      g.camera_column, g.camera_row,
-                              g.exit_column, g.exit_row, static_cast<uint8_t>(g.camera_locked ? 1 : 0)};
+    const uint8_t bytes[7] = {g.column,
+                              g.row,
+                              g.camera_column,
+                              g.camera_row,
+                              g.exit_column,
+                              g.exit_row,
+                              static_cast<uint8_t>(g.camera_locked ? 1 : 0)};
     std::memcpy(at, bytes, 7);
     ++level->gate_count;
     return true;
 }
 
-bool kit_level_add_elevator(KitLevel *level, const KitElevator &e)
-{
+bool kit_level_add_elevator(KitLevel *level, const KitElevator &e) {
     int slot = free_slot(level->elevators, 20, 4, 2);
-    if (slot < 0 || e.sprite == 0xFFFF)
-        return false;
+    if (slot < 0 || e.sprite == 0xFFFF) return false;
     uint8_t *at = level->elevators.data() + slot * 20;
     std::memset(at, 0, 20);
     put16(at + 4, e.sprite);
@@ -144,8 +131,7 @@ bool kit_level_add_elevator(KitLevel *level, const KitElevator &e)
     return true;
 }
 
-std::vector<uint8_t> kit_level_file(const KitLevel &level)
-{
+std::vector<uint8_t> kit_level_file(const KitLevel &level) {
     size_t tiles_at = static_cast<size_t>(level.rows) * 256;
     size_t tail = tiles_at + 32768;
     std::vector<uint8_t> out(35828 + tiles_at, 0);
@@ -173,8 +159,7 @@ std::vector<uint8_t> kit_level_file(const KitLevel &level)
 }
 
 bool kit_put_level_list(KitImage *image, std::span<const KitLevelSlot, 20> slots,
-                        std::span<const KitColor, 16> palette)
-{
+                        std::span<const KitColor, 16> palette) {
     std::vector<uint8_t> titles, positions, songs, rows, boss, colors;
     for (const KitLevelSlot &s : slots) {
         titles.insert(titles.end(), s.title.begin(), s.title.end());

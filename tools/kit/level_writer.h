@@ -38,7 +38,7 @@ struct KitGate {
 // A level as its file stores it. Empty slots are all 0xFF.
 struct KitLevel {
     int rows = 0;
-    std::vector<uint8_t> map;                 // rows x 256
+    std::vector<uint8_t> map;                           // rows x 256
     std::array<std::array<uint8_t, 256>, 256> tiles{};  // tile n: 16 x 16 indices
     std::array<uint8_t, 256> wall{}, floor{}, ceiling{};
     std::array<uint8_t, 40 * 6> objects;

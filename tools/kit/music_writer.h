@@ -37,21 +37,21 @@ struct KitPhrase {
 };
 
 struct KitSong {
-    std::vector<std::string> channels;  // melodic channels first (voices 0..5), then drum channels
+    std::vector<std::string> channels;       // melodic channels first (voices 0..5), then drum channels
     std::vector<KitInstrument> instruments;  // melodic instruments 0..14
     std::vector<KitDrum> drums;              // instrument 15 + octave
     std::vector<KitPhrase> phrases;
-    uint8_t tempo = 0;          // tempo reload: with s >= 2, s - 1 of every s ticks run
-    bool speaker = true;        // whether the speaker plays it (its stream: the first channel)
-    std::string speaker_events; // a stream of its own for the speaker (optional)
+    uint8_t tempo = 0;           // tempo reload: with s >= 2, s - 1 of every s ticks run
+    bool speaker = true;         // whether the speaker plays it (its stream: the first channel)
+    std::string speaker_events;  // a stream of its own for the speaker (optional)
 };
 
 struct KitMusic {
     std::array<KitSong, 16> songs;
     std::array<KitInstrument, 14> effects;
     KitInstrument bass_drum{};
-    std::array<uint16_t, 16> fnumbers{};   // AdLib F-numbers per note value (0 = rest)
-    std::array<uint16_t, 16> divisors{};   // speaker timer divisors per note value at octave 0
+    std::array<uint16_t, 16> fnumbers{};  // AdLib F-numbers per note value (0 = rest)
+    std::array<uint16_t, 16> divisors{};  // speaker timer divisors per note value at octave 0
 };
 
 // Assembles one event stream that will live at `base`. Phrase addresses are looked up by name.
@@ -60,8 +60,8 @@ struct KitPhraseAddress {
     std::string name;
     uint16_t address;
 };
-bool kit_assemble(std::string_view text, uint16_t base, const std::vector<KitPhraseAddress> &phrases,
-                  bool is_phrase, std::vector<uint8_t> *out, std::string *error);
+bool kit_assemble(std::string_view text, uint16_t base, const std::vector<KitPhraseAddress> &phrases, bool is_phrase,
+                  std::vector<uint8_t> *out, std::string *error);
 
 // Places the whole music data into the image.
 bool kit_put_music(KitImage *image, const KitMusic &music);

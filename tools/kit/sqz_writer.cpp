@@ -72,7 +72,8 @@ void lzw_encode(std::span<const uint8_t> data, std::vector<uint8_t> *out) {
             continue;
         }
         emit(current);
-        if (enc_next < LZW_TABLE_SIZE) child[static_cast<size_t>(current) * 256 + c] = static_cast<uint16_t>(enc_next++);
+        if (enc_next < LZW_TABLE_SIZE)
+            child[static_cast<size_t>(current) * 256 + c] = static_cast<uint16_t>(enc_next++);
         if (enc_next == LZW_TABLE_SIZE) {
             w.put(LZW_CLEAR, width);
             std::fill(child.begin(), child.end(), 0);
@@ -118,8 +119,10 @@ void huffman_encode(std::span<const uint8_t> data, std::vector<uint8_t> *out) {
         symbols.push_back(b);
         size_t run = 0;
         while (i + 1 + run < data.size() && data[i + 1 + run] == b) ++run;
-        if (run == 1) symbols.push_back(b);
-        else append_run(&symbols, run);
+        if (run == 1)
+            symbols.push_back(b);
+        else
+            append_run(&symbols, run);
         i += 1 + run;
     }
 
@@ -154,7 +157,10 @@ void huffman_encode(std::span<const uint8_t> data, std::vector<uint8_t> *out) {
     // Lay the tree out pair by pair, breadth first: the root's children are words 0 and 1.
     std::vector<uint16_t> words;
     std::vector<std::vector<uint8_t>> code(512);
-    struct Pending { int node; std::vector<uint8_t> prefix; };
+    struct Pending {
+        int node;
+        std::vector<uint8_t> prefix;
+    };
     std::vector<Pending> queue{{root, {}}};
     for (size_t q = 0; q < queue.size(); ++q) {
         const Node n = nodes[queue[q].node];
@@ -198,8 +204,10 @@ std::vector<uint8_t> sqz_encode(std::span<const uint8_t> data, SqzMethod method)
     }
     out.reserve(data.size() / 2 + 64);
     put_header(&out, data.size(), method == SqzMethod::lzw ? 0x10 : 0x00);
-    if (method == SqzMethod::lzw) lzw_encode(data, &out);
-    else huffman_encode(data, &out);
+    if (method == SqzMethod::lzw)
+        lzw_encode(data, &out);
+    else
+        huffman_encode(data, &out);
     return out;
 }
 

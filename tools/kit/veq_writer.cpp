@@ -7,8 +7,7 @@
 
 #include "data/assets.h"
 
-std::vector<uint8_t> veq_build_program(std::span<const uint8_t> image, int header_paragraphs,
-                                       size_t min_length) {
+std::vector<uint8_t> veq_build_program(std::span<const uint8_t> image, int header_paragraphs, size_t min_length) {
     header_paragraphs = std::max(header_paragraphs, 2);
     const size_t header = static_cast<size_t>(header_paragraphs) * 16;
     size_t length = std::max(header + GAME_IMAGE_START + image.size(), min_length);
@@ -27,8 +26,7 @@ std::vector<uint8_t> veq_build_program(std::span<const uint8_t> image, int heade
     return program;
 }
 
-std::vector<uint8_t> veq_build_file(std::span<const uint8_t> program, SqzMethod method,
-                                    int loader_size) {
+std::vector<uint8_t> veq_build_file(std::span<const uint8_t> program, SqzMethod method, int loader_size) {
     if (loader_size < 749) {
         SDL_Log("kit: a VEQ.COM loader needs at least 749 bytes, not %d", loader_size);
         return {};

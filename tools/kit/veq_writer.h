@@ -17,5 +17,4 @@ std::vector<uint8_t> veq_build_program(std::span<const uint8_t> image, int heade
 // program packed with `method`. When loader_size is odd the marker's "M" stands at an odd
 // offset and the stream begins at its "Z", so the program must be at least 0x5A0000 bytes:
 // the caller passes such a program. Returns an empty vector when the layout cannot be made.
-std::vector<uint8_t> veq_build_file(std::span<const uint8_t> program, SqzMethod method,
-                                    int loader_size = 800);
+std::vector<uint8_t> veq_build_file(std::span<const uint8_t> program, SqzMethod method, int loader_size = 800);
