@@ -28,7 +28,7 @@ constexpr int GLOW_A = 56, GLOW_B = 57;
 constexpr int LANDING_DUST = 46;
 constexpr int BALL = 39;  // lands on deadly floor class 8 instead of sinking into it
 
-enum class Next { hover, slide, vertical };
+enum Next : int32_t { NEXT_HOVER, NEXT_SLIDE, NEXT_VERTICAL };  // the step an object goes on with
 
 int low_byte(uint16_t sprite) { return sprite & 0xFF; }
 int number(uint16_t sprite) { return sprite & SPRITE_NUMBER_MASK; }
@@ -128,7 +128,7 @@ struct Physics {
             o->vy = 0;
         } else if (tick % 4 == 0 && o->vy > 0) {
             if (set->hover_mode == 2) {
-                if (lb != SHADE_OPEN_A && lb != SHADE_OPEN_B) return Next::slide;
+                if (lb != SHADE_OPEN_A && lb != SHADE_OPEN_B) return NEXT_SLIDE;
                 set->wake = OBJECT_WAKE_TICKS;
             } else if (lb == SHADE_FOLDED) {
                 // A falling folded shade opens up and starts to hover.
@@ -137,16 +137,16 @@ struct Physics {
                 o->sprite = plus_one(o->sprite);
                 set->hover_mode = 1;
                 set->hover_timer = HOVER_TICKS;
-                return old_vx >= 0 && o->vx == 0 ? Next::vertical : Next::slide;
+                return old_vx >= 0 && o->vx == 0 ? NEXT_VERTICAL : NEXT_SLIDE;
             } else if (lb == SHADE_OPENING) {
                 o->vx = 0;
                 o->sprite = plus_one(o->sprite);
                 set->hover_mode = 1;
                 set->hover_timer = HOVER_TICKS;
-                return Next::vertical;
+                return NEXT_VERTICAL;
             }
         }
-        if (lb != SHADE_OPEN_A && lb != SHADE_OPEN_B) return Next::slide;
+        if (lb != SHADE_OPEN_A && lb != SHADE_OPEN_B) return NEXT_SLIDE;
         // The open shade keeps the set awake and floats at the hero's height until its time is up.
         set->wake = OBJECT_WAKE_TICKS;
         if (set->hover_mode != 0) {
@@ -158,9 +158,9 @@ struct Physics {
             o->vx = 0;
             o->sprite = SHADE_FOLDED;
             set->hover_mode = 2;
-            return Next::vertical;
+            return NEXT_VERTICAL;
         }
-        return Next::slide;
+        return NEXT_SLIDE;
     }
 
     // Step 3: sliding along, bouncing off walls, slowing down.
@@ -307,7 +307,7 @@ struct Physics {
     void update(int slot, uint32_t tick) {
         WorldObject *o = &set->objects[slot];
         Next next = edges_and_hover(o, tick);
-        if (next == Next::slide) slide(o);
+        if (next == NEXT_SLIDE) slide(o);
         if (o->vy < 0) rise(o);
         else descend(slot);
     }
