@@ -71,7 +71,7 @@ Tool tool_by_name(const char *arg) {
 // rather than read as a level number.
 bool known_option(const char *arg) {
     for (const char *name : {"--debug", "--shot", "--at", "--press", "--help", "--version", "--record", "--replay",
-                             "--check", "--timedemo"})
+                             "--check", "--timedemo", "--soak"})
         if (std::strcmp(arg, name) == 0) return true;
     return tool_by_name(arg) != Tool::none;
 }
@@ -152,6 +152,9 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
             out->replay_check = true;
         } else if (std::strcmp(arg, "--timedemo") == 0) {
             out->timedemo = true;
+        } else if (std::strcmp(arg, "--soak") == 0 && has_next) {
+            out->soak_seconds = std::atof(argv[++i]);
+            if (!(out->soak_seconds > 0)) out->soak_seconds = 1;
         } else {
             // A level number; a word, or one of ours without its value, starts level 1.
             const int n = std::atoi(arg);
@@ -166,4 +169,16 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
                      out->replay_check ? "--check" : "--timedemo");
     else if (out->record_path && out->replay_path)
         SDL_snprintf(out->error, sizeof out->error, "--record and --replay can't be used together");
+    else if (out->soak_seconds > 0 && (out->record_path || out->replay_path || out->shot_path))
+        SDL_snprintf(out->error, sizeof out->error, "--soak plays on its own, without --shot, --record or --replay");
+}
+
+bool args_unattended(const LaunchOptions *opts) {
+    if (opts && (opts->shot_path || opts->replay_check || opts->soak_seconds > 0)) return true;
+    const char *drivers = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
+    if (!drivers) return false;
+    const size_t first = std::strcspn(drivers, ",");
+    for (const char *name : {"offscreen", "dummy"})
+        if (first == SDL_strlen(name) && SDL_strncasecmp(drivers, name, first) == 0) return true;
+    return false;
 }

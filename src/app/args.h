@@ -27,6 +27,8 @@ struct LaunchOptions {
     const char *replay_path;  // --replay FILE: the run's input comes from there
     bool replay_check;        // with --replay: headless, as fast as it can, then the result
     bool timedemo;            // with --replay: every tick drawn as fast as it can, then the speed
+    double soak_seconds;      // --soak SECONDS: the game plays itself with random input at full
+                              // speed for that much game time (0 = not at all)
     PressEntry presses[64];
     int press_count;
 };
@@ -41,6 +43,11 @@ bool args_tool_mode(int argc, char **argv);
 // Reads the arguments after --debug was taken out. argv[0] is the program. An unknown "--"
 // option, or a music dump without a usable song number, fills out->error.
 void args_parse(int argc, char **argv, bool debug, LaunchOptions *out);
+
+// Whether the run is unattended, so that nobody can answer a message box: a scripted screenshot,
+// a headless replay check, a soak, or a video driver without a screen (the first one
+// SDL_VIDEO_DRIVER names: offscreen or dummy). Errors then go to standard error.
+bool args_unattended(const LaunchOptions *opts);
 
 // Fills the press table from a comma-separated TICK:ACTION list; bad tokens are logged and skipped.
 void args_parse_presses(const char *list, LaunchOptions *out);

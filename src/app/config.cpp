@@ -6,8 +6,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -32,8 +40,9 @@ bool same(std::string_view a, const char *b) {
     return a.size() == n && SDL_strncasecmp(a.data(), b, n) == 0;
 }
 
-// A line after its leading blanks and trailing blanks and line ending are removed.
-std::string_view line_content(std::string_view line) { return trim(line); }
+// A line as reading and saving both see it: up to a NUL byte (nothing after one can reach a
+// reader), without its leading blanks and its trailing blanks and line ending.
+std::string_view line_content(std::string_view line) { return trim(line.substr(0, line.find('\0'))); }
 
 // The section named by a "[...]" line, or false when the line is not a complete header.
 bool section_of(std::string_view content, std::string_view *section) {
@@ -95,6 +104,8 @@ void store_video(Config *cfg, std::string_view key, const char *v, bool *known) 
         }
     } else if (same(key, "upscale")) {
         cfg->upscale = SDL_strcasecmp(v, "auto") == 0 ? 0 : static_cast<int32_t>(config_parse_int(v, 1, 4));
+    } else if (same(key, "renderer")) {
+        SDL_strlcpy(cfg->renderer, *v ? v : "auto", sizeof cfg->renderer);
     } else {
         *known = false;
     }
@@ -146,6 +157,7 @@ void config_defaults(Config *cfg) {
     cfg->aspect = 0;
     cfg->min_view_height = 240;
     cfg->upscale = 0;
+    SDL_strlcpy(cfg->renderer, "auto", sizeof cfg->renderer);
     cfg->view_width = cfg->view_height = 0;
     cfg->speaker = 0;
     cfg->master_volume = 80;
@@ -201,17 +213,139 @@ bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key) {
     return true;
 }
 
-// Writes the text to a file beside the target and renames it over the target, so that a failed
-// write never leaves a truncated settings file behind.
-static bool replace_file(const char *path, const std::string &text) {
-    std::string temp = std::string(path) + ".new";
+#ifndef _WIN32
+// Follows the save path's symbolic links to the file they name, so that a save replaces the
+// file itself and the links keep pointing at it. False (with the error set) for a loop.
+static bool follow_links(std::string *path) {
+    for (int hops = 0; hops < 32; ++hops) {
+        struct stat link;
+        if (lstat(path->c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+        std::vector<char> target(4096);
+        const ssize_t n = readlink(path->c_str(), target.data(), target.size() - 1);
+        if (n < 0) return SDL_SetError("%s", std::strerror(errno));
+        const std::string to(target.data(), static_cast<size_t>(n));
+        const size_t slash = path->rfind('/');
+        *path = to.front() == '/' || slash == std::string::npos ? to : path->substr(0, slash + 1) + to;
+    }
+    return SDL_SetError("too many symbolic links");
+}
+
+// Writes all of the text to a new file; false (with the error set) when any of it fails.
+static bool write_new_file(const std::string &path, const std::string &text, const struct stat *old) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(path.c_str()) == 0)  // left over from a save cut short
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return SDL_SetError("%s", std::strerror(errno));
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = SDL_SetError("%s", n < 0 ? std::strerror(errno) : "nothing written");
+        else done += static_cast<size_t>(n);
+    }
+    // The old file's permissions (and, where allowed, its owner) carry over to the new one.
+    if (ok && old) {
+        if (fchown(fd, old->st_uid, old->st_gid) != 0) { /* only the owner's group or root may */ }
+        if (fchmod(fd, old->st_mode & 07777) != 0) ok = SDL_SetError("%s", std::strerror(errno));
+    }
+    if (ok && fsync(fd) != 0) ok = SDL_SetError("%s", std::strerror(errno));
+    if (close(fd) != 0 && ok) ok = SDL_SetError("%s", std::strerror(errno));
+    if (!ok) unlink(path.c_str());
+    return ok;
+}
+#endif
+
+// Replaces the settings file with the text: written to a new file beside it, then renamed over
+// it, so that a failed write never leaves a truncated settings file behind. The file keeps its
+// permissions; a symbolic link is followed to the file it names; a read-only file is refused.
+static bool replace_file(const char *save_path, const std::string &text) {
+    std::string path = save_path;
+#ifndef _WIN32
+    if (!follow_links(&path)) return false;
+    struct stat old;
+    const bool exists = stat(path.c_str(), &old) == 0;
+    // Not a plain file (a device or a pipe): written in place, as it is.
+    if (exists && !S_ISREG(old.st_mode)) return SDL_SaveFile(path.c_str(), text.data(), text.size());
+    if (exists && ((old.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
+        return SDL_SetError("the file is read-only");
+    const std::string temp = path + ".new";
+    if (!write_new_file(temp, text, exists ? &old : nullptr)) return false;
+#else
+    const std::string temp = path + ".new";
     if (!SDL_SaveFile(temp.c_str(), text.data(), text.size())) return false;
-    if (!SDL_RenamePath(temp.c_str(), path)) {
+#endif
+    if (!SDL_RenamePath(temp.c_str(), path.c_str())) {
         SDL_RemovePath(temp.c_str());
         return false;
     }
     return true;
 }
+
+namespace {
+
+// One line of the file as saving sees it.
+struct SavedLine {
+    std::string_view line;     // with its ending
+    std::string_view body;     // without it
+    std::string_view ending;   // "\r\n", "\n" or none
+    std::string_view content;  // as reading sees it
+    bool header;               // a complete "[...]" line
+    std::string section;       // the section the line belongs to (a header: its own)
+};
+
+std::vector<SavedLine> split_lines(const std::string &text) {
+    std::vector<SavedLine> lines;
+    std::string section;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t nl = text.find('\n', pos);
+        const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+        SavedLine l;
+        l.line = std::string_view(text.data() + pos, end - pos);
+        pos = end;
+        size_t body_len = l.line.size();
+        if (body_len && l.line[body_len - 1] == '\n') --body_len;
+        if (body_len && l.line[body_len - 1] == '\r') --body_len;
+        l.body = l.line.substr(0, body_len);
+        l.ending = l.line.substr(body_len);
+        l.content = line_content(l.body);
+        std::string_view name;
+        l.header = !l.content.empty() && l.content.front() == '[' && section_of(l.content, &name);
+        if (l.header) section.assign(name);
+        l.section = section;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// Whether reading takes the line as the key in the section.
+bool sets_key(const SavedLine &l, const char *section_name, const char *key_name) {
+    std::string_view key;
+    return !is_comment(l.content) && l.content.front() != '[' && same(l.section, section_name) &&
+           key_of(l.content, &key) && same(key, key_name);
+}
+
+// The line with the new value: its text up to "=", the value, then its inline comment.
+std::string rewritten(const SavedLine &l, const char *value) {
+    const std::string_view body = l.body;
+    const size_t eq = body.find('=');
+    std::string fresh(body.substr(0, eq + 1));
+    fresh += ' ';
+    fresh += value;
+    const size_t value_start = body.find_first_not_of(" \t", eq + 1);
+    const size_t comment = value_start == std::string_view::npos ? std::string_view::npos
+                                                                 : body.find_first_of(";#", value_start);
+    if (comment != std::string_view::npos) {
+        std::string_view tail = body.substr(comment);
+        while (!tail.empty() && is_blank(tail.back())) tail.remove_suffix(1);
+        if (fresh.size() < comment) fresh.append(comment - fresh.size(), ' ');
+        else fresh += ' ';
+        fresh += tail;
+    }
+    fresh += l.ending;
+    return fresh;
+}
+
+}  // namespace
 
 bool config_save(const char *section_name, const char *key_name, const char *value) {
     if (!config.save_path[0]) return false;
@@ -222,62 +356,35 @@ bool config_save(const char *section_name, const char *key_name, const char *val
         SDL_free(data);
     }
     const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    const std::vector<SavedLine> lines = split_lines(text);
+
+    // Reading lets the last line of a key win, so that is the line rewritten; earlier ones stay.
+    size_t target = std::string::npos;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (sets_key(lines[i], section_name, key_name)) target = i;
 
     std::string out;
     out.reserve(text.size() + 64);
-    std::string section;
-    bool rewritten = false, section_seen = false;
+    bool section_seen = false;
     size_t insert_at = std::string::npos;  // end of the named section's last non-blank line
     bool insert_needs_eol = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        const size_t end = nl == std::string::npos ? text.size() : nl + 1;
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end;
-        // The line's own ending: "\r\n", "\n" or none.
-        size_t body_len = line.size();
-        if (body_len && line[body_len - 1] == '\n') --body_len;
-        if (body_len && line[body_len - 1] == '\r') --body_len;
-        std::string_view body = line.substr(0, body_len), ending = line.substr(body_len);
-        std::string_view content = line_content(body.substr(0, 511));
-
-        std::string_view name, key;
-        if (!content.empty() && content.front() == '[') {
-            if (section_of(content, &name)) section.assign(name);
-        } else if (!rewritten && !is_comment(content) && same(section, section_name) &&
-                   key_of(content, &key) && same(key, key_name)) {
-            // Keep everything up to "=", then the new value and the old inline comment.
-            const size_t eq = body.find('=');
-            std::string fresh(body.substr(0, eq + 1));
-            fresh += ' ';
-            fresh += value;
-            const size_t value_start = body.find_first_not_of(" \t", eq + 1);
-            const size_t comment = value_start == std::string_view::npos
-                                       ? std::string_view::npos
-                                       : body.find_first_of(";#", value_start);
-            if (comment != std::string_view::npos) {
-                std::string_view tail = body.substr(comment);
-                while (!tail.empty() && is_blank(tail.back())) tail.remove_suffix(1);
-                if (fresh.size() < comment) fresh.append(comment - fresh.size(), ' ');
-                else fresh += ' ';
-                fresh += tail;
-            }
-            out += fresh;
-            out += ending;
-            rewritten = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SavedLine &l = lines[i];
+        if (i == target) {
+            out += rewritten(l, value);
             continue;
         }
-        out += line;
-        if (same(section, section_name)) {
+        out += l.line;
+        if (same(l.section, section_name)) {
             section_seen = true;
-            if (!content.empty()) {
+            if (!l.content.empty()) {
                 insert_at = out.size();
-                insert_needs_eol = ending.empty();
+                // A lone "\r" at the end of the file ends no line for reading.
+                insert_needs_eol = l.line.back() != '\n';
             }
         }
     }
-    if (!rewritten) {
+    if (target == std::string::npos) {
         const std::string entry = std::string(key_name) + " = " + value + eol;
         if (section_seen && insert_at != std::string::npos) {
             out.insert(insert_at, (insert_needs_eol ? eol : std::string()) + entry);

@@ -11,6 +11,7 @@ struct Config {
     int32_t min_view_height;
     int32_t upscale;
     int32_t view_width, view_height;
+    char renderer[32];  // SDL's renderer name, or "auto"
     int32_t speaker;  // 0 = AdLib music, 1 = PC speaker
     int32_t master_volume;
     int32_t music_volume;

@@ -3,9 +3,12 @@
 
 #include <SDL3/SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "audio/audio.h"
+#include "app/console.h"
 #include "game/replay.h"
 #include "game/session.h"
 #include "game/settings.h"
@@ -20,12 +23,157 @@ static struct {
 // The one game session of the run.
 static Session session;
 
+// When the program started, for the start-up time in the log.
+static const std::chrono::steady_clock::time_point launch_time = std::chrono::steady_clock::now();
+
+// --- Soak ---
+
+// `--soak SECONDS`: the game plays itself at full speed, one tick a frame, for that much game
+// time. Each tick may bring a press of a game or debug action (never fullscreen, which would
+// write engine.ini each time), an Escape key event (which also cancels a controller mapping) or
+// a change on a virtual gamepad: buttons and sticks pushed and let go, the pad pulled out and
+// plugged in again. Every 20 s of game time the next level starts, so every level is played.
+// Quitting is refused until the time is up. A line on standard output reports each minute.
+static struct {
+    bool on;
+    uint64_t ticks, total;
+    uint64_t random;
+    SDL_JoystickID pad;
+    uint64_t pad_back_at;  // the tick at which the pulled-out pad comes back
+    int button, axis;      // the pad's button and stick held now (-1 none), and until when
+    uint64_t button_until, axis_until;
+    int32_t state;         // the session's screen, and the tick it came
+    uint64_t state_since;
+    uint64_t started_ns;
+} soak;
+
+static uint32_t soak_random(uint32_t below) {
+    soak.random ^= soak.random << 13;
+    soak.random ^= soak.random >> 7;
+    soak.random ^= soak.random << 17;
+    return static_cast<uint32_t>((soak.random >> 32) % below);
+}
+
+static void soak_attach_pad() {
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    desc.name = "Soak pad";
+    soak.pad = SDL_AttachVirtualJoystick(&desc);
+    soak.button = soak.axis = -1;
+    if (!soak.pad) SDL_Log("soak: no virtual gamepad: %s", SDL_GetError());
+}
+
+static void soak_start(const LaunchOptions *opts, const Config *cfg) {
+    soak = {};
+    if (opts->soak_seconds <= 0) return;
+    soak.on = true;
+    soak.total = static_cast<uint64_t>(opts->soak_seconds * cfg->logic_hz) + 1;
+    const char *seed = SDL_getenv("LUMBREL_SOAK_SEED");
+    soak.random = seed ? SDL_strtoull(seed, nullptr, 10) : SDL_GetPerformanceCounter();
+    if (soak.random == 0) soak.random = 1;
+    std::printf("soak: %.0f s of game time (%llu ticks), seed %llu\n", opts->soak_seconds,
+                static_cast<unsigned long long>(soak.total), static_cast<unsigned long long>(soak.random));
+    std::fflush(stdout);
+    soak_attach_pad();
+    soak.started_ns = SDL_GetTicksNS();
+}
+
+static void soak_input() {
+    constexpr int ACTIONS[] = {ACTION_LEFT, ACTION_RIGHT, ACTION_UP, ACTION_DOWN, ACTION_JUMP, ACTION_ACTION,
+                               ACTION_LEFT, ACTION_RIGHT, ACTION_JUMP, ACTION_ACTION, ACTION_PAUSE, ACTION_MENU,
+                               ACTION_DEBUG_NEXT_SONG, ACTION_DEBUG_SFX, ACTION_DEBUG_FADE, ACTION_DEBUG_OVERLAY,
+                               ACTION_DEBUG_DIE, ACTION_DEBUG_WARP, ACTION_DEBUG_PREV_LEVEL};
+    constexpr int COMMON = 10;  // the first ten: movement and the two buttons
+    if (soak_random(4) == 0) {
+        const int pick = soak_random(8) != 0 ? static_cast<int>(soak_random(COMMON))
+                                              : static_cast<int>(soak_random(std::size(ACTIONS)));
+        input_inject_press(ACTIONS[pick]);
+    }
+    if (soak.ticks % 728 == 727) input_inject_press(ACTION_DEBUG_NEXT_LEVEL);
+    // Ten seconds on one screen other than play (a password half typed, say): back out of it.
+    if (session.state != soak.state) {
+        soak.state = session.state;
+        soak.state_since = soak.ticks;
+    }
+    if (soak.state != STATE_PLAYING && soak.ticks - soak.state_since > 364 && soak.ticks % 2 == 0)
+        input_inject_press(ACTION_MENU);
+    if (soak_random(400) == 0) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_KEY_DOWN;
+        e.key.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.key = SDLK_ESCAPE;
+        e.key.down = true;
+        SDL_PushEvent(&e);
+    }
+    if (soak.pad) {
+        // One button and one stick at a time, held for a moment as a player would.
+        if (SDL_Joystick *stick = SDL_GetJoystickFromID(soak.pad)) {
+            if (soak.button >= 0 && soak.ticks >= soak.button_until) {
+                SDL_SetJoystickVirtualButton(stick, soak.button, false);
+                soak.button = -1;
+            } else if (soak.button < 0 && soak_random(12) == 0) {
+                soak.button = static_cast<int>(soak_random(SDL_GAMEPAD_BUTTON_COUNT));
+                soak.button_until = soak.ticks + 1 + soak_random(30);
+                SDL_SetJoystickVirtualButton(stick, soak.button, true);
+            }
+            if (soak.axis >= 0 && soak.ticks >= soak.axis_until) {
+                SDL_SetJoystickVirtualAxis(stick, soak.axis, 0);
+                soak.axis = -1;
+            } else if (soak.axis < 0 && soak_random(20) == 0) {
+                soak.axis = static_cast<int>(soak_random(SDL_GAMEPAD_AXIS_COUNT));
+                soak.axis_until = soak.ticks + 1 + soak_random(60);
+                SDL_SetJoystickVirtualAxis(stick, soak.axis,
+                                           static_cast<Sint16>(static_cast<int>(soak_random(65536)) - 32768));
+            }
+        }
+        if (soak_random(2000) == 0) {
+            SDL_DetachVirtualJoystick(soak.pad);
+            soak.pad = 0;
+            soak.pad_back_at = soak.ticks + 36 + soak_random(400);
+        }
+    } else if (soak.pad_back_at && soak.ticks >= soak.pad_back_at) {
+        soak.pad_back_at = 0;
+        soak_attach_pad();
+    }
+}
+
+// After each tick; false once the time is up.
+static bool soak_tick() {
+    ++soak.ticks;
+    session.quit_request = false;
+    if (soak.ticks % 2185 == 0) {  // a minute of game time at the usual rate
+        std::printf("soak: %llu ticks, state %d, level %d\n", static_cast<unsigned long long>(soak.ticks),
+                    static_cast<int>(session.state), static_cast<int>(session.world.level.list_index) + 1);
+        std::fflush(stdout);
+    }
+    return soak.ticks < soak.total;
+}
+
+static void soak_finish() {
+    if (!soak.on) return;
+    if (soak.pad) SDL_DetachVirtualJoystick(soak.pad);
+    soak.pad = 0;
+    const double seconds = static_cast<double>(SDL_GetTicksNS() - soak.started_ns) / 1e9;
+    std::printf("soak: done, %llu ticks in %.1f seconds\n", static_cast<unsigned long long>(soak.ticks), seconds);
+    std::fflush(stdout);
+}
+
 static void run_tick() {
     session_tick(&session);
-    if (session.quit_request) loop.running = false;
+    if (soak.on) {
+        if (!soak_tick()) loop.running = false;
+    } else if (session.quit_request) {
+        loop.running = false;
+    }
 }
 
 static int timedemo_frames;
+
+// When the last frame was drawn, before it was presented (for the frame time in the log).
+static uint64_t frame_drawn_ns;
 
 static void draw_frame(float alpha) {
     ++timedemo_frames;
@@ -33,6 +181,8 @@ static void draw_frame(float alpha) {
     session_draw(&session, alpha);
     video_end_frame();
     session_draw_overlay(&session);
+    SDL_FlushRenderer(video_renderer());  // the drawing SDL has queued is done now
+    frame_drawn_ns = SDL_GetTicksNS();   // and presenting may wait for the display
     video_present();
 }
 
@@ -106,21 +256,27 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
     uint64_t previous = SDL_GetPerformanceCounter();
     FramePacer pacer;
     pacing_start(&pacer, cfg->max_fps, cfg->vsync, SDL_GetTicksNS());
+    if (!video_vsync_active() && pacing_vsync_missing(&pacer, video_refresh_rate(), SDL_GetTicksNS()))
+        SDL_Log("video: the renderer has no vsync: capped at %d fps", video_refresh_rate());
+    FrameStats stats = {SDL_GetTicksNS(), 0, 0};
+    bool first_frame = true;
     uint64_t accumulator = 0;
     uint32_t shot_tick = opts->shot_path ? pacing_shot_tick(cfg->logic_hz, opts->shot_seconds) : 0;
 
     for (;;) {
+        const uint64_t frame_start_ns = SDL_GetTicksNS();
         loop.running = true;
         poll_events();
 
         uint64_t now = SDL_GetPerformanceCounter();
         accumulator = pacing_accumulate(accumulator, previous, now, step);
-        if (opts->timedemo) accumulator = step;  // one tick a frame, as fast as it goes
+        if (opts->timedemo || soak.on) accumulator = step;  // one tick a frame, as fast as it goes
         while (accumulator >= step) {
             accumulator -= step;
             for (int k = 0; k < opts->press_count; k++)
                 if ((uint32_t)opts->presses[k].tick == session.tick_count + 1)
                     input_inject_press(opts->presses[k].action);
+            if (soak.on) soak_input();
             input_update();
             if (input_pressed(ACTION_FULLSCREEN)) toggle_fullscreen();
             run_tick();
@@ -133,6 +289,12 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
         }
 
         draw_frame(pacing_alpha(accumulator, step));
+        if (first_frame) {
+            first_frame = false;
+            const auto since_launch = std::chrono::steady_clock::now() - launch_time;
+            SDL_Log("startup: first frame after %d ms",
+                    (int)std::chrono::duration_cast<std::chrono::milliseconds>(since_launch).count());
+        }
 
         int32_t frames = 0;
         uint64_t now_ns = SDL_GetTicksNS();
@@ -143,9 +305,12 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
                 SDL_Log("video: vsync doesn't hold the frame rate (%d fps): capped at %d", frames,
                         refresh);
         }
-        PaceDecision pace = pacing_end_frame(&pacer, SDL_GetTicksNS());
+        const uint64_t frame_end_ns = SDL_GetTicksNS();
+        double ms_per_frame = 0;
+        if (pacing_count_minute(&stats, frame_end_ns, frame_drawn_ns - frame_start_ns, &frames, &ms_per_frame))
+            SDL_Log("video: %d fps, %.2f ms per frame", frames, ms_per_frame);
+        PaceDecision pace = pacing_end_frame(&pacer, frame_end_ns);
         if (pace.sleep_ns) SDL_DelayPrecise(pace.sleep_ns);
-        if (pace.sleep_1ms) SDL_Delay(1);
 
         if (!loop.running) break;
         previous = now;
@@ -161,6 +326,17 @@ static void shut_down() {
     SDL_Quit();
 }
 
+void loop_report_error(const LaunchOptions *opts, const char *text) {
+    SDL_Log("%s", text);
+    if (opts->tool_mode || args_unattended(opts)) {
+        console_attach();
+        std::fprintf(stderr, "%s\n", text);
+        std::fflush(stderr);
+    } else {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lumbrel", text, nullptr);
+    }
+}
+
 int loop_run(const Config *given, const LaunchOptions *opts) {
     loop = {};
     static Config settings;
@@ -168,18 +344,29 @@ int loop_run(const Config *given, const LaunchOptions *opts) {
     const Config *cfg = &settings;
     int start_level = opts->start_level;
     if (!prepare_replay(opts, &settings, &start_level)) return 1;
-    if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
+    if (opts->soak_seconds > 0) {
+        settings.vsync = false;
+        settings.max_fps = 0;
+    }
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
         SDL_Log("SDL_Init: %s", SDL_GetError());
         return 1;
     }
+    // Without an audio driver (none there, or SDL_AUDIO_DRIVER names one that isn't) the game
+    // runs silent.
+    if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) SDL_Log("audio: %s; running silent", SDL_GetError());
     int code = 1;
     if (video_create(cfg, "Lumbrel")) {
         input_init_defaults();
         audio_init(*cfg);  // without sound the game goes on silently
-        if (session_init(&session, start_level)) {
+        if (!session_init(&session, start_level)) {
+            loop_report_error(opts, session_error());
+        } else {
             start_recording(opts);
+            soak_start(opts, cfg);
             const uint64_t started = SDL_GetTicksNS();
             run_frames(cfg, opts);
+            soak_finish();
             code = 0;
             if (opts->timedemo) {
                 const double seconds = static_cast<double>(SDL_GetTicksNS() - started) / 1e9;

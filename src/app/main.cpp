@@ -41,18 +41,6 @@ static void load_config(Config *cfg) {
     config_set_save_path(path);
 }
 
-// Runs where nobody can answer a message box: a scripted screenshot, or a video driver without a
-// screen (the first one SDL_VIDEO_DRIVER names).
-static bool nobody_to_click(const LaunchOptions &opts) {
-    if (opts.shot_path || opts.replay_check) return true;
-    const char *drivers = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
-    if (!drivers) return false;
-    const size_t first = std::strcspn(drivers, ",");
-    for (const char *name : {"offscreen", "dummy"})
-        if (first == SDL_strlen(name) && SDL_strncasecmp(drivers, name, first) == 0) return true;
-    return false;
-}
-
 int main(int argc, char **argv) {
     const bool debug = args_take_debug(&argc, argv);
     if (args_tool_mode(argc, argv) || debug) console_attach();
@@ -76,12 +64,7 @@ int main(int argc, char **argv) {
     load_config(&cfg);
 
     if (!assets_load(cfg.game_dir)) {
-        if (opts.tool_mode || nobody_to_click(opts)) {
-            console_attach();
-            std::fprintf(stderr, "%s\n", assets_error());
-        } else {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lumbrel", assets_error(), nullptr);
-        }
+        loop_report_error(&opts, assets_error());
         return 1;
     }
 

@@ -62,10 +62,11 @@ int clamp_level(int value) { return std::clamp(value, 0, 100); }
 
 // Settings taken from outside are clamped here again, so that a hand-made Config can never
 // divide by zero, overflow the ring size or make the tick run away.
-double tick_rate(const Config &config) {
-    if (std::isnan(config.tick_hz)) return 72.8260498046875;
-    return std::clamp(config.tick_hz, 10.0, 500.0);
+double clamp_tick_hz(double tick_hz) {
+    if (std::isnan(tick_hz)) return 72.8260498046875;
+    return std::clamp(tick_hz, 10.0, 500.0);
 }
+double tick_rate(const Config &config) { return clamp_tick_hz(config.tick_hz); }
 
 // ---- The FM chip with the driver on it.
 
@@ -220,11 +221,12 @@ bool adlib_looped() {
 }
 
 // Each effect is the driver's effect instrument struck on the bass-drum channel of a freshly
-// reset chip, rendered until it has ended and rung out, then trimmed of its silent end.
-bool adlib_prepare_effects(const Config &config, EffectSlot *slots, int count) {
+// reset chip, rendered until it has ended and rung out, then trimmed of its silent end. Effects
+// first, first + step, ... below end; false when memory runs out (what was made stays in slots).
+bool render_effects(const Config &config, EffectSlot *slots, int first, int end, int step) {
     auto *music = static_cast<OplMusic *>(SDL_malloc(sizeof(OplMusic)));
     if (!music) return false;
-    for (int id = 0; id < count; ++id) {
+    for (int id = first; id < end; id += step) {
         auto *buffer = static_cast<int16_t *>(SDL_malloc(size_t(EFFECT_MAX_SAMPLES) * 2));
         if (!buffer || !opl_setup(music, assets_image(), tick_rate(config))) {
             SDL_free(buffer);
@@ -250,6 +252,32 @@ bool adlib_prepare_effects(const Config &config, EffectSlot *slots, int count) {
     }
     SDL_free(music);
     return true;
+}
+
+// The odd effects, rendered on a thread of their own while the game thread renders the even
+// ones (each on its own chip; the image is only read).
+struct EffectJob {
+    const Config *config;
+    EffectSlot *slots;
+    int count;
+    bool ok;
+};
+
+int SDLCALL render_odd_effects(void *data) {
+    auto *job = static_cast<EffectJob *>(data);
+    job->ok = render_effects(*job->config, job->slots, 1, job->count, 2);
+    return 0;
+}
+
+bool adlib_prepare_effects(const Config &config, EffectSlot *slots, int count) {
+    EffectJob odd = {&config, slots, count, false};
+    SDL_Thread *worker = count > 1 ? SDL_CreateThread(render_odd_effects, "effects", &odd) : nullptr;
+    bool ok = render_effects(config, slots, 0, count, worker ? 2 : 1);
+    if (worker) {
+        SDL_WaitThread(worker, nullptr);
+        ok = ok && odd.ok;
+    }
+    return ok;
 }
 
 constexpr MusicBackend ADLIB_BACKEND = {
@@ -402,14 +430,13 @@ void audio_mix_block(Mixer *mixer, const int16_t *music, int music_count, bool m
 bool opl_setup(OplMusic *music, const uint8_t *image, double tick_hz) {
     if (!music) return false;
     opl_reset(&music->chip, OPL_NATIVE_RATE);
-    music->samples_per_tick = OPL_NATIVE_RATE / tick_hz;
+    music->samples_per_tick = OPL_NATIVE_RATE / clamp_tick_hz(tick_hz);
     music->countdown = music->samples_per_tick;
     return music_load(&music->driver, image, image ? GAME_IMAGE_SIZE : 0, chip_write, &music->chip);
 }
 
 void opl_render(OplMusic *music, int16_t *out, int n) {
     if (!music || !out) return;
-    int16_t frames[512 * 2];
     while (n > 0) {
         if (music->countdown <= 0) {
             music_tick(&music->driver);
@@ -419,8 +446,7 @@ void opl_render(OplMusic *music, int16_t *out, int n) {
         double due = std::ceil(music->countdown);
         int m = std::min(n, 512);
         if (due < m) m = std::max(1, int(due));
-        opl_generate_stream(&music->chip, frames, size_t(m));
-        for (int i = 0; i < m; ++i) out[i] = frames[2 * i];
+        opl_generate_mono(&music->chip, out, size_t(m));  // the card has output A only
         out += m;
         music->countdown -= m;
         n -= m;

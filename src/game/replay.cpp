@@ -112,7 +112,7 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
         const long count = std::strtol(key, &end, 10);
         uint8_t flags = 0;
         if (end != key && *end == 0 && count >= 1 && a && read_flags(a, &flags) && !b) {
-            if (static_cast<long>(r->ticks.size()) + count > MOST_TICKS) {
+            if (count > MOST_TICKS - static_cast<long>(r->ticks.size())) {
                 SDL_snprintf(error, capacity, "more than %d ticks", MOST_TICKS);
                 return false;
             }

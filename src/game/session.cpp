@@ -558,11 +558,28 @@ void tick_play(Session *s) {
     }
 }
 
+// Why the session could not start, for the player.
+char g_session_error[256];
+
+bool fail(const char *format, const char *detail) {
+    SDL_snprintf(g_session_error, sizeof g_session_error, format, detail);
+    SDL_Log("%s", g_session_error);
+    return false;
+}
+
 }  // namespace
+
+const char *session_error() { return g_session_error; }
 
 bool session_init(Session *s, int start_level) {
     *s = Session{};
-    if (!level_list_build() || !world_tables_load() || !gfx_atlas_build(&s->atlas)) return false;
+    g_session_error[0] = 0;
+    if (!level_list_build())
+        return fail("%s has no levels this engine can read (its level table is damaged).", "VEQ.COM");
+    if (!world_tables_load()) return fail("%s: the world tables can't be read.", "VEQ.COM");
+    if (!gfx_atlas_build(&s->atlas))
+        return fail("%s is missing or doesn't fit the sprite table of VEQ.COM, so no sprite can be drawn.",
+                    "SPREXP.SQZ");
     menu_load_assets(&s->front, video_renderer());
     note_missing_pictures(s);
     final_sequence_load();
@@ -573,7 +590,12 @@ bool session_init(Session *s, int start_level) {
     s->energy = game_rules().start_energy;
     if (start_level > 0) {
         s->brightness = FULL_BRIGHTNESS;
-        return session_start_level(s, start_level - 1);
+        if (session_start_level(s, start_level - 1)) return true;
+        const int count = level_count();
+        const LevelEntry *entry = level_entry(count > 0 ? ((start_level - 1) % count + count) % count : 0);
+        char name[32];
+        SDL_snprintf(name, sizeof name, "%s.sqz", entry ? entry->name : "?");
+        return fail("%s is missing or not a level of this VEQ.COM.", name);
     }
     s->state = STATE_TITLE;
     s->brightness = 0;

@@ -94,6 +94,8 @@ struct Session {
 // Builds the level list, world tables, sprite atlas and front-end pictures, then shows the title
 // or, with start_level n > 0, starts level n at once. False when the game cannot run.
 bool session_init(Session *session, int start_level);
+// Why the last session_init failed, for the player ("" when it did not).
+const char *session_error();
 // One logic tick, after the input update.
 void session_tick(Session *session);
 // Releases the level, textures, pictures and world tables.

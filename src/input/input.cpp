@@ -123,29 +123,37 @@ void input_parse_binding(Binding *binding, const char *text) {
         }
 
         bool stored = false;
+        const char *full = nullptr;  // what the binding has no more room for
         if (SDL_strncasecmp(item, "pad:", 4) == 0) {
-            if ((item[4] == '+' || item[4] == '-') && parsed.axis_count < MAX_AXES) {
+            if (item[4] == '+' || item[4] == '-') {
                 SDL_GamepadAxis axis = SDL_GetGamepadAxisFromString(item + 5);
-                if (axis != SDL_GAMEPAD_AXIS_INVALID) {
+                if (axis != SDL_GAMEPAD_AXIS_INVALID && parsed.axis_count < MAX_AXES) {
                     parsed.axes[parsed.axis_count++] = {axis, item[4] == '+' ? 1 : -1};
                     stored = true;
+                } else if (axis != SDL_GAMEPAD_AXIS_INVALID) {
+                    full = "2 stick directions";
                 }
             }
-            if (!stored && parsed.button_count < MAX_BUTTONS) {
+            if (!stored && !full) {
                 SDL_GamepadButton button = SDL_GetGamepadButtonFromString(item + 4);
-                if (button != SDL_GAMEPAD_BUTTON_INVALID) {
+                if (button != SDL_GAMEPAD_BUTTON_INVALID && parsed.button_count < MAX_BUTTONS) {
                     parsed.buttons[parsed.button_count++] = button;
                     stored = true;
+                } else if (button != SDL_GAMEPAD_BUTTON_INVALID) {
+                    full = "4 pad buttons";
                 }
             }
-        } else if (parsed.key_count < MAX_KEYS) {
+        } else {
             SDL_Scancode key = SDL_GetScancodeFromName(item);
-            if (key != SDL_SCANCODE_UNKNOWN) {
+            if (key != SDL_SCANCODE_UNKNOWN && parsed.key_count < MAX_KEYS) {
                 parsed.keys[parsed.key_count++] = key;
                 stored = true;
+            } else if (key != SDL_SCANCODE_UNKNOWN) {
+                full = "4 keys";
             }
         }
-        if (!stored) SDL_Log("input: can't bind '%s'", item);
+        if (full) SDL_Log("input: can't bind '%s': the binding is full (%s)", item, full);
+        else if (!stored) SDL_Log("input: can't bind '%s'", item);
         item = next;
     }
     *binding = parsed;
@@ -288,6 +296,16 @@ void input_handle_event(const SDL_Event *e) {
     case SDL_EVENT_GAMEPAD_REMOVED:
         gamepad_removed(e->gdevice.which);
         return;
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+    case SDL_EVENT_GAMEPAD_BUTTON_UP:
+    case SDL_EVENT_GAMEPAD_AXIS_MOTION: {
+        // A pad pulled out lets go of everything it held just before it goes: those releases
+        // are nobody's doing (a held Back would otherwise map Back in the controller mapping).
+        const SDL_JoystickID which = e->type == SDL_EVENT_GAMEPAD_AXIS_MOTION ? e->gaxis.which : e->gbutton.which;
+        SDL_Gamepad *pad = SDL_GetGamepadFromID(which);
+        if (pad && !SDL_GamepadConnected(pad)) return;
+        break;
+    }
     default:
         break;
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "test_support.h"
 
 namespace {
@@ -30,6 +32,9 @@ std::string save_into(const std::string &before, const char *section, const char
     return read_text(path);
 }
 
+// A text with NUL bytes in it.
+template <size_t N> std::string with_nul(const char (&text)[N]) { return std::string(text, N - 1); }
+
 }  // namespace
 
 TEST(Config, Defaults) {
@@ -50,6 +55,7 @@ TEST(Config, ValuesAreReadAndClamped) {
     const Case cases[] = {
         {"[video]\nmax_fps = 5000", [](const Config &c) { return c.max_fps == 1000; }},
         {"[video]\nscale = -2", [](const Config &c) { return c.scale == 1; }},
+        {"[video]\nscale = 0", [](const Config &c) { return c.scale == 1; }},
         {"[video]\nscale = 5", [](const Config &c) { return c.scale == 5; }},
         {"[video]\nview_size = 100x100", [](const Config &c) { return c.view_width == 320 && c.view_height == 200; }},
         {"[video]\nview_size = 640X360", [](const Config &c) { return c.view_width == 640 && c.view_height == 360; }},
@@ -114,8 +120,13 @@ TEST(Config, SaveRewritesKeysInPlace) {
          "[video]\nvsync = false ; keep on\n"},
         {"windows line endings are kept", "[video]\r\nscale = 3\r\n[audio]\r\ndevice = adlib\r\n", "audio", "device",
          "speaker", "[video]\r\nscale = 3\r\n[audio]\r\ndevice = speaker\r\n"},
-        {"key matched without regard to case, only the first", "[Input]\nJump=Space\njump = X\n", "input", "jump",
-         "Return", "[Input]\nJump= Return\njump = X\n"},
+        {"key matched without regard to case", "[Input]\nJump=Space\n", "input", "jump", "Return",
+         "[Input]\nJump= Return\n"},
+        // Reading lets the last line of a key win: that one is rewritten, wherever it stands.
+        {"a key written twice: the last line", "[input]\njump = Space\nleft = Left\nJUMP = X ; mine\n", "input",
+         "jump", "Return", "[input]\njump = Space\nleft = Left\nJUMP = Return ; mine\n"},
+        {"a section written twice: its last line", "[video]\nscale = 2\n[audio]\ndevice = adlib\n[Video]\nscale = 3\n",
+         "video", "scale", "4", "[video]\nscale = 2\n[audio]\ndevice = adlib\n[Video]\nscale = 4\n"},
         {"new key after the section's last line", "[input]\nleft = Left\n\n[video]\nscale = 2\n", "input", "jump",
          "Space", "[input]\nleft = Left\njump = Space\n\n[video]\nscale = 2\n"},
         {"new key after a last line without ending", "[input]\nleft = Left", "input", "jump", "Space",
@@ -133,6 +144,38 @@ TEST(Config, SaveRewritesKeysInPlace) {
     // Lines of any length pass through unchanged.
     const std::string long_line = "; " + std::string(5000, 'x') + "\n";
     EXPECT_EQ(save_into(long_line + "[video]\nscale = 1\n", "video", "scale", "2"), long_line + "[video]\nscale = 2\n");
+}
+
+// Whatever the file holds, reading it after a save gives the value saved (the options screen's
+// change must count at the next start).
+TEST(Config, TheSavedValueIsTheOneRead) {
+    struct Case { const char *what; std::string before; };
+    const Case cases[] = {
+        {"the key twice", "[input]\njump = A\njump = B\n"},
+        {"the section twice", "[input]\njump = A\n[video]\nscale = 2\n[INPUT]\n jump=B\n"},
+        {"a key behind a long indent", "[input]\njump = A\n" + std::string(600, ' ') + "jump = B\n"},
+        {"a key cut by a NUL", with_nul("[input]\njump = A\njump\0 = B\n[input\0]\njump = C\n")},
+        {"a header cut by a NUL", with_nul("[input]\njump = A\n[in\0put]\njump = B\n")},
+        {"the last line ends in a lone CR", "[input]\r\nleft = Left\r"},
+    };
+    static std::string read_value;
+    auto on_key = [](const char *section, const char *key, const char *value) {
+        if (SDL_strcasecmp(section, "input") == 0 && SDL_strcasecmp(key, "jump") == 0) read_value = value;
+        return true;
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        LogCapture quiet;
+        const std::string path = dir.file("engine.ini");
+        write_text(path, c.before);
+        config_set_save_path(path.c_str());
+        ASSERT_TRUE(config_save("input", "jump", "Return")) << c.what;
+        read_value.clear();
+        Config cfg;
+        config_defaults(&cfg);
+        ASSERT_TRUE(config_load(&cfg, path.c_str(), on_key));
+        EXPECT_EQ(read_value, "Return") << c.what;
+    }
 }
 
 TEST(Config, SaveWithoutFileOrIntoAnUnwritableFolder) {
@@ -159,4 +202,54 @@ TEST(Config, SaveWithoutFileOrIntoAnUnwritableFolder) {
     EXPECT_EQ(log.lines.back().rfind("config: can't save " + locked_path + ": ", 0), 0u);
     config_set_save_path((locked.path + "/missing-folder/engine.ini").c_str());
     EXPECT_FALSE(config_save("video", "scale", "4"));
+}
+
+// A save replaces the file by renaming a new one over it; the file stays what it was: its mode,
+// the link that named it, or read-only.
+TEST(Config, SaveKeepsModeLinksAndReadOnlyFiles) {
+    namespace fs = std::filesystem;
+    auto mode_of = [](const std::string &path) {
+        struct stat st {};
+        stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    TempDir dir;
+    const std::string path = dir.file("engine.ini");
+    write_text(path, "[video]\nscale = 2\n");
+    chmod(path.c_str(), 0640);
+    config_set_save_path(path.c_str());
+    ASSERT_TRUE(config_save("video", "scale", "3"));
+    EXPECT_EQ(mode_of(path), 0640u);
+
+    // Through a relative link: the file it names gets the key, the link stays a link.
+    fs::create_directory(dir.file("real"));
+    write_text(dir.file("real/engine.ini"), "[video]\nscale = 2\n");
+    const std::string link = dir.file("link.ini");
+    fs::create_symlink("real/engine.ini", link);
+    config_set_save_path(link.c_str());
+    ASSERT_TRUE(config_save("video", "scale", "4"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_text(dir.file("real/engine.ini")), "[video]\nscale = 4\n");
+    EXPECT_FALSE(fs::exists(dir.file("real/engine.ini.new")) || fs::exists(link + ".new"));
+
+    // A read-only file is refused with the failed-save message and left as it is.
+    const std::string locked = dir.file("locked.ini");
+    write_text(locked, "[video]\nscale = 2\n");
+    chmod(locked.c_str(), 0444);
+    {
+        LogCapture log;
+        config_set_save_path(locked.c_str());
+        EXPECT_FALSE(config_save("video", "scale", "4"));
+        EXPECT_TRUE(log.has("config: can't save " + locked + ": the file is read-only"));
+    }
+    EXPECT_EQ(read_text(locked), "[video]\nscale = 2\n");
+    EXPECT_EQ(mode_of(locked), 0444u);
+
+    // Links that go round in a circle are refused too.
+    fs::create_symlink("b.ini", dir.file("a.ini"));
+    fs::create_symlink("a.ini", dir.file("b.ini"));
+    LogCapture log;
+    config_set_save_path(dir.file("a.ini").c_str());
+    EXPECT_FALSE(config_save("video", "scale", "4"));
+    EXPECT_TRUE(log.has("config: can't save " + dir.file("a.ini") + ": too many symbolic links"));
 }

@@ -58,6 +58,8 @@ struct Player {
 
 // Short notes: length code 6 lasts one tick.
 constexpr uint8_t ONE_TICK = 0x86;
+// The stream word of channel record 63, where the driver writes the end mark of the records.
+constexpr int kLastRecordStream = 2483 + 63 * 17 + 13;
 
 }  // namespace
 
@@ -309,34 +311,60 @@ TEST(MusicDriver, BrokenImagesCannotHangIt) {
     p.run(5);
     EXPECT_FALSE(music_any_channel_running(p.driver.get()));
 
-    // Lists without their end marks: the whole image is channel pointers.
+    // Lists without their end marks: the whole image is channel pointers. The channel records
+    // end at the mark the driver writes into record 63, so 63 channels play, each a note a tick
+    // (three writes) at most.
     MusicImage flooded;
     for (int at = 0; at < 65536; at += 2) flooded.word(at, 0x4000);
     Player q(flooded);
     for (int song : {0, 15}) {
         q.start(song);
+        EXPECT_EQ(q.image(kLastRecordStream) | q.image(kLastRecordStream + 1) << 8, 0xFFFF);
         q.run(50);
+        for (int t = q.tick - 49; t <= q.tick; ++t) EXPECT_LE(q.at_tick(t).size(), 63u * 3) << "tick " << t;
+        EXPECT_TRUE(music_any_channel_running(q.driver.get()));
+        music_stop(q.driver.get());
+        EXPECT_FALSE(music_any_channel_running(q.driver.get()));
     }
-    SUCCEED();
+}
+
+TEST(MusicDriver, SixtyThreeChannelsAtMost) {
+    // Seventy channels, each one note on its own voice and then its end: the 64th and later
+    // are never started, and the song ends when the 63 have.
+    MusicImage image;
+    std::vector<std::vector<uint8_t>> streams(70, std::vector<uint8_t>{ONE_TICK, 0x41, 0xF5});
+    image.song(0, streams, 0);
+    Player p(image);
+    p.start(0);
+    EXPECT_EQ(p.image(kLastRecordStream) | p.image(kLastRecordStream + 1) << 8, 0xFFFF);
+    p.run(3);
+    EXPECT_FALSE(p.key_ons(62).empty());  // register B0 + 62: the 63rd channel's voice
+    EXPECT_TRUE(p.key_ons(63).empty());
+    EXPECT_FALSE(music_any_channel_running(p.driver.get()));
 }
 
 TEST(MusicDriver, RandomImagesStayBounded) {
+    // Each tick ends: at most 63 channels, each at most 4096 commands of at most 11 writes, and
+    // the effect's 11; every register and value is a byte; stopping ends the playback.
+    constexpr size_t most_writes_per_tick = 63u * 4096u * 11u + 11u;
     std::mt19937 random(7);
     for (int round = 0; round < 20; ++round) {
         MusicImage image;
         for (uint8_t &b : image.bytes) b = uint8_t(random());
-        auto driver = std::make_unique<MusicDriver>();
-        ASSERT_TRUE(music_load(driver.get(), image.bytes.data(), image.bytes.size(), nullptr, nullptr));
-        music_start_song(driver.get(), round % 16);
-        music_sfx_start(driver.get(), round % 14);
+        Player p(image);
+        p.start(round % 16);
+        music_sfx_start(p.driver.get(), round % 14);
         for (int t = 0; t < 500; ++t) {
-            music_tick(driver.get());
-            music_sfx_tick(driver.get());
+            p.writes.clear();
+            p.run(1);
+            music_sfx_tick(p.driver.get());
+            ASSERT_LE(p.writes.size(), most_writes_per_tick) << "round " << round;
+            for (const Write &w : p.writes) ASSERT_TRUE(w.reg >= 0 && w.reg <= 255 && w.value >= 0 && w.value <= 255);
         }
-        music_any_channel_running(driver.get());
-        music_all_looped(driver.get());
+        music_stop(p.driver.get());
+        EXPECT_FALSE(music_any_channel_running(p.driver.get())) << "round " << round;
+        EXPECT_TRUE(music_all_looped(p.driver.get())) << "round " << round;
     }
-    SUCCEED();
 }
 
 TEST(MusicDriver, DumpListsEveryWriteWithItsTick) {

@@ -5,6 +5,8 @@
 #include <SDL3/SDL.h>
 
 #include <atomic>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,4 +211,47 @@ TEST_F(AudioOutput, ABrokenImageStillOpensAndCloses) {
     SDL_Delay(100);
     audio_shutdown();
     EXPECT_FALSE(audio_is_open());
+}
+
+// The game thread's operations, the stream callback and the music thread all at once: songs,
+// effects, pauses, questions and device switches while the device plays (run under
+// ThreadSanitizer by the TSan build).
+TEST_F(AudioOutput, TheThreadsMeetSafely) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_AUDIO)) << SDL_GetError();
+    MusicImage image = one_note_song();
+    assets_set_image(image.bytes.data(), image.bytes.size());
+    Config config = settings(0);
+    config.music_buffer_ms = 100;  // a short ring: the music thread waits on the callback often
+    ASSERT_TRUE(audio_init(config));
+    for (int i = 0; i < 60; ++i) {
+        if (i % 3 == 0) audio_play_song(i % 2);
+        audio_play_sfx(i % AUDIO_EFFECT_COUNT);
+        if (i % 7 == 0) audio_stop_music();
+        audio_pause(i % 4 == 1);
+        audio_music_finished();
+        audio_music_looped();
+        if (i % 20 == 19) {
+            ASSERT_TRUE(audio_set_device(1 - audio_device()));
+        }
+        SDL_Delay(3);
+    }
+    audio_pause(false);
+    EXPECT_TRUE(audio_is_open());
+    audio_shutdown();
+    EXPECT_FALSE(audio_is_open());
+}
+
+TEST(OplMusic, OwnTickRateClamp) {
+    // The chip's driver keeps 10..500 Hz itself too: no tick rate can stop it or make it run away.
+    struct Case { double tick_hz; double samples_per_tick; };
+    const Case cases[] = {
+        {0.0, 4971.6}, {-1.0, 4971.6}, {1e9, 99.432}, {std::nan(""), 49716 / 72.8260498046875}, {100.0, 497.16},
+    };
+    MusicImage image;
+    auto music = std::make_unique<OplMusic>();
+    for (const Case &c : cases) {
+        ASSERT_TRUE(opl_setup(music.get(), image.bytes.data(), c.tick_hz));
+        EXPECT_DOUBLE_EQ(music->samples_per_tick, c.samples_per_tick) << c.tick_hz;
+    }
 }

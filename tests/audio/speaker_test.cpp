@@ -2,7 +2,9 @@
 // its filter, and the built-in effects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -185,6 +187,8 @@ TEST(Speaker, BrokenStreamsCannotHangATick) {
         EXPECT_FALSE(speaker_is_playing(s.get())) << song;
     }
 
+    // Random images: every tick ends, the wave stays within its level, and once stopped the
+    // output falls to the filter's floor of 2 within 64 samples.
     std::mt19937 random(11);
     for (int round = 0; round < 20; ++round) {
         MusicImage noise;
@@ -192,6 +196,46 @@ TEST(Speaker, BrokenStreamsCannotHangATick) {
         auto r = make_speaker(noise);
         speaker_start_song(r.get(), round % 16);
         std::vector<int16_t> out(4096);
-        for (int k = 0; k < 50; ++k) speaker_render(r.get(), out.data(), int(out.size()));
+        for (int k = 0; k < 50; ++k) {
+            speaker_render(r.get(), out.data(), int(out.size()));
+            for (int16_t v : out) ASSERT_TRUE(v >= -5000 && v <= 5000) << "round " << round << ": " << v;
+        }
+        speaker_stop(r.get());
+        EXPECT_FALSE(speaker_is_playing(r.get()));
+        speaker_render(r.get(), out.data(), 256);
+        for (int i = 64; i < 256; ++i) ASSERT_LE(std::abs(out[size_t(i)]), 2) << "round " << round << " sample " << i;
+    }
+}
+
+TEST(Speaker, OwnTickRateClamp) {
+    // The speaker keeps 10..500 Hz itself, whatever its caller passes.
+    struct Case { double tick_hz; double samples_per_tick; };
+    const Case cases[] = {
+        {0.0, 4410.0}, {-3.0, 4410.0}, {std::nan(""), 4410.0}, {5.0, 4410.0},
+        {1e9, 88.2},   {501.0, 88.2},  {441.0, 100.0},
+    };
+    MusicImage image;
+    for (const Case &c : cases) {
+        auto s = make_speaker(image, c.tick_hz);
+        EXPECT_DOUBLE_EQ(s->samples_per_tick, c.samples_per_tick) << c.tick_hz;
+    }
+}
+
+TEST(Speaker, NotesAboveHearingAreSilent) {
+    // Note 1 (divisor 4400) at octave 6 is divisor 68, which sounds; at octave 7 it is 34, beyond
+    // the divisor limit of 55: the speaker stays silent while the note plays.
+    struct Case { uint8_t note; bool sounds; };
+    for (const Case &c : {Case{0x61, true}, Case{0x71, false}}) {
+        MusicImage image;
+        image.speaker_song(0, {0x84, c.note, 0xF5}, 0);
+        auto s = make_speaker(image, 441.0);  // a tick every 100 samples
+        ASSERT_TRUE(speaker_start_song(s.get(), 0));
+        s->divisor = 1;  // silent too until the first tick
+        std::vector<int16_t> out(300);
+        speaker_render(s.get(), out.data(), int(out.size()));
+        EXPECT_TRUE(speaker_is_playing(s.get()));
+        bool any = false;
+        for (int i = 100; i < 300; ++i) any |= out[size_t(i)] != 0;
+        EXPECT_EQ(any, c.sounds) << int(c.note);
     }
 }

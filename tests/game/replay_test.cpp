@@ -78,6 +78,7 @@ TEST(Replay, UnreadableFilesSayWhy) {
         {"lumbrel replay 1\nview 10x10\n", "t:2: can't read 'view 10x10'"},
         {"lumbrel replay 1\n0 R\n", "t:2: can't read '0 R'"},
         {"lumbrel replay 1\n1 R J\n", "t:2: can't read '1 R'"},
+        {"lumbrel replay 1\n1 R\n9223372036854775807 R\n", "t:3: more than 10000000 ticks"},
     };
     for (const auto &c : cases) {
         char error[200] = "";

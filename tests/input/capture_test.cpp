@@ -145,3 +145,56 @@ TEST_F(Capture, TriggerHeldAtTheStartWaitsForRest) {
     SDL_DetachVirtualJoystick(id);
     pump();
 }
+
+// The pad is pulled out in the middle of a mapping, holding a stick and Back: its slot empties,
+// nothing it held is captured afterwards, Escape still cancels, and a pad plugged in again is
+// mapped from.
+TEST_F(Capture, APadPulledOutWhileMapping) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+    desc.name = "Capture pad";
+    auto pump = [] {
+        SDL_UpdateJoysticks();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) input_handle_event(&e);
+    };
+    SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+    pump();
+    ASSERT_TRUE(input_any_gamepad());
+
+    PadControl c{};
+    input_capture_begin();
+    SDL_Joystick *stick = SDL_GetJoystickFromID(id);
+    SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_BACK, true);
+    SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_LEFTX, 16000);  // on its way, not pushed yet
+    pump();
+    ASSERT_EQ(input_capture_poll(&c), 0);
+    SDL_DetachVirtualJoystick(id);
+    pump();
+    EXPECT_FALSE(input_any_gamepad());
+    EXPECT_EQ(input_gamepad_slot(0), nullptr);
+    EXPECT_TRUE(input_capture_mode());
+    const int after = input_capture_poll(&c);
+    EXPECT_NE(after, 1) << "captured " << (c.is_axis ? "axis " : "button ") << c.code << " " << c.direction;
+    input_update();
+    EXPECT_FALSE(input_held(ACTION_MENU));
+
+    // Escape cancels as ever; the next mapping takes the pad plugged in again.
+    escape(false);
+    EXPECT_EQ(input_capture_poll(&c), -1);
+    id = SDL_AttachVirtualJoystick(&desc);
+    pump();
+    ASSERT_NE(input_gamepad_slot(0), nullptr);
+    input_capture_begin();
+    stick = SDL_GetJoystickFromID(id);
+    SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_NORTH, true);
+    pump();
+    ASSERT_EQ(input_capture_poll(&c), 1);
+    expect_control(c, false, SDL_GAMEPAD_BUTTON_NORTH, 0);
+    input_capture_end();
+    SDL_DetachVirtualJoystick(id);
+    pump();
+}

@@ -72,24 +72,24 @@ TEST_F(Input, BindingStrings) {
         const char *text;
         std::vector<int> keys, buttons;
         std::vector<std::pair<int, int>> axes;
-        std::vector<std::string> refused;
+        std::vector<std::string> refused;  // the log lines, after "input: "
     };
     const Case cases[] = {
         {"  pad:B ,   Space  ", {SDL_SCANCODE_SPACE}, {SDL_GAMEPAD_BUTTON_EAST}, {}, {}},
         {"pad:+lefty, pad:-lefty, pad:+rightx", {}, {},
-         {{SDL_GAMEPAD_AXIS_LEFTY, 1}, {SDL_GAMEPAD_AXIS_LEFTY, -1}}, {"pad:+rightx"}},
+         {{SDL_GAMEPAD_AXIS_LEFTY, 1}, {SDL_GAMEPAD_AXIS_LEFTY, -1}}, {"can't bind 'pad:+rightx': the binding is full (2 stick directions)"}},
         {"A, B, C, D, E",
-         {SDL_SCANCODE_A, SDL_SCANCODE_B, SDL_SCANCODE_C, SDL_SCANCODE_D}, {}, {}, {"E"}},
+         {SDL_SCANCODE_A, SDL_SCANCODE_B, SDL_SCANCODE_C, SDL_SCANCODE_D}, {}, {}, {"can't bind 'E': the binding is full (4 keys)"}},
         {"PAD:start,Pad:dpup", {}, {SDL_GAMEPAD_BUTTON_START, SDL_GAMEPAD_BUTTON_DPAD_UP}, {}, {}},
         {"pad:a, pad:b, pad:x, pad:y, pad:back", {},
          {SDL_GAMEPAD_BUTTON_SOUTH, SDL_GAMEPAD_BUTTON_EAST, SDL_GAMEPAD_BUTTON_WEST,
-          SDL_GAMEPAD_BUTTON_NORTH}, {}, {"pad:back"}},
+          SDL_GAMEPAD_BUTTON_NORTH}, {}, {"can't bind 'pad:back': the binding is full (4 pad buttons)"}},
         {"pad:-lefttrigger, F11", {SDL_SCANCODE_F11}, {}, {{SDL_GAMEPAD_AXIS_LEFT_TRIGGER, -1}}, {}},
         {" , ,,  ", {}, {}, {}, {}},
         {"", {}, {}, {}, {}},
         {"Nokey, pad:nobutton, pad:+noaxis, pad:", {}, {}, {},
-         {"Nokey", "pad:nobutton", "pad:+noaxis", "pad:"}},
-        {"Return,\tTab", {SDL_SCANCODE_RETURN}, {}, {}, {"\tTab"}},
+         {"can't bind 'Nokey'", "can't bind 'pad:nobutton'", "can't bind 'pad:+noaxis'", "can't bind 'pad:'"}},
+        {"Return,\tTab", {SDL_SCANCODE_RETURN}, {}, {}, {"can't bind '\tTab'"}},
     };
     for (const Case &c : cases) {
         g_log.clear();
@@ -104,7 +104,7 @@ TEST_F(Input, BindingStrings) {
             EXPECT_EQ(b.axes[i].direction, c.axes[i].second) << c.text;
         }
         std::vector<std::string> want;
-        for (const std::string &item : c.refused) want.push_back("input: can't bind '" + item + "'");
+        for (const std::string &line : c.refused) want.push_back("input: " + line);
         EXPECT_EQ(g_log, want) << c.text;
     }
 }
