@@ -1,7 +1,10 @@
 // The FM chip rendering a minute of a busy nine-voice register program, the way the music
 // thread drives it: register writes through the write buffer once a tick, samples in blocks.
 // The figure that matters is x_realtime: seconds of music rendered per second of work. The
-// last case asks for the same samples one at a time (opl_generate), which takes another path.
+// OneByOne case asks for the same samples one at a time (opl_generate), which takes another
+// path; the AllOperators cases are the chip's worst case for the music driver: all 18 operators
+// of the nine melodic channels sounding all the time, with feedback, vibrato and tremolo, new
+// pitches every few ticks, and only output A kept (opl_generate_mono), as the music thread does.
 #include "audio/opl.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +56,47 @@ void program_tick(OplChip *chip, int tick, uint32_t &rng) {
     }
 }
 
+// Every operator of the nine channels keyed and held at its sustain level.
+void all_operators_on(OplChip *chip, uint32_t &rng) {
+    static constexpr int kOffset[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+    for (int ch = 0; ch < 9; ++ch) {
+        for (int op = 0; op < 2; ++op) {
+            const int off = kOffset[ch] + op * 3;
+            opl_write(chip, 0x20 + off, uint8_t(0xE0 | (1 + next_random(rng) % 4)));  // trem, vib, sustained
+            opl_write(chip, 0x40 + off, uint8_t(op ? 0 : 8 + next_random(rng) % 16));
+            opl_write(chip, 0x60 + off, uint8_t(0xF0 | (next_random(rng) & 7)));
+            opl_write(chip, 0x80 + off, uint8_t(0x10 | (next_random(rng) & 7)));
+            opl_write(chip, 0xE0 + off, uint8_t(next_random(rng) & 3));
+        }
+        opl_write(chip, 0xC0 + ch, uint8_t(2 + 2 * (next_random(rng) % 7)));  // feedback 1..7, FM
+        opl_write(chip, 0xA0 + ch, uint8_t(next_random(rng)));
+        opl_write(chip, 0xB0 + ch, uint8_t(0x20 | 0x10 | (next_random(rng) & 3)));
+    }
+}
+
+// New pitches with the keys held: every channel every four ticks, one channel per tick.
+void all_operators_tick(OplChip *chip, int tick, uint32_t &rng) {
+    const int ch = tick % 9;
+    if (tick % 4 != 0) return;
+    const int fnum = 300 + int(next_random(rng) % 700), block = 2 + int(next_random(rng) % 4);
+    opl_write_buffered(chip, 0xA0 + ch, uint8_t(fnum));
+    opl_write_buffered(chip, 0xB0 + ch, uint8_t(0x20 | (block << 2) | (fnum >> 8)));
+}
+
+void render_all_operators_minute(OplChip *chip, std::vector<int16_t> &samples) {
+    opl_reset(chip, OPL_NATIVE_RATE);
+    opl_write(chip, 0x01, 0x20);
+    opl_write(chip, 0xBD, 0xC0);
+    uint32_t rng = 777;
+    all_operators_on(chip, rng);
+    const int per_tick = int(OPL_NATIVE_RATE / kTickHz);
+    for (int tick = 0; tick < int(kSeconds * kTickHz); ++tick) {
+        all_operators_tick(chip, tick, rng);
+        opl_generate_mono(chip, samples.data(), size_t(per_tick));
+        benchmark::DoNotOptimize(samples.data());
+    }
+}
+
 void render_minute(OplChip *chip, int rate, std::vector<int16_t> &frames, bool one_by_one) {
     opl_reset(chip, rate);
     opl_write(chip, 0x01, 0x20);
@@ -89,12 +133,21 @@ void run(benchmark::State &state, int rate, bool one_by_one = false) {
         benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_OplAllOperatorsSounding(benchmark::State &state) {
+    auto chip = std::make_unique<OplChip>();
+    std::vector<int16_t> samples(OPL_NATIVE_RATE);
+    for (auto _ : state) render_all_operators_minute(chip.get(), samples);
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_OplBusyNineVoicesNative(benchmark::State &state) { run(state, OPL_NATIVE_RATE); }
 void BM_OplBusyNineVoices44100(benchmark::State &state) { run(state, 44100); }
 void BM_OplBusyNineVoicesOneByOne(benchmark::State &state) { run(state, OPL_NATIVE_RATE, true); }
 
 }  // namespace
 
+BENCHMARK(BM_OplAllOperatorsSounding)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OplBusyNineVoicesNative)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OplBusyNineVoices44100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OplBusyNineVoicesOneByOne)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -102,7 +102,9 @@ static void frame_1280x720(benchmark::State &state, bool gl_window_surface) {
 
     int frame = 0;
     for (auto _ : state) {
-        video_begin_frame();
+        // The tiles cover the whole view, as the play field does.
+        const SDL_Rect field = {0, 0, video_view_width(), video_view_height()};
+        video_begin_frame(&field);
         int columns = video_view_width() / 16 + 2, rows = video_view_height() / 16 + 2;
         float shift = (float)(frame % 16);
         for (int row = 0; row < rows; row++)

@@ -219,7 +219,7 @@ static bool prepare_replay(const LaunchOptions *opts, Config *cfg, int *start_le
     }
     SessionSettings *settings = session_settings();
     settings->camera = h->camera;
-    settings->difficulty = h->difficulty;
+    settings->difficulty = static_cast<Difficulty>(h->difficulty);
     settings->physics = h->physics;
     *start_level = h->level;
     return true;

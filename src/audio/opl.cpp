@@ -175,14 +175,86 @@ static inline int16_t clamp16(int32_t v) { return int16_t(std::clamp(v, -32768, 
 static inline bool chip_ready(const OplChip *chip) { return chip && chip->slot[0].chip == chip; }
 
 // Advances the noise register by `steps` (at most 8) shifts at once.
-static inline uint32_t noise_advance(uint32_t n, int steps) {
+static constexpr uint32_t noise_advance(uint32_t n, int steps) {
     const uint32_t fb = (n ^ (n >> 14)) & ((1u << steps) - 1);
     return (n >> steps) | (fb << (23 - steps));
 }
 
-static inline uint32_t noise_advance_many(uint32_t n, int steps) {
+static constexpr uint32_t noise_advance_many(uint32_t n, int steps) {
     for (; steps > 8; steps -= 8) n = noise_advance(n, 8);
     return noise_advance(n, steps);
+}
+
+// The noise register is linear over bits: k shifts are a 23 x 23 bit matrix, kept as the image
+// of each single bit. kNoiseJump[j] shifts 2^j times.
+using NoiseMatrix = std::array<uint32_t, 23>;
+
+static constexpr uint32_t noise_apply(const NoiseMatrix &m, uint32_t n) {
+    uint32_t out = 0;
+    for (int i = 0; i < 23; ++i)
+        if ((n >> i) & 1) out ^= m[i];
+    return out;
+}
+
+static constexpr std::array<NoiseMatrix, 64> build_noise_jumps() {
+    std::array<NoiseMatrix, 64> t{};
+    for (int i = 0; i < 23; ++i) {
+        const uint32_t n = 1u << i;
+        t[0][i] = (n >> 1) | (((n ^ (n >> 14)) & 1) << 22);
+    }
+    for (int j = 1; j < 64; ++j)
+        for (int i = 0; i < 23; ++i) t[j][i] = noise_apply(t[j - 1], t[j - 1][i]);
+    return t;
+}
+
+static constexpr auto kNoiseJump = build_noise_jumps();
+
+static_assert(noise_apply(kNoiseJump[3], 0x5A5A5) == noise_advance_many(0x5A5A5, 8));
+
+// The noise register after `steps` shifts.
+static constexpr uint32_t noise_jump(uint32_t n, uint64_t steps) {
+    for (int j = 0; steps; ++j, steps >>= 1)
+        if (steps & 1) n = noise_apply(kNoiseJump[j], n);
+    return n;
+}
+
+static constexpr bool noise_jump_matches_shifting(uint32_t n, int samples) {
+    uint32_t shifted = n;
+    for (int k = 0; k < samples; ++k) shifted = noise_advance_many(shifted, 36);
+    return noise_jump(n, uint64_t(samples) * 36) == shifted;
+}
+static_assert(noise_jump_matches_shifting(1, 1) && noise_jump_matches_shifting(0x2ABCDE, 1999));
+
+// One sample's shifts of the noise register in rhythm mode, by the bytes of the register: the
+// register after its 36 shifts, and the low bits the hi-hat (after 13) and the snare (after 16)
+// hear, as bits 0 and 1.
+struct NoiseSampleTables {
+    uint32_t after[3][256];
+    uint8_t heard[3][256];
+};
+
+static constexpr NoiseSampleTables build_noise_sample_tables() {
+    NoiseSampleTables t{};
+    for (int b = 0; b < 3; ++b)
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t n = uint32_t(v) << (8 * b) & 0x7FFFFF;
+            const uint32_t n13 = noise_advance_many(n, 13), n16 = noise_advance(n13, 3);
+            t.after[b][v] = noise_advance_many(n16, 20);
+            t.heard[b][v] = uint8_t((n13 & 1) | (n16 & 1) << 1);
+        }
+    return t;
+}
+
+static constexpr NoiseSampleTables kNoiseSample = build_noise_sample_tables();
+
+// Only the hi-hat and snare of rhythm mode hear the noise. Without rhythm mode the chip counts
+// the samples it owes the register and catches up when rhythm mode starts.
+static inline uint32_t noise_catch_up(OplChip &c) {
+    if (c.noise_owed) {
+        c.noise = noise_jump(c.noise, c.noise_owed * 36);
+        c.noise_owed = 0;
+    }
+    return c.noise;
 }
 
 // The waveform lookup: log value plus attenuation, through the exponent table.
@@ -543,6 +615,59 @@ static inline int16_t rest_output(const OplSlot &s, uint32_t p) {
     return int16_t(-int32_t(kWaves[(uint32_t(s.reg_wf) << 10) | (p & 0x3FF)] >> 15));
 }
 
+// One sample of an operator's envelope. Returns the attenuation the sample's output takes (the
+// level before the step, with total level, key scaling and tremolo). An operator released at
+// the floor stays there until it is keyed again, and its attenuation leaves nothing of the wave
+// but its sign: then *idle is set and nothing changes. *restart is set when a key-on restarts
+// the envelope (the phase starts again too).
+[[gnu::always_inline]] static inline uint32_t envelope_step(OplSlot &s, uint32_t env_col,
+                                                            uint32_t trem, bool *restart,
+                                                            bool *idle) {
+    uint32_t level = s.env_level;
+    uint32_t state = s.env_state;
+    const bool key = s.key != 0;
+    *restart = false;
+    *idle = state == OPL_ENV_RELEASE && level == 0x1FF && !key;
+    if (*idle) return 0;
+    const uint32_t total = level + s.env_base + trem;
+    s.env_total = uint16_t(total);
+
+    *restart = key && state == OPL_ENV_RELEASE;
+    const uint32_t rate = s.rate_idx[*restart ? uint32_t(OPL_ENV_ATTACK) : state];
+    const uint32_t shift = kEnvShift[rate][env_col];
+    // Without a step due, an envelope with no change pending stays as it is.
+    if (!s.env_quiet || shift) {
+        const bool fastest = rate >= 60;
+        const bool off = (level >> 3) == 0x3F;
+        int32_t inc = 0;
+        if (*restart) {
+            if (fastest) level = 0;
+            state = OPL_ENV_ATTACK;
+        } else if (state == OPL_ENV_ATTACK) {
+            if (level == 0)
+                state = OPL_ENV_DECAY;
+            else if (key && shift > 0 && !fastest)
+                inc = ~int32_t(level) >> (4 - shift);
+        } else {
+            const bool sustain_reached = state == OPL_ENV_DECAY && (level >> 4) == s.reg_sl;
+            if (sustain_reached) state = OPL_ENV_SUSTAIN;
+            if (off)
+                level = 0x1FF;
+            else if (shift > 0 && !sustain_reached)
+                inc = 1 << (shift - 1);
+        }
+        level = (level + uint32_t(inc)) & 0x1FF;
+        if (!key) state = OPL_ENV_RELEASE;
+        s.env_level = uint16_t(level);
+        s.env_state = uint8_t(state);
+        const bool due = key ? state == OPL_ENV_RELEASE : state != OPL_ENV_RELEASE;
+        s.env_quiet = !due && !(state == OPL_ENV_ATTACK && level == 0) &&
+                      !(state == OPL_ENV_DECAY && (level >> 4) == s.reg_sl) &&
+                      !((level >> 3) == 0x3F && level != 0x1FF && state != OPL_ENV_ATTACK);
+    }
+    return total;
+}
+
 enum class SlotKind { plain, hihat, snare, cymbal };
 
 // `at_rest`: the caller knows the operator is released at the floor for the whole block.
@@ -555,56 +680,11 @@ template <SlotKind kind, bool at_rest = false>
     s.fb_mod = s.feedback ? int16_t((s.prev_out + last) >> (9 - s.feedback)) : 0;
     s.prev_out = int16_t(last);
 
-    uint32_t level = s.env_level;
-    uint32_t state = s.env_state;
-    const bool key = s.key != 0;
-    bool restart = false;
     uint32_t phase_acc = s.phase_acc;
     uint32_t phase = phase_acc >> 9;
-
-    // A released operator at the floor stays there until it is keyed again, and its attenuation
-    // leaves nothing of the wave but its sign.
-    const bool idle = at_rest || (state == OPL_ENV_RELEASE && level == 0x1FF && !key);
-    uint32_t total = 0;
-    if (!idle) {
-        total = level + s.env_base + trem;
-        s.env_total = uint16_t(total);
-
-        restart = key && state == OPL_ENV_RELEASE;
-        const uint32_t rate = s.rate_idx[restart ? uint32_t(OPL_ENV_ATTACK) : state];
-        const uint32_t shift = kEnvShift[rate][env_col];
-        // Without a step due, an envelope with no change pending stays as it is.
-        if (!s.env_quiet || shift) {
-            const bool fastest = rate >= 60;
-            const bool off = (level >> 3) == 0x3F;
-            int32_t inc = 0;
-            if (restart) {
-                if (fastest) level = 0;
-                state = OPL_ENV_ATTACK;
-                phase_acc = 0;
-            } else if (state == OPL_ENV_ATTACK) {
-                if (level == 0)
-                    state = OPL_ENV_DECAY;
-                else if (key && shift > 0 && !fastest)
-                    inc = ~int32_t(level) >> (4 - shift);
-            } else {
-                const bool sustain_reached = state == OPL_ENV_DECAY && (level >> 4) == s.reg_sl;
-                if (sustain_reached) state = OPL_ENV_SUSTAIN;
-                if (off)
-                    level = 0x1FF;
-                else if (shift > 0 && !sustain_reached)
-                    inc = 1 << (shift - 1);
-            }
-            level = (level + uint32_t(inc)) & 0x1FF;
-            if (!key) state = OPL_ENV_RELEASE;
-            s.env_level = uint16_t(level);
-            s.env_state = uint8_t(state);
-            const bool due = key ? state == OPL_ENV_RELEASE : state != OPL_ENV_RELEASE;
-            s.env_quiet = !due && !(state == OPL_ENV_ATTACK && level == 0) &&
-                          !(state == OPL_ENV_DECAY && (level >> 4) == s.reg_sl) &&
-                          !((level >> 3) == 0x3F && level != 0x1FF && state != OPL_ENV_ATTACK);
-        }
-    }
+    bool restart = false, idle = true;
+    const uint32_t total = at_rest ? 0 : envelope_step(s, env_col, trem, &restart, &idle);
+    if (restart) phase_acc = 0;
     s.phase_reset = restart;
     s.phase_acc = phase_acc + s.phase_inc;
 
@@ -757,7 +837,8 @@ static void chip_generate_one(OplChip &c, int16_t out[4]) {
     const uint32_t col = uint32_t(env_column(c.env_toggle, c.env_shift, c.env_timer_low));
 
     // The noise register shifts once per operator; the snare and hi-hat read it on the way.
-    uint32_t noise = noise_advance_many(c.noise, 13);
+    const bool rhythm = c.rhythm & 0x20;
+    uint32_t noise = rhythm ? noise_advance_many(noise_catch_up(c), 13) : 0;
     slots_step(c, 0, 13, col);
     OplSlot &hh = c.slot[13], &sd = c.slot[16], &tc = c.slot[17];
     slot_process<SlotKind::hihat>(c, hh, noise & 1, col, *hh.trem, hh.mod == &hh.fb_mod, *hh.mod);
@@ -765,7 +846,7 @@ static void chip_generate_one(OplChip &c, int16_t out[4]) {
     c.mix[0] = mix_sum(c, 0);
     c.mix[2] = mix_sum(c, 2);
     slot_step(c, c.slot[15], col);
-    noise = noise_advance(noise, 3);
+    if (rhythm) noise = noise_advance(noise, 3);
     slot_process<SlotKind::snare>(c, sd, noise & 1, col, *sd.trem, sd.mod == &sd.fb_mod, *sd.mod);
     slot_process<SlotKind::cymbal>(c, tc, 0, col, *tc.trem, tc.mod == &tc.fb_mod, *tc.mod);
     out[0] = clamp16(c.mix[0]);
@@ -774,10 +855,13 @@ static void chip_generate_one(OplChip &c, int16_t out[4]) {
     c.mix[1] = mix_sum(c, 1);
     c.mix[3] = mix_sum(c, 3);
     slots_step(c, 33, 36, col);
-    c.noise = noise_advance_many(noise, 20);
+    if (rhythm)
+        c.noise = noise_advance_many(noise, 20);
+    else
+        c.noise_owed++;
 
     // Tremolo and vibrato.
-    if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t((c.trem_pos + 1) % 210);
+    if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t(c.trem_pos == 209 ? 0 : c.trem_pos + 1);
     c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
     if ((c.timer & 0x3FF) == 0x3FF) {
         c.vib_pos = (c.vib_pos + 1) & 7;
@@ -797,6 +881,14 @@ static void chip_generate_one(OplChip &c, int16_t out[4]) {
 // the plain way.
 static constexpr int kBlock = 128;
 
+// What an operator's samples take over the block, worked out before its outputs: the
+// attenuation and the phase of each sample.
+struct SlotPlan {
+    int slot;
+    uint16_t total[kBlock];
+    uint16_t phase[kBlock];
+};
+
 struct BlockInputs {
     int n;
     uint8_t col[kBlock];      // envelope column of each sample
@@ -805,6 +897,7 @@ struct BlockInputs {
     uint8_t noise16[kBlock];  // the noise bit the snare sees
     // Outputs: out[i][0] = before the block, out[i][t + 1] = after sample t.
     int16_t out[36][kBlock + 1];
+    SlotPlan plans[18];
 };
 
 // Where operator `i` finds its modulation during the block.
@@ -835,69 +928,205 @@ static bool block_needs_single(const OplChip &c) {
     return false;
 }
 
-[[gnu::always_inline]] static inline void slot_run(OplChip &c, BlockInputs &b, int i) {
-    OplSlot &s = c.slot[i];
-    const ModSource m = block_mod_source(c, b, i);
-    const bool uses_trem = s.trem == &c.trem_level;
-    int16_t *out = b.out[i];
-    out[0] = s.out;
-    const int n = b.n;
-    if (s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key) {
-        // At rest the whole block through (nothing can key it): only the phase moves, and the
-        // output is the wave's sign.
-        const uint16_t *wave = &kWaves[uint32_t(s.reg_wf) << 10];
-        const uint32_t feedback = s.feedback, fb_shift = 9 - feedback, step = s.phase_inc;
-        int32_t prev = s.prev_out, last = s.out, fb = s.fb_mod;
-        uint32_t acc = s.phase_acc, phase = s.phase_out;
-        for (int t = 0; t < n; ++t) {
-            fb = feedback ? int16_t((prev + last) >> fb_shift) : 0;
-            prev = last;
-            phase = acc >> 9;
-            acc += step;
-            const uint32_t p = phase + uint32_t(m.own ? fb : int32_t(m.values[t * m.step]));
-            last = -int32_t(wave[p & 0x3FF] >> 15);
-            out[t + 1] = int16_t(last);
-        }
-        s.prev_out = int16_t(prev);
-        s.out = int16_t(last);
-        s.fb_mod = int16_t(fb);
-        s.phase_acc = acc;
-        s.phase_out = uint16_t(phase);
+// The output of one operator sample: the wave's log value at phase p plus the attenuation,
+// through the exponent table.
+[[gnu::always_inline]] static inline int16_t wave_at(const uint16_t *wave, uint32_t p,
+                                                     uint32_t total) {
+    const uint16_t entry = wave[p & 0x3FF];
+    uint32_t sum = (entry & 0x1FFF) + (total << 3);
+    if (sum > 8191) sum = 8191;
+    const int32_t level = int32_t(opl_exp_rom[sum & 255] * 2) >> (sum >> 8);
+    return int16_t(level ^ -int32_t(entry >> 15));
+}
+
+// An operator at rest the whole block through (nothing can key it within a block): only the
+// phase moves, and the output is the wave's sign. Waves without a negative half give 0 however
+// the phase goes.
+static void slot_run_at_rest(OplSlot &s, const ModSource &m, int n, int16_t *out) {
+    const uint32_t feedback = s.feedback, fb_shift = 9 - feedback, step = s.phase_inc;
+    if (s.reg_wf == 1 || s.reg_wf == 2 || s.reg_wf == 3 || s.reg_wf == 5) {
+        // O[-1], O[0] are the outputs before the block, then all are 0.
+        const int32_t before = s.out;
+        std::fill(out + 1, out + n + 1, int16_t(0));
+        s.fb_mod = feedback && n == 2 ? int16_t(before >> fb_shift) : 0;
+        s.prev_out = 0;
+        s.out = 0;
+        s.phase_out = uint16_t((s.phase_acc + uint32_t(n - 1) * step) >> 9);
+        s.phase_acc += uint32_t(n) * step;
         s.phase_reset = false;
         return;
     }
-    // Working on a copy lets the compiler keep it apart from the chip's other state.
-    OplSlot local = s;
-    if (m.own) {
-        for (int t = 0; t < n; ++t) {
-            slot_process<SlotKind::plain>(c, local, 0, b.col[t], uses_trem ? b.trem[t] : 0, true,
-                                          0);
-            out[t + 1] = local.out;
-        }
-    } else {
-        for (int t = 0; t < n; ++t) {
-            slot_process<SlotKind::plain>(c, local, 0, b.col[t], uses_trem ? b.trem[t] : 0, false,
-                                          m.values[t * m.step]);
-            out[t + 1] = local.out;
-        }
+    const uint16_t *wave = &kWaves[uint32_t(s.reg_wf) << 10];
+    int32_t prev = s.prev_out, last = s.out, fb = s.fb_mod;
+    uint32_t acc = s.phase_acc, phase = s.phase_out;
+    for (int t = 0; t < n; ++t) {
+        fb = feedback ? int16_t((prev + last) >> fb_shift) : 0;
+        prev = last;
+        phase = acc >> 9;
+        acc += step;
+        const uint32_t p = phase + uint32_t(m.own ? fb : int32_t(m.values[t * m.step]));
+        last = -int32_t(wave[p & 0x3FF] >> 15);
+        out[t + 1] = int16_t(last);
     }
-    s = local;
+    s.prev_out = int16_t(prev);
+    s.out = int16_t(last);
+    s.fb_mod = int16_t(fb);
+    s.phase_acc = acc;
+    s.phase_out = uint16_t(phase);
+    s.phase_reset = false;
 }
 
-static void slots_run(OplChip &c, BlockInputs &b, int from, int to) {
-    uint64_t todo = ~c.frozen & (((uint64_t(1) << (to - from)) - 1) << from);
-    while (todo) {
+// The envelope and the phase of a sounding operator over the block. Its envelope changes
+// nothing it outputs, so it runs on its own first; most of the time nothing is due and the
+// attenuation is a constant plus the tremolo.
+static void slot_plan(const OplChip &c, const BlockInputs &b, OplSlot &s, SlotPlan &plan) {
+    const int n = b.n;
+    const bool uses_trem = s.trem == &c.trem_level;
+    bool restart_first = false;
+    if (s.env_quiet && s.rate_idx[s.env_state] == 0) {
+        const uint32_t base = s.env_level + s.env_base;
+        if (uses_trem)
+            for (int t = 0; t < n; ++t) plan.total[t] = uint16_t(base + b.trem[t]);
+        else
+            for (int t = 0; t < n; ++t) plan.total[t] = uint16_t(base);
+        s.env_total = plan.total[n - 1];
+    } else {
+        for (int t = 0; t < n; ++t) {
+            bool restart, idle;
+            const uint32_t total = envelope_step(s, b.col[t], uses_trem ? b.trem[t] : 0, &restart, &idle);
+            // At the floor only the sign is left, which the largest attenuation gives too.
+            plan.total[t] = uint16_t(idle ? 0x1FF : total);
+            // A restart can only come first: after it the key stays on through the block.
+            restart_first |= restart;
+        }
+    }
+    uint32_t acc = s.phase_acc;
+    const uint32_t step = s.phase_inc;
+    plan.phase[0] = uint16_t(acc >> 9);
+    acc = (restart_first ? 0 : acc) + step;
+    for (int t = 1; t < n; ++t) {
+        plan.phase[t] = uint16_t(acc >> 9);
+        acc += step;
+    }
+    s.phase_acc = acc;
+    s.phase_out = plan.phase[n - 1];
+    s.phase_reset = false;
+}
+
+// After the outputs O[1..n] of a block (O[0] the output before it): the feedback and the last
+// two outputs the operator keeps.
+static void slot_finish(OplSlot &s, const int16_t *out, int n) {
+    const int32_t before_last = out[n - 2], last = out[n - 1];
+    s.fb_mod = s.feedback ? int16_t((before_last + last) >> (9 - s.feedback)) : 0;
+    s.prev_out = int16_t(last);
+    s.out = out[n];
+}
+
+// Outputs of an operator whose modulation does not depend on its own outputs.
+static void slot_output(const OplSlot &s, const SlotPlan &plan, const ModSource &m, int n,
+                        int16_t *out) {
+    const uint16_t *wave = &kWaves[uint32_t(s.reg_wf) << 10];
+    if (m.own) {  // no feedback: the modulation is 0
+        for (int t = 0; t < n; ++t) out[t + 1] = wave_at(wave, plan.phase[t], plan.total[t]);
+    } else if (m.step == 0) {
+        const uint32_t mod = uint32_t(int32_t(*m.values));
+        for (int t = 0; t < n; ++t) out[t + 1] = wave_at(wave, plan.phase[t] + mod, plan.total[t]);
+    } else {
+        for (int t = 0; t < n; ++t)
+            out[t + 1] = wave_at(wave, plan.phase[t] + uint32_t(int32_t(m.values[t])), plan.total[t]);
+    }
+}
+
+// Outputs of K operators with feedback side by side: each sample of one waits for its last
+// two, so running several at once keeps the processor busy.
+template <int K>
+static void slots_output_feedback(OplChip &c, BlockInputs &b, SlotPlan *const *plans) {
+    const int n = b.n;
+    const uint16_t *wave[K];
+    const uint16_t *total[K], *phase[K];
+    int16_t *out[K];
+    int32_t prev[K], last[K];
+    uint32_t shift[K];
+    for (int k = 0; k < K; ++k) {
+        const OplSlot &s = c.slot[plans[k]->slot];
+        wave[k] = &kWaves[uint32_t(s.reg_wf) << 10];
+        total[k] = plans[k]->total;
+        phase[k] = plans[k]->phase;
+        out[k] = b.out[plans[k]->slot];
+        prev[k] = s.prev_out;
+        last[k] = s.out;
+        shift[k] = 9 - s.feedback;
+    }
+    for (int t = 0; t < n; ++t) {
+        for (int k = 0; k < K; ++k) {
+            const int32_t fb = (prev[k] + last[k]) >> shift[k];
+            prev[k] = last[k];
+            last[k] = wave_at(wave[k], phase[k][t] + uint32_t(fb), total[k][t]);
+            out[k][t + 1] = int16_t(last[k]);
+        }
+    }
+}
+
+// Runs the operators in `todo` (none of them a drum of rhythm mode) through the block: first
+// every envelope and phase, then the outputs, those with feedback four at a time, the others in
+// slot order (a modulator always has the lower number).
+static void slots_run(OplChip &c, BlockInputs &b, uint64_t todo, SlotPlan *plans) {
+    const int n = b.n;
+    struct Other {
+        int slot;
+        SlotPlan *plan;  // none for an operator at rest
+        ModSource mod;
+    };
+    SlotPlan *feedback[18];
+    Other others[18];
+    int plan_count = 0, feedback_count = 0, other_count = 0;
+    for (; todo; todo &= todo - 1) {
         const int i = std::countr_zero(todo);
-        todo &= todo - 1;
-        slot_run(c, b, i);
+        OplSlot &s = c.slot[i];
+        const ModSource m = block_mod_source(c, b, i);
+        b.out[i][0] = s.out;
+        if (s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key) {
+            others[other_count++] = {i, nullptr, m};
+            continue;
+        }
+        SlotPlan &plan = plans[plan_count++];
+        plan.slot = i;
+        slot_plan(c, b, s, plan);
+        if (m.own && s.feedback)
+            feedback[feedback_count++] = &plan;
+        else
+            others[other_count++] = {i, &plan, m};
+    }
+    int k = 0;
+    for (; k + 4 <= feedback_count; k += 4) slots_output_feedback<4>(c, b, feedback + k);
+    switch (feedback_count - k) {
+    case 3: slots_output_feedback<3>(c, b, feedback + k); break;
+    case 2: slots_output_feedback<2>(c, b, feedback + k); break;
+    case 1: slots_output_feedback<1>(c, b, feedback + k); break;
+    default: break;
+    }
+    for (int j = 0; j < feedback_count; ++j) {
+        const int i = feedback[j]->slot;
+        slot_finish(c.slot[i], b.out[i], n);
+    }
+    for (int j = 0; j < other_count; ++j) {
+        const Other &o = others[j];
+        OplSlot &s = c.slot[o.slot];
+        if (!o.plan) {
+            slot_run_at_rest(s, o.mod, n, b.out[o.slot]);
+            continue;
+        }
+        slot_output(s, *o.plan, o.mod, n, b.out[o.slot]);
+        slot_finish(s, b.out[o.slot], n);
     }
 }
 
 // The hi-hat (13), snare (16) and top cymbal (17), sample by sample.
 static void drums_run(OplChip &c, BlockInputs &b) {
-    OplSlot &hh = c.slot[13], &sd = c.slot[16], &tc = c.slot[17];
     const ModSource mh = block_mod_source(c, b, 13), ms = block_mod_source(c, b, 16),
                     mt = block_mod_source(c, b, 17);
+    // Working on copies lets the compiler keep them apart from the chip's other state.
+    OplSlot hh = c.slot[13], sd = c.slot[16], tc = c.slot[17];
     const bool th = hh.trem == &c.trem_level, ts = sd.trem == &c.trem_level,
                tt = tc.trem == &c.trem_level;
     b.out[13][0] = hh.out;
@@ -928,6 +1157,9 @@ static void drums_run(OplChip &c, BlockInputs &b) {
             slot_process<SlotKind::cymbal>(c, tc, 0, col, tt ? trem : 0, mt.own, vt);
         b.out[17][t + 1] = tc.out;
     }
+    c.slot[13] = hh;
+    c.slot[16] = sd;
+    c.slot[17] = tc;
 }
 
 // One output over the block: the constant part, then every sounding source. Output A and C are
@@ -968,9 +1200,30 @@ static void block_mix(const OplChip &c, const BlockInputs &b, int o, int32_t *ac
     }
 }
 
-// Renders up to `limit` (1..kBlock) native samples into `frames` (four outputs each) and
-// returns how many.
-static int chip_render_block(OplChip &c, int16_t *frames, int limit, BlockInputs &b) {
+// One output's mix at sample t of the block just run (the accumulator's value after sample t).
+static int32_t block_mix_at(const OplChip &c, const BlockInputs &b, int o, int t) {
+    const int last_early = (o & 1) ? 32 : 14;
+    int32_t sum = c.mix_const[o];
+    for (int k = 0; k < c.mix_count[o]; ++k) {
+        const int16_t *src = c.mix_src[o][k];
+        const int j = source_slot(c, src);
+        sum += j < 0 ? *src : b.out[j][t + (j > last_early ? 0 : 1)];
+    }
+    return sum;
+}
+
+// The last two native frames rendered, all four outputs, for the resampler's memory when only
+// output A goes into the buffer.
+struct LastFrames {
+    int16_t frame[2][4];
+};
+
+// Renders up to `limit` (1..kBlock) native samples and returns how many. With kMono only
+// output A goes into `frames`, one value a sample, and `last` keeps the last two whole frames;
+// otherwise `frames` takes all four outputs of each sample.
+template <bool kMono>
+static int chip_render_block(OplChip &c, int16_t *frames, int limit, BlockInputs &b,
+                             LastFrames &last) {
     if (c.frozen_stale) chip_refreeze(c);
     int n = limit;
     const OplWrite &next = c.writes[c.write_read];
@@ -982,48 +1235,96 @@ static int chip_render_block(OplChip &c, int16_t *frames, int limit, BlockInputs
     n = std::min(n, to_vibrato + 1);
     if (n > 1 && block_needs_single(c)) n = 1;
     if (n == 1) {
-        chip_generate_one(c, frames);
+        if constexpr (kMono) {
+            std::memcpy(last.frame[0], last.frame[1], sizeof last.frame[0]);
+            chip_generate_one(c, last.frame[1]);
+            frames[0] = last.frame[1][0];
+        } else {
+            chip_generate_one(c, frames);
+        }
         return 1;
     }
     b.n = n;
 
-    // The chip-wide counters, sample by sample.
-    uint32_t noise = c.noise;
+    // The chip-wide counters, sample by sample. The noise register shifts once per operator; the
+    // snare and hi-hat read it on the way.
+    if (c.rhythm & 0x20) {
+        uint32_t noise = noise_catch_up(c);
+        for (int t = 0; t < n; ++t) {
+            const uint32_t b0 = noise & 0xFF, b1 = (noise >> 8) & 0xFF, b2 = noise >> 16;
+            const uint32_t heard =
+                kNoiseSample.heard[0][b0] ^ kNoiseSample.heard[1][b1] ^ kNoiseSample.heard[2][b2];
+            b.noise13[t] = uint8_t(heard & 1);
+            b.noise16[t] = uint8_t(heard >> 1);
+            noise = kNoiseSample.after[0][b0] ^ kNoiseSample.after[1][b1] ^ kNoiseSample.after[2][b2];
+        }
+        c.noise = noise;
+    } else {
+        c.noise_owed += uint64_t(n);
+    }
     for (int t = 0; t < n; ++t) {
         b.col[t] = uint8_t(env_column(c.env_toggle, c.env_shift, c.env_timer_low));
         b.trem[t] = c.trem_level;
-        // The noise register shifts once per operator; the snare and hi-hat read it on the way.
-        noise = noise_advance_many(noise, 13);
-        b.noise13[t] = uint8_t(noise & 1);
-        noise = noise_advance(noise, 3);
-        b.noise16[t] = uint8_t(noise & 1);
-        noise = noise_advance_many(noise, 20);
 
-        if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t((c.trem_pos + 1) % 210);
+        if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t(c.trem_pos == 209 ? 0 : c.trem_pos + 1);
         c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
         c.timer++;
 
         env_timer_advance(c);
     }
-    c.noise = noise;
 
-    slots_run(c, b, 0, 13);
-    slots_run(c, b, 14, 16);
-    drums_run(c, b);
-    slots_run(c, b, 18, 36);
+    // In rhythm mode the hi-hat, snare and cymbal go sample by sample after the others of
+    // bank 0 (nothing there hears them); otherwise they are operators like the others, and the
+    // hi-hat's phase bits are kept from its last sample. Bank 1 hears nothing of bank 0.
+    constexpr uint64_t kDrums = (uint64_t(1) << 13) | (uint64_t(1) << 16) | (uint64_t(1) << 17);
+    const uint64_t running = ~c.frozen & ((uint64_t(1) << 36) - 1);
+    const uint64_t bank0 = running & ((uint64_t(1) << 18) - 1);
+    if (c.rhythm & 0x20) {
+        slots_run(c, b, bank0 & ~kDrums, b.plans);
+        drums_run(c, b);
+    } else {
+        slots_run(c, b, bank0, b.plans);
+        const uint32_t phase = c.slot[13].phase_out;
+        c.hh_bit2 = (phase >> 2) & 1;
+        c.hh_bit3 = (phase >> 3) & 1;
+        c.hh_bit7 = (phase >> 7) & 1;
+        c.hh_bit8 = (phase >> 8) & 1;
+    }
+    slots_run(c, b, running >> 18 << 18, b.plans);
 
     // Output A and C of a sample come out with it; B and D one sample later.
-    int32_t acc[kBlock];
     const int32_t prev_b = c.mix[1], prev_d = c.mix[3];
-    for (int o = 0; o < 4; ++o) {
-        block_mix(c, b, o, acc);
-        if (o & 1) {
-            frames[o] = clamp16(o == 1 ? prev_b : prev_d);
-            for (int t = 1; t < n; ++t) frames[4 * t + o] = clamp16(acc[t - 1]);
-        } else {
-            for (int t = 0; t < n; ++t) frames[4 * t + o] = clamp16(acc[t]);
+    if constexpr (kMono) {
+        int32_t acc[kBlock];
+        block_mix(c, b, 0, acc);
+        for (int t = 0; t < n; ++t) frames[t] = clamp16(acc[t]);
+        // The other outputs only where the chip or the resampler will look at them again.
+        const int32_t b_before = n >= 3 ? block_mix_at(c, b, 1, n - 3) : prev_b;
+        const int32_t d_before = n >= 3 ? block_mix_at(c, b, 3, n - 3) : prev_d;
+        const int32_t b_mid = block_mix_at(c, b, 1, n - 2), d_mid = block_mix_at(c, b, 3, n - 2);
+        const int16_t whole[2][4] = {
+            {clamp16(acc[n - 2]), clamp16(b_before), clamp16(block_mix_at(c, b, 2, n - 2)),
+             clamp16(d_before)},
+            {clamp16(acc[n - 1]), clamp16(b_mid), clamp16(block_mix_at(c, b, 2, n - 1)),
+             clamp16(d_mid)},
+        };
+        std::memcpy(last.frame, whole, sizeof whole);
+        c.mix[0] = acc[n - 1];
+        c.mix[1] = block_mix_at(c, b, 1, n - 1);
+        c.mix[2] = block_mix_at(c, b, 2, n - 1);
+        c.mix[3] = block_mix_at(c, b, 3, n - 1);
+    } else {
+        int32_t acc[kBlock];
+        for (int o = 0; o < 4; ++o) {
+            block_mix(c, b, o, acc);
+            if (o & 1) {
+                frames[o] = clamp16(o == 1 ? prev_b : prev_d);
+                for (int t = 1; t < n; ++t) frames[4 * t + o] = clamp16(acc[t - 1]);
+            } else {
+                for (int t = 0; t < n; ++t) frames[4 * t + o] = clamp16(acc[t]);
+            }
+            c.mix[o] = acc[n - 1];
         }
-        c.mix[o] = acc[n - 1];
     }
 
     // The vibrato steps after the block's last sample at most.
@@ -1045,6 +1346,27 @@ void opl_generate(OplChip *chip, int16_t out[4]) {
     chip_generate_one(*chip, out);
 }
 
+// Truncating division by the resampler's ratio d (1..65536) of any value its interpolation
+// makes (at most 32768 x d either way), as a multiplication: with k = 31 + ceil(log2 d) and
+// m = ceil(2^k / d), (x m) >> k is x / d rounded down for every 0 <= x <= 2^31. opl_reset
+// keeps m and k in the chip.
+static void ratio_divider(OplChip &c) {
+    int log = 0;
+    while ((int64_t(1) << log) < c.rate_ratio) ++log;
+    c.ratio_shift = uint8_t(31 + log);
+    c.ratio_multiplier = ((uint64_t(1) << c.ratio_shift) + uint64_t(c.rate_ratio) - 1) / uint64_t(c.rate_ratio);
+}
+
+static inline int16_t interpolate(const OplChip &c, int16_t previous, int16_t current, int32_t ratio,
+                                  int32_t counter) {
+    const int32_t x = previous * (ratio - counter) + current * counter;
+    // At the native rate the ratio is 1024, which the compiler divides by cheaply.
+    if (ratio == 1024) return int16_t(x / 1024);
+    const uint64_t magnitude = x < 0 ? uint64_t(-int64_t(x)) : uint64_t(x);
+    const auto q = int32_t((magnitude * c.ratio_multiplier) >> c.ratio_shift);
+    return int16_t(x < 0 ? -q : q);
+}
+
 void opl_generate_resampled(OplChip *chip, int16_t out[4]) {
     if (!chip_ready(chip)) {
         out[0] = out[1] = out[2] = out[3] = 0;
@@ -1056,27 +1378,88 @@ void opl_generate_resampled(OplChip *chip, int16_t out[4]) {
         opl_generate(&c, c.frame);
         c.sample_counter -= c.rate_ratio;
     }
-    const int32_t ratio = c.rate_ratio, counter = c.sample_counter;
     for (int o = 0; o < 4; ++o)
-        out[o] = int16_t((c.prev_frame[o] * (ratio - counter) + c.frame[o] * counter) / ratio);
+        out[o] = interpolate(c, c.prev_frame[o], c.frame[o], c.rate_ratio, c.sample_counter);
     c.sample_counter += 1024;
 }
 
-// The resampler over native frames rendered ahead: `q` outputs A and B into `frames`.
-[[gnu::always_inline]] static inline void resample(OplChip &c, const int16_t *next, int16_t *frames,
+// How many native samples the resampler takes before its next output: the counter drops by the
+// ratio for each (a division only for ratios far below any real rate's).
+static inline int32_t resampler_takes(int32_t &counter, int32_t ratio) {
+    int32_t gens = 0;
+    if (ratio >= 256) {
+        while (counter >= ratio) {
+            counter -= ratio;
+            ++gens;
+        }
+    } else if (counter >= ratio) {
+        gens = (counter - ratio) / ratio + 1;
+        counter -= gens * ratio;
+    }
+    return gens;
+}
+
+// The resampler over native samples rendered ahead (kStride values a sample, all of which it
+// remembers): `q` outputs, kOut values each (A, or A and B).
+template <int kOut, int kStride, int kRatio>
+[[gnu::always_inline]] static inline void resample(OplChip &c, const int16_t *next, int16_t *out,
                                                    size_t q, int32_t ratio) {
+    if constexpr (kRatio != 0) ratio = kRatio;
     for (size_t k = 0; k < q; ++k) {
         while (c.sample_counter >= ratio) {
-            std::memcpy(c.prev_frame, c.frame, sizeof c.frame);
-            std::memcpy(c.frame, next, sizeof c.frame);
-            next += 4;
+            for (int o = 0; o < kStride; ++o) {
+                c.prev_frame[o] = c.frame[o];
+                c.frame[o] = next[o];
+            }
+            next += kStride;
             c.sample_counter -= ratio;
         }
-        const int32_t counter = c.sample_counter;
-        for (int o = 0; o < 2; ++o)
-            frames[2 * k + o] =
-                int16_t((c.prev_frame[o] * (ratio - counter) + c.frame[o] * counter) / ratio);
+        for (int o = 0; o < kOut; ++o)
+            out[kOut * k + o] = interpolate(c, c.prev_frame[o], c.frame[o], ratio, c.sample_counter);
         c.sample_counter += 1024;
+    }
+}
+
+// opl_generate_stream (kMono false: outputs A and B) and opl_generate_mono (output A).
+template <bool kMono>
+static void generate(OplChip &c, int16_t *out, size_t count) {
+    // The native samples a call needs are known in advance (nothing can write to the chip
+    // meanwhile), so they are rendered in blocks and then resampled.
+    constexpr int kOut = kMono ? 1 : 2, kStride = kMono ? 1 : 4;
+    static constexpr int kNative = 1024 + kBlock;
+    int16_t native[kNative * kStride];
+    BlockInputs b;
+    LastFrames last;
+    size_t i = 0;
+    while (i < count) {
+        // How many outputs fit into one batch of native samples.
+        int need = 0;
+        size_t q = 0;
+        int32_t counter = c.sample_counter;
+        while (i + q < count) {
+            int32_t after = counter;
+            const int32_t gens = resampler_takes(after, c.rate_ratio);
+            if (q > 0 && need + gens > kNative - kBlock) break;
+            need += gens;
+            counter = after + 1024;
+            ++q;
+        }
+        std::memcpy(last.frame[1], c.frame, sizeof c.frame);
+        for (int done = 0; done < need;)
+            done += chip_render_block<kMono>(c, native + kStride * done,
+                                             std::min(kBlock, need - done), b, last);
+        int16_t whole_previous[4];
+        std::memcpy(whole_previous, need >= 2 ? last.frame[0] : c.frame, sizeof whole_previous);
+        if (c.rate_ratio == 1024)
+            resample<kOut, kStride, 1024>(c, native, out + kOut * i, q, 1024);
+        else
+            resample<kOut, kStride, 0>(c, native, out + kOut * i, q, c.rate_ratio);
+        if (kMono && need > 0) {
+            // The resampler kept output A of the frames; the whole frames are these.
+            std::memcpy(c.prev_frame, whole_previous, sizeof c.prev_frame);
+            std::memcpy(c.frame, last.frame[1], sizeof c.frame);
+        }
+        i += q;
     }
 }
 
@@ -1086,35 +1469,16 @@ void opl_generate_stream(OplChip *chip, int16_t *frames, size_t count) {
         std::memset(frames, 0, count * 2 * sizeof *frames);
         return;
     }
-    // The native samples this call needs are known in advance (nothing can write to the chip
-    // meanwhile), so they are rendered in blocks and then resampled.
-    OplChip &c = *chip;
-    static constexpr int kNative = 1024 + kBlock;
-    int16_t native[kNative * 4];
-    BlockInputs b;
-    size_t i = 0;
-    while (i < count) {
-        // How many outputs fit into one batch of native samples.
-        int need = 0;
-        size_t q = 0;
-        int32_t counter = c.sample_counter;
-        while (i + q < count) {
-            int gens = 0;
-            if (counter >= c.rate_ratio) gens = (counter - c.rate_ratio) / c.rate_ratio + 1;
-            if (q > 0 && need + gens > kNative - kBlock) break;
-            need += gens;
-            counter = counter - gens * c.rate_ratio + 1024;
-            ++q;
-        }
-        for (int done = 0; done < need;)
-            done += chip_render_block(c, native + 4 * done, std::min(kBlock, need - done), b);
-        // At the native rate the ratio is a constant the compiler can divide by cheaply.
-        if (c.rate_ratio == 1024)
-            resample(c, native, frames + 2 * i, q, 1024);
-        else
-            resample(c, native, frames + 2 * i, q, c.rate_ratio);
-        i += q;
+    generate<false>(*chip, frames, count);
+}
+
+void opl_generate_mono(OplChip *chip, int16_t *samples, size_t count) {
+    if (!samples) return;
+    if (!chip_ready(chip)) {
+        std::memset(samples, 0, count * sizeof *samples);
+        return;
     }
+    generate<true>(*chip, samples, count);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1158,6 +1522,7 @@ void opl_reset(OplChip *chip, int sample_rate) {
     c.frozen_stale = 1;
     const int64_t ratio = int64_t(std::max(sample_rate, 0)) * 1024 / OPL_NATIVE_RATE;
     c.rate_ratio = int32_t(std::clamp<int64_t>(ratio, 1, 65536));
+    ratio_divider(c);
 }
 
 void opl_write_buffered(OplChip *chip, int reg, uint8_t value) {

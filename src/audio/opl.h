@@ -103,11 +103,14 @@ struct OplChip {
     uint8_t vib_pos, vib_shift;
     uint8_t trem_level, trem_pos, trem_shift;
     uint32_t noise;               // 23 bit
+    uint64_t noise_owed;          // samples whose shifts the noise register has still to make
     int16_t zero;                 // the constant zero every unused source points to
     uint8_t zero8;
     int32_t mix[4];               // accumulators A..D
     uint8_t hh_bit2, hh_bit3, hh_bit7, hh_bit8, tc_bit3, tc_bit5;
     int32_t rate_ratio;
+    uint64_t ratio_multiplier;    // dividing by the ratio as a multiplication and a shift
+    uint8_t ratio_shift;
     int32_t sample_counter;
     int16_t prev_frame[4];
     int16_t frame[4];
@@ -146,6 +149,10 @@ void opl_generate_resampled(OplChip *chip, int16_t out[4]);
 // `count` samples at the reset rate, each a 32-bit frame of outputs A and B: `frames` receives
 // 2 x count values, A then B.
 void opl_generate_stream(OplChip *chip, int16_t *frames, size_t count);
+
+// The same samples' output A alone, `count` values: cheaper when the other outputs are not
+// wanted (the AdLib card has output A only).
+void opl_generate_mono(OplChip *chip, int16_t *samples, size_t count);
 
 // The chip's constant tables, for checking.
 extern const std::array<uint16_t, 256> opl_logsin_rom;

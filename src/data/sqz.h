@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Decodes one SQZ stream. Returns a new buffer (release it with SDL_free) and stores its size,
-// or returns nullptr when the stream is damaged. Not reentrant (one shared dictionary).
+// or returns nullptr when the stream is damaged. Keeps no state between calls: any thread may
+// decode at any time.
 uint8_t *sqz_decode(const uint8_t *bytes, size_t count, size_t *decoded_size);
 
 // Reads a file from the game directory by name (matched without regard to case) and decodes it.

@@ -8,6 +8,7 @@
 #include "data/assets.h"
 #include "data/sqz.h"
 #include "video/upscale.h"
+#include "video/video.h"
 
 static struct {
     int art_scale = 1;
@@ -205,6 +206,30 @@ static bool has_pixels(const IndexedImage &image) {
     return image.pixels && image.width > 0 && image.height > 0;
 }
 
+// Whether art drawn by the renderer may also be written straight into the frame's pixels:
+// SDL's software renderer draws into the window's, 0x..RRGGBB, the layout of the textures.
+static bool direct_copies(SDL_Renderer *renderer, SDL_PixelFormat format) {
+    const char *name = SDL_GetRendererName(renderer);
+    return name && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0 &&
+           (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888);
+}
+
+// The scale from view pixels to the target's pixels: the render scale, times the scale of a
+// logical presentation when one is set.
+static bool drawing_scale(SDL_Renderer *renderer, float *sx, float *sy) {
+    if (!SDL_GetRenderScale(renderer, sx, sy)) return false;
+    int w = 0, h = 0;
+    SDL_RendererLogicalPresentation mode = SDL_LOGICAL_PRESENTATION_DISABLED;
+    SDL_FRect shown;
+    if (SDL_GetRenderLogicalPresentation(renderer, &w, &h, &mode) &&
+        mode != SDL_LOGICAL_PRESENTATION_DISABLED && w > 0 && h > 0 &&
+        SDL_GetRenderLogicalPresentationRect(renderer, &shown)) {
+        *sx *= shown.w / (float)w;
+        *sy *= shown.h / (float)h;
+    }
+    return true;
+}
+
 // --- Tileset ---
 
 bool gfx_tileset_load(Tileset *tileset, const uint8_t *pixels, int32_t width, int32_t height) {
@@ -223,6 +248,8 @@ void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_
     if (!tileset) return;
     if (tileset->texture) SDL_DestroyTexture(tileset->texture);
     tileset->texture = nullptr;
+    SDL_free(tileset->colours);
+    tileset->colours = nullptr;
     if (!renderer || !has_pixels(tileset->image)) return;
     SDL_PixelFormat format = gfx_texture_format(renderer, true);
     uint32_t colours[16];
@@ -231,7 +258,38 @@ void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_
     if (!pixels) return;
     tileset->texture = static_texture(renderer, format, pixels, tileset->image.width,
                                       tileset->image.height, SDL_BLENDMODE_NONE);
+    if (tileset->texture && direct_copies(renderer, format)) {
+        tileset->colours = pixels;
+        pixels = nullptr;
+    }
     SDL_free(pixels);
+}
+
+// Writes a tile straight into the frame's pixels, as SDL's software renderer would copy it
+// (opaque, 1:1 onto whole pixels). False when it must go through SDL.
+static bool write_tile(const Tileset *tileset, SDL_Renderer *renderer, const SDL_FRect &src, float x,
+                       float y) {
+    if (!tileset->colours) return false;
+    VideoPixels frame;
+    if (renderer != video_renderer() || !video_frame_pixels(&frame) || frame.scale != gfx.art_scale)
+        return false;
+    const auto art = (float)gfx.art_scale;
+    const float px = x * art, py = y * art;
+    if (px != std::floor(px) || py != std::floor(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
+        return false;
+    const int side = (int)src.w, sx0 = (int)src.x, sy0 = (int)src.y;
+    if (sx0 < 0 || sy0 < 0 || sx0 + side > tileset->image.width || sy0 + side > tileset->image.height)
+        return false;
+    SDL_FlushRenderer(renderer);  // what SDL has queued lies below the tile
+    const int left = frame.origin_x + (int)px, top = frame.origin_y + (int)py;
+    const int a = SDL_max(left, frame.clip.x), b = SDL_min(left + side, frame.clip.x + frame.clip.w);
+    const int first = SDL_max(top, frame.clip.y), end = SDL_min(top + side, frame.clip.y + frame.clip.h);
+    for (int row = first; row < end && a < b; row++) {
+        const uint32_t *from = tileset->colours + (size_t)(sy0 + row - top) * (size_t)tileset->image.width +
+                               (size_t)(sx0 + a - left);
+        std::memcpy(frame.pixels + (size_t)row * (size_t)frame.pitch + (size_t)a * 4, from, (size_t)(b - a) * 4);
+    }
+    return true;
 }
 
 void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, float x, float y) {
@@ -241,6 +299,7 @@ void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, fl
     if (per_row <= 0) return;
     SDL_FRect src = {(float)(index % per_row * side), (float)(index / per_row * side), (float)side,
                      (float)side};
+    if (write_tile(tileset, renderer, src, x, y)) return;
     SDL_FRect dst = {x, y, 16.0f, 16.0f};
     SDL_RenderTexture(renderer, tileset->texture, &src, &dst);
 }
@@ -248,6 +307,7 @@ void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, fl
 void gfx_tileset_free(Tileset *tileset) {
     if (!tileset) return;
     if (tileset->texture) SDL_DestroyTexture(tileset->texture);
+    SDL_free(tileset->colours);
     gfx_image_free(&tileset->image);
     *tileset = {};
 }
@@ -355,12 +415,72 @@ bool gfx_atlas_build(SpriteAtlas *atlas) {
     return ok;
 }
 
+// Frees what direct copies need (gfx_atlas_texture makes it again).
+static void free_direct_copies(SpriteAtlas *atlas) {
+    SDL_free(atlas->colours);
+    SDL_free(atlas->mirrored_colours);
+    atlas->mirrored_colours = nullptr;
+    SDL_free(atlas->row_base);
+    SDL_free(atlas->run_start);
+    SDL_free(atlas->runs);
+    atlas->colours = nullptr;
+    atlas->row_base = atlas->run_start = atlas->runs = nullptr;
+}
+
+static bool sprite_rect_inside(const SpriteAtlas &atlas, const SpriteRect &r) {
+    return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x <= atlas.width - r.width &&
+           r.y <= atlas.height - r.height;
+}
+
+// The runs of opaque pixels in every sprite row. False when memory runs out.
+static bool find_runs(SpriteAtlas *atlas) {
+    size_t rows = 0, runs = 0;
+    for (int k = 0; k < atlas->count; k++) {
+        const SpriteRect &r = atlas->rects[k];
+        if (!sprite_rect_inside(*atlas, r)) continue;
+        rows += (size_t)r.height;
+        for (int row = 0; row < r.height; row++) {
+            const uint8_t *line = atlas->pixels + (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
+            for (int x = 0; x < r.width; x++)
+                if (line[x] && (x == 0 || !line[x - 1])) runs++;
+        }
+    }
+    atlas->row_base = static_cast<uint32_t *>(SDL_calloc((size_t)atlas->count + 1, sizeof(uint32_t)));
+    atlas->run_start = static_cast<uint32_t *>(SDL_malloc((rows + 1) * sizeof(uint32_t)));
+    atlas->runs = static_cast<uint32_t *>(SDL_malloc((runs + 1) * sizeof(uint32_t)));
+    if (!atlas->row_base || !atlas->run_start || !atlas->runs) return false;
+    size_t row_at = 0, run_at = 0;
+    for (int k = 0; k < atlas->count; k++) {
+        atlas->row_base[k] = (uint32_t)row_at;
+        const SpriteRect &r = atlas->rects[k];
+        if (!sprite_rect_inside(*atlas, r)) continue;
+        for (int row = 0; row < r.height; row++) {
+            atlas->run_start[row_at++] = (uint32_t)run_at;
+            const uint8_t *line = atlas->pixels + (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
+            for (int x = 0; x < r.width;) {
+                if (!line[x]) {
+                    x++;
+                    continue;
+                }
+                int end = x;
+                while (end < r.width && line[end]) end++;
+                atlas->runs[run_at++] = (uint32_t)x << 16 | (uint32_t)(end - x);
+                x = end;
+            }
+        }
+    }
+    atlas->row_base[atlas->count] = (uint32_t)row_at;
+    atlas->run_start[row_at] = (uint32_t)run_at;
+    return true;
+}
+
 void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]) {
     if (!atlas) return;
     if (atlas->mirrored) SDL_DestroyTexture(atlas->mirrored);
     if (atlas->texture) SDL_DestroyTexture(atlas->texture);
     atlas->texture = nullptr;
     atlas->mirrored = nullptr;
+    free_direct_copies(atlas);
     IndexedImage image = {atlas->width, atlas->height, atlas->pixels};
     if (!renderer || !has_pixels(image)) return;
     SDL_PixelFormat format = gfx_texture_format(renderer, false);
@@ -372,18 +492,40 @@ void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_
                                     SDL_BLENDMODE_BLEND);
     if (atlas->texture) {
         // Each sprite turned around inside its rectangle; the rectangles stay where they are.
-        for (int k = 0; k < atlas->count; k++) {
-            const SpriteRect &r = atlas->rects[k];
-            if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 ||
-                r.x > atlas->width - r.width || r.y > atlas->height - r.height)
-                continue;
-            for (int row = 0; row < r.height; row++) {
-                uint32_t *line = pixels + (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
-                std::reverse(line, line + r.width);
+        const auto mirror = [&] {
+            for (int k = 0; k < atlas->count; k++) {
+                const SpriteRect &r = atlas->rects[k];
+                if (!sprite_rect_inside(*atlas, r)) continue;
+                for (int row = 0; row < r.height; row++) {
+                    uint32_t *line = pixels + (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
+                    std::reverse(line, line + r.width);
+                }
             }
+        };
+        // With direct copies the colours are kept, and the mirrored ones made beside them.
+        uint32_t *mirrored = direct_copies(renderer, format)
+                                 ? static_cast<uint32_t *>(SDL_calloc((size_t)atlas->width * (size_t)atlas->height, 4))
+                                 : nullptr;
+        if (mirrored) {
+            for (int k = 0; k < atlas->count; k++) {
+                const SpriteRect &r = atlas->rects[k];
+                if (!sprite_rect_inside(*atlas, r)) continue;
+                for (int row = 0; row < r.height; row++) {
+                    const size_t at = (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
+                    std::reverse_copy(pixels + at, pixels + at + r.width, mirrored + at);
+                }
+            }
+            atlas->mirrored = static_texture(renderer, format, mirrored, atlas->width, atlas->height,
+                                             SDL_BLENDMODE_BLEND);
+            atlas->colours = pixels;
+            atlas->mirrored_colours = mirrored;
+            pixels = nullptr;
+            if (!find_runs(atlas)) free_direct_copies(atlas);
+        } else {
+            mirror();
+            atlas->mirrored = static_texture(renderer, format, pixels, atlas->width, atlas->height,
+                                             SDL_BLENDMODE_BLEND);
         }
-        atlas->mirrored = static_texture(renderer, format, pixels, atlas->width, atlas->height,
-                                         SDL_BLENDMODE_BLEND);
     }
     SDL_free(pixels);
 }
@@ -398,7 +540,7 @@ static bool sprite_rects(const SpriteAtlas *atlas, int index, float x, float y, 
 }
 
 // The texture a sprite is copied from: the atlas itself when unmirrored. A mirrored sprite that
-// is copied 1:1 (render scale = art scale) onto whole pixels comes from the mirrored atlas as a
+// is copied 1:1 (drawing scale = art scale) onto whole pixels comes from the mirrored atlas as a
 // plain copy: SDL's flipped copy is slower and, in the software renderer under a render scale,
 // first shrinks the sprite to its size in view pixels, losing the upscaled art's detail.
 // Elsewhere SDL flips it from the atlas (*flipped set).
@@ -409,7 +551,7 @@ static SDL_Texture *sprite_source(const SpriteAtlas *atlas, SDL_Renderer *render
     if (flip == SDL_FLIP_HORIZONTAL && atlas->mirrored) {
         float sx = 0, sy = 0;
         auto art = (float)gfx.art_scale;
-        if (SDL_GetRenderScale(renderer, &sx, &sy) && sx == art && sy == art &&
+        if (drawing_scale(renderer, &sx, &sy) && sx == art && sy == art &&
             x * art == std::floor(x * art) && y * art == std::floor(y * art))
             return atlas->mirrored;
     }
@@ -419,16 +561,71 @@ static SDL_Texture *sprite_source(const SpriteAtlas *atlas, SDL_Renderer *render
 
 static void copy_sprite(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_FRect &src,
                         const SDL_FRect &dst, SDL_FlipMode flip, bool flipped) {
-    if (flipped)
+    if (flipped) {
+        if (renderer == video_renderer()) video_leave_window();
         SDL_RenderTextureRotated(renderer, texture, &src, &dst, 0.0, nullptr, flip);
-    else
+    } else {
         SDL_RenderTexture(renderer, texture, &src, &dst);
+    }
+}
+
+static inline uint32_t add_saturated(uint32_t a, uint32_t b) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
+        out |= (sum > 255 ? 255 : sum) << shift;
+    }
+    return out | (a & 0xFF000000u);
+}
+
+// Writes a sprite straight into the frame's pixels, as SDL's software renderer would copy it:
+// where the renderer draws the frame into the window and the sprite lands 1:1 on whole pixels.
+// Its opaque runs are copied (mirrored when asked), then added once more for a flash. False
+// when the sprite must go through SDL.
+static bool write_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
+                         SDL_FlipMode flip, bool flash) {
+    if (!atlas->colours || (flip != SDL_FLIP_NONE && flip != SDL_FLIP_HORIZONTAL)) return false;
+    VideoPixels frame;
+    if (renderer != video_renderer() || !video_frame_pixels(&frame) || frame.scale != gfx.art_scale)
+        return false;
+    const auto art = (float)gfx.art_scale;
+    const float px = x * art, py = y * art;
+    if (px != std::floor(px) || py != std::floor(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
+        return false;
+    const SpriteRect &r = atlas->rects[index];
+    if (!sprite_rect_inside(*atlas, r)) return true;  // nothing SDL would draw either
+    // What SDL has queued lies below the sprite.
+    SDL_FlushRenderer(renderer);
+    const int left = frame.origin_x + (int)px, top = frame.origin_y + (int)py;
+    const int clip_right = frame.clip.x + frame.clip.w;
+    const int first_row = SDL_max(0, frame.clip.y - top);
+    const int end_row = SDL_min(r.height, frame.clip.y + frame.clip.h - top);
+    // A mirrored sprite comes from the mirrored colours, where its runs lie mirrored too.
+    const bool mirrored = flip == SDL_FLIP_HORIZONTAL;
+    const uint32_t *colours = mirrored ? atlas->mirrored_colours : atlas->colours;
+    for (int row = first_row; row < end_row; row++) {
+        const uint32_t *src = colours + (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
+        auto *dst = reinterpret_cast<uint32_t *>(frame.pixels + (size_t)(top + row) * (size_t)frame.pitch) + left;
+        const uint32_t line = atlas->row_base[index] + (uint32_t)row;
+        for (uint32_t k = atlas->run_start[line]; k < atlas->run_start[line + 1]; k++) {
+            const int start = (int)(atlas->runs[k] >> 16), length = (int)(atlas->runs[k] & 0xFFFF);
+            const int from = mirrored ? r.width - start - length : start;  // in the sprite
+            const int a = SDL_max(from, frame.clip.x - left), b = SDL_min(from + length, clip_right - left);
+            if (a >= b) continue;
+            if (flash)
+                for (int i = a; i < b; i++) dst[i] = add_saturated(src[i], src[i]);
+            else
+                std::memcpy(dst + a, src + a, (size_t)(b - a) * 4);
+        }
+    }
+    return true;
 }
 
 void gfx_draw_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
                      SDL_FlipMode flip) {
     SDL_FRect src, dst;
     if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
+    if (write_sprite(atlas, renderer, index, x, y, flip, false)) return;
     bool flipped;
     SDL_Texture *texture = sprite_source(atlas, renderer, x, y, flip, &flipped);
     copy_sprite(renderer, texture, src, dst, flip, flipped);
@@ -438,6 +635,7 @@ void gfx_draw_sprite_flash(const SpriteAtlas *atlas, SDL_Renderer *renderer, int
                            float y, SDL_FlipMode flip) {
     SDL_FRect src, dst;
     if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
+    if (write_sprite(atlas, renderer, index, x, y, flip, true)) return;
     bool flipped;
     SDL_Texture *texture = sprite_source(atlas, renderer, x, y, flip, &flipped);
     copy_sprite(renderer, texture, src, dst, flip, flipped);
@@ -448,6 +646,7 @@ void gfx_draw_sprite_flash(const SpriteAtlas *atlas, SDL_Renderer *renderer, int
 
 void gfx_atlas_free(SpriteAtlas *atlas) {
     if (!atlas) return;
+    free_direct_copies(atlas);
     if (atlas->mirrored) SDL_DestroyTexture(atlas->mirrored);
     if (atlas->texture) SDL_DestroyTexture(atlas->texture);
     SDL_free(atlas->rects);

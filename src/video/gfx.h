@@ -23,6 +23,9 @@ struct IndexedImage {
 struct Tileset {
     IndexedImage image;
     SDL_Texture *texture;
+    // With SDL's software renderer, the texture's colours, so that tiles copied 1:1 into the
+    // window are written there directly; absent otherwise.
+    uint32_t *colours = nullptr;
 };
 
 // Where one sprite lies in the atlas, in atlas pixels (already multiplied by the art scale).
@@ -40,6 +43,15 @@ struct SpriteAtlas {
     // The same picture with every sprite mirrored inside its own rectangle, so that mirrored
     // sprites are plain copies too; absent when it could not be made.
     SDL_Texture *mirrored = nullptr;
+    // With SDL's software renderer, the colours of both textures and each sprite row's runs of
+    // opaque pixels, so that sprites copied 1:1 into the window are written there directly;
+    // absent otherwise. A run is its first pixel << 16 | its length; the runs of row r of sprite
+    // k are runs[run_start[row_base[k] + r]] up to runs[run_start[row_base[k] + r + 1]].
+    uint32_t *colours = nullptr;
+    uint32_t *mirrored_colours = nullptr;
+    uint32_t *row_base = nullptr;
+    uint32_t *run_start = nullptr;
+    uint32_t *runs = nullptr;
 };
 
 // Where the sprite sizes live in the GameImage: pairs of width and height bytes up to a pair of 0.

@@ -50,7 +50,7 @@ bool pacing_count_frame(FramePacer *pacer, uint64_t now_ns, int32_t *fps) {
 bool pacing_check_vsync(FramePacer *pacer, int32_t frames, int refresh, uint64_t now_ns) {
     bool capped = false;
     if (refresh < 1) refresh = 60;
-    if (pacer->vsync && pacer->interval_ns == 0 && frames > refresh * 3 / 2 + 10) {
+    if (pacer->vsync && pacer->interval_ns == 0 && frames > refresh + refresh / 10 + 2) {
         pacer->interval_ns = NS_PER_SECOND / (uint64_t)refresh;
         pacer->base_ns = now_ns;
         capped = true;
@@ -60,13 +60,33 @@ bool pacing_check_vsync(FramePacer *pacer, int32_t frames, int refresh, uint64_t
     return capped;
 }
 
+bool pacing_vsync_missing(FramePacer *pacer, int refresh, uint64_t now_ns) {
+    if (!pacer->vsync || pacer->interval_ns != 0) return false;
+    if (refresh < 1) refresh = 60;
+    pacer->interval_ns = NS_PER_SECOND / (uint64_t)refresh;
+    pacer->base_ns = now_ns;
+    return true;
+}
+
 PaceDecision pacing_end_frame(FramePacer *pacer, uint64_t now_ns) {
-    if (pacer->interval_ns == 0) return {0, !pacer->vsync};
+    if (pacer->interval_ns == 0) return {0};
     uint64_t target = pacer->base_ns + pacer->interval_ns;
     if (now_ns < target) {
         pacer->base_ns = target;
-        return {target - now_ns, false};
+        return {target - now_ns};
     }
     pacer->base_ns = now_ns - target <= pacer->interval_ns ? target : now_ns;
-    return {0, false};
+    return {0};
+}
+
+bool pacing_count_minute(FrameStats *stats, uint64_t now_ns, uint64_t busy_ns, int32_t *fps,
+                         double *ms_per_frame) {
+    stats->frames++;
+    stats->busy_ns += busy_ns;
+    const uint64_t elapsed = now_ns - stats->start_ns;
+    if (elapsed < 60 * NS_PER_SECOND) return false;
+    *fps = (int32_t)(((uint64_t)stats->frames * NS_PER_SECOND + elapsed / 2) / elapsed);
+    *ms_per_frame = (double)stats->busy_ns / 1e6 / stats->frames;
+    *stats = {now_ns, 0, 0};
+    return true;
 }

@@ -36,17 +36,33 @@ void pacing_start(FramePacer *pacer, int max_fps, bool vsync, uint64_t now_ns);
 // stores the count in *fps; the caller then calls pacing_check_vsync with the display's refresh
 // rate, which also starts the next count.
 bool pacing_count_frame(FramePacer *pacer, uint64_t now_ns, int32_t *fps);
-// With vsync on and no cap yet, a count above refresh * 3 / 2 + 10 shows that presenting does
-// not wait for the display: the loop is capped at the refresh rate from now on. Returns true
-// when the cap was set by this call (the caller logs it). Starts a new count at now.
+// With vsync on and no cap yet, a count above the refresh rate by more than a tenth (and two
+// frames of counting slack: refresh + refresh / 10 + 2) shows that presenting does not wait for
+// the display: the loop is capped at the refresh rate from now on. Returns true when the cap was
+// set by this call (the caller logs it). Starts a new count at now.
 bool pacing_check_vsync(FramePacer *pacer, int32_t frames, int refresh, uint64_t now_ns);
+// With vsync asked for but not given by the renderer, and no cap: the loop is capped at the
+// refresh rate at once. Returns true when the cap was set by this call (the caller logs it).
+bool pacing_vsync_missing(FramePacer *pacer, int refresh, uint64_t now_ns);
 
 // What to do at the end of a frame.
 struct PaceDecision {
-    uint64_t sleep_ns;  // sleep this long with nanosecond precision (0 = no precise sleep)
-    bool sleep_1ms;     // no cap and no vsync: sleep 1 ms so as not to occupy a processor
+    uint64_t sleep_ns;  // sleep this long with nanosecond precision (0 = no sleep)
 };
 // Moves the pacing base for a frame that ends at now_ns: on time frames sleep until they are
 // due, a frame late by up to one interval keeps the schedule, a later one restarts it at now
-// (no burst of frames to catch up).
+// (no burst of frames to catch up). Without a cap nothing sleeps (vsync, if on, waits instead).
 PaceDecision pacing_end_frame(FramePacer *pacer, uint64_t now_ns);
+
+// The frame rate and the time a frame takes, reported once a minute.
+struct FrameStats {
+    uint64_t start_ns;  // when the minute began
+    uint64_t busy_ns;   // time spent on frames up to presenting them
+    int32_t frames;
+};
+// Counts a frame that took busy_ns to make (events, ticks and drawing, not the wait for the
+// display or the loop's sleep). When a minute has passed since the count began, returns true
+// with the frames per second (rounded) and the mean milliseconds a frame took, and starts a
+// new minute at now.
+bool pacing_count_minute(FrameStats *stats, uint64_t now_ns, uint64_t busy_ns, int32_t *fps,
+                         double *ms_per_frame);

@@ -31,26 +31,60 @@ struct Neighbours {
     uint32_t a, b, c, d, e, f, g, h, i;
 };
 
-// The neighbour at (x + dx, y + dy) of the pixel (x, y), read inside the block of (x, y).
-static uint32_t neighbour(const Source &s, int x, int y, int dx, int dy, int left, int top,
-                          int right, int bottom) {
-    int nx = x + dx, ny = y + dy;
-    bool outside = nx < left || nx > right || ny < top || ny > bottom;
-    if (outside) {
-        if (s.edge == UpscaleEdge::zero) return 0;
-        nx = nx < left ? left : (nx > right ? right : nx);
-        ny = ny < top ? top : (ny > bottom ? bottom : ny);
+// Calls visit(x, y, neighbours) for every pixel, block by block. Inside a block the neighbours
+// are read straight from the rows above and below; at the block's edges the missing ones come
+// from the edge mode (the pixel's own row or column again, or a row of zeros).
+template <typename Visit>
+static bool each_pixel(const Source &s, Visit visit) {
+    uint32_t *zeros = nullptr;
+    if (s.edge == UpscaleEdge::zero) {
+        zeros = static_cast<uint32_t *>(SDL_calloc((size_t)s.width, sizeof(uint32_t)));
+        if (!zeros) return false;
     }
-    return s.pixels[(size_t)ny * (size_t)s.width + (size_t)nx];
-}
-
-static Neighbours neighbours_of(const Source &s, int x, int y) {
-    int left = x - x % s.block_width, top = y - y % s.block_height;
-    int right = SDL_min(left + s.block_width, s.width) - 1;
-    int bottom = SDL_min(top + s.block_height, s.height) - 1;
-    auto at = [&](int dx, int dy) { return neighbour(s, x, y, dx, dy, left, top, right, bottom); };
-    return {at(-1, -1), at(0, -1), at(1, -1), at(-1, 0), at(0, 0),
-            at(1, 0),   at(-1, 1), at(0, 1),  at(1, 1)};
+    const bool clamp = s.edge == UpscaleEdge::clamp;
+    const auto row = [&](int y) { return s.pixels + (size_t)y * (size_t)s.width; };
+    for (int top = 0; top < s.height; top += s.block_height) {
+        const int bottom = SDL_min(top + s.block_height, s.height) - 1;
+        for (int left = 0; left < s.width; left += s.block_width) {
+            const int right = SDL_min(left + s.block_width, s.width) - 1;
+            for (int y = top; y <= bottom; y++) {
+                const uint32_t *mid = row(y);
+                const uint32_t *up = y > top ? row(y - 1) : clamp ? mid : zeros;
+                const uint32_t *down = y < bottom ? row(y + 1) : clamp ? mid : zeros;
+                for (int x = left; x <= right; x++) {
+                    Neighbours n;
+                    n.b = up[x];
+                    n.e = mid[x];
+                    n.h = down[x];
+                    if (x > left) {
+                        n.a = up[x - 1];
+                        n.d = mid[x - 1];
+                        n.g = down[x - 1];
+                    } else if (clamp) {
+                        n.a = n.b;
+                        n.d = n.e;
+                        n.g = n.h;
+                    } else {
+                        n.a = n.d = n.g = 0;
+                    }
+                    if (x < right) {
+                        n.c = up[x + 1];
+                        n.f = mid[x + 1];
+                        n.i = down[x + 1];
+                    } else if (clamp) {
+                        n.c = n.b;
+                        n.f = n.e;
+                        n.i = n.h;
+                    } else {
+                        n.c = n.f = n.i = 0;
+                    }
+                    visit(x, y, n);
+                }
+            }
+        }
+    }
+    SDL_free(zeros);
+    return true;
 }
 
 static bool sane_size(int width, int height, int factor) {
@@ -77,24 +111,25 @@ static uint32_t *scale3x(const Source &s) {
     uint32_t *out = allocate(s.width, s.height, 3);
     if (!out) return nullptr;
     size_t out_width = (size_t)s.width * 3;
-    for (int y = 0; y < s.height; y++) {
-        for (int x = 0; x < s.width; x++) {
-            Neighbours n = neighbours_of(s, x, y);
-            uint32_t e = n.e;
-            uint32_t o[9] = {e, e, e, e, e, e, e, e, e};
-            if (n.b != n.h && n.d != n.f) {
-                o[0] = n.d == n.b ? n.d : e;
-                o[1] = (n.d == n.b && e != n.c) || (n.b == n.f && e != n.a) ? n.b : e;
-                o[2] = n.b == n.f ? n.f : e;
-                o[3] = (n.d == n.b && e != n.g) || (n.d == n.h && e != n.a) ? n.d : e;
-                o[5] = (n.b == n.f && e != n.i) || (n.h == n.f && e != n.c) ? n.f : e;
-                o[6] = n.d == n.h ? n.d : e;
-                o[7] = (n.d == n.h && e != n.i) || (n.h == n.f && e != n.g) ? n.h : e;
-                o[8] = n.h == n.f ? n.f : e;
-            }
-            uint32_t *row = out + (size_t)y * 3 * out_width + (size_t)x * 3;
-            for (int r = 0; r < 3; r++) std::memcpy(row + r * out_width, o + r * 3, 3 * sizeof(uint32_t));
+    const bool done = each_pixel(s, [&](int x, int y, const Neighbours &n) {
+        uint32_t e = n.e;
+        uint32_t o[9] = {e, e, e, e, e, e, e, e, e};
+        if (n.b != n.h && n.d != n.f) {
+            o[0] = n.d == n.b ? n.d : e;
+            o[1] = (n.d == n.b && e != n.c) || (n.b == n.f && e != n.a) ? n.b : e;
+            o[2] = n.b == n.f ? n.f : e;
+            o[3] = (n.d == n.b && e != n.g) || (n.d == n.h && e != n.a) ? n.d : e;
+            o[5] = (n.b == n.f && e != n.i) || (n.h == n.f && e != n.c) ? n.f : e;
+            o[6] = n.d == n.h ? n.d : e;
+            o[7] = (n.d == n.h && e != n.i) || (n.h == n.f && e != n.g) ? n.h : e;
+            o[8] = n.h == n.f ? n.f : e;
         }
+        uint32_t *row = out + (size_t)y * 3 * out_width + (size_t)x * 3;
+        for (int r = 0; r < 3; r++) std::memcpy(row + r * out_width, o + r * 3, 3 * sizeof(uint32_t));
+    });
+    if (!done) {
+        SDL_free(out);
+        return nullptr;
     }
     return out;
 }
@@ -103,22 +138,23 @@ static uint32_t *scale2x(const Source &s) {
     uint32_t *out = allocate(s.width, s.height, 2);
     if (!out) return nullptr;
     size_t out_width = (size_t)s.width * 2;
-    for (int y = 0; y < s.height; y++) {
-        for (int x = 0; x < s.width; x++) {
-            Neighbours n = neighbours_of(s, x, y);
-            uint32_t e0 = n.e, e1 = n.e, e2 = n.e, e3 = n.e;
-            if (n.b != n.h && n.d != n.f) {
-                e0 = n.d == n.b ? n.d : n.e;
-                e1 = n.b == n.f ? n.f : n.e;
-                e2 = n.d == n.h ? n.d : n.e;
-                e3 = n.h == n.f ? n.f : n.e;
-            }
-            uint32_t *top = out + (size_t)y * 2 * out_width + (size_t)x * 2;
-            top[0] = e0;
-            top[1] = e1;
-            top[out_width] = e2;
-            top[out_width + 1] = e3;
+    const bool done = each_pixel(s, [&](int x, int y, const Neighbours &n) {
+        uint32_t e0 = n.e, e1 = n.e, e2 = n.e, e3 = n.e;
+        if (n.b != n.h && n.d != n.f) {
+            e0 = n.d == n.b ? n.d : n.e;
+            e1 = n.b == n.f ? n.f : n.e;
+            e2 = n.d == n.h ? n.d : n.e;
+            e3 = n.h == n.f ? n.f : n.e;
         }
+        uint32_t *top = out + (size_t)y * 2 * out_width + (size_t)x * 2;
+        top[0] = e0;
+        top[1] = e1;
+        top[out_width] = e2;
+        top[out_width + 1] = e3;
+    });
+    if (!done) {
+        SDL_free(out);
+        return nullptr;
     }
     return out;
 }

@@ -1,8 +1,21 @@
 // The window, the renderer and the view texture the game draws into.
 #include "video/video.h"
 
+#include <SDL3/SDL_vulkan.h>
+
 #include <array>
 #include <cmath>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <d3d11.h>
+#include <dxgi.h>
+#endif
 
 #include "video/gfx.h"
 
@@ -15,6 +28,8 @@ static struct {
     int texture_scale = 1;
     SDL_FRect view_rect;
     uint8_t brightness = 255;
+    bool direct;  // the frame being drawn goes straight into the window
+    VideoPixels pixels;  // its pixels, when SDL's software renderer draws them (pixels set)
     char capture_path[512];
 } video;
 
@@ -147,6 +162,152 @@ int video_art_scale_for(int s) {
     return 2;
 }
 
+// --- The renderer ---
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define VIDEO_API_CALL __stdcall
+#else
+#define VIDEO_API_CALL
+#endif
+
+bool video_names_software_rasteriser(const char *device) {
+    if (!device) return false;
+    static constexpr const char *names[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                            "lavapipe", "swiftshader", "gdi generic",
+                                            "microsoft basic render", "apple software renderer"};
+    for (const char *name : names) {
+        const size_t n = SDL_strlen(name);
+        for (const char *at = device; *at; ++at)
+            if (SDL_strncasecmp(at, name, n) == 0) return true;
+    }
+    return false;
+}
+
+// What the renderer's graphics device calls itself, when SDL's renderer works through one whose
+// name can be asked (OpenGL and OpenGL ES: the GL_RENDERER string; Vulkan: the physical
+// device; Direct3D 11: the adapter), with " (cpu)" added for a device that says it is the
+// processor; false when it cannot tell (the other renderers).
+static bool renderer_device(SDL_Renderer *renderer, char *out, size_t size) {
+    const char *name = SDL_GetRendererName(renderer);
+    out[0] = 0;
+    if (!name) return false;
+    if (SDL_strcasecmp(name, "opengl") == 0 || SDL_strcasecmp(name, "opengles2") == 0) {
+        // The renderer's context is current on this thread once it is made.
+        using GetString = const unsigned char *(VIDEO_API_CALL *)(unsigned int);
+        constexpr unsigned int GL_RENDERER_STRING = 0x1F01;
+        auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char *device = get_string ? get_string(GL_RENDERER_STRING) : nullptr;
+        if (!device) return false;
+        SDL_strlcpy(out, reinterpret_cast<const char *>(device), size);
+        return true;
+    }
+#ifdef _WIN32
+    if (SDL_strcasecmp(name, "direct3d11") == 0) {
+        // The adapter of the device; Windows's own rasteriser on the processor is the
+        // "Microsoft Basic Render Driver", vendor 0x1414, device 0x8C.
+        auto *d3d = static_cast<ID3D11Device *>(SDL_GetPointerProperty(
+            SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_D3D11_DEVICE_POINTER, nullptr));
+        IDXGIDevice *dxgi = nullptr;
+        if (!d3d || FAILED(d3d->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void **>(&dxgi))))
+            return false;
+        IDXGIAdapter *adapter = nullptr;
+        DXGI_ADAPTER_DESC desc = {};
+        const bool known = SUCCEEDED(dxgi->GetAdapter(&adapter)) && SUCCEEDED(adapter->GetDesc(&desc));
+        if (adapter) adapter->Release();
+        dxgi->Release();
+        if (!known) return false;
+        char *utf8 = SDL_iconv_wchar_utf8(desc.Description);
+        SDL_snprintf(out, size, "%s%s", utf8 ? utf8 : "",
+                     desc.VendorId == 0x1414 && desc.DeviceId == 0x8C ? " (cpu)" : "");
+        SDL_free(utf8);
+        return true;
+    }
+#endif
+    if (SDL_strcasecmp(name, "vulkan") == 0) {
+        SDL_PropertiesID props = SDL_GetRendererProperties(renderer);
+        auto instance = static_cast<VkInstance>(
+            SDL_GetPointerProperty(props, SDL_PROP_RENDERER_VULKAN_INSTANCE_POINTER, nullptr));
+        auto device = static_cast<VkPhysicalDevice>(
+            SDL_GetPointerProperty(props, SDL_PROP_RENDERER_VULKAN_PHYSICAL_DEVICE_POINTER, nullptr));
+        auto get_proc = reinterpret_cast<void *(VIDEO_API_CALL *)(VkInstance, const char *)>(
+            SDL_Vulkan_GetVkGetInstanceProcAddr());
+        if (!instance || !device || !get_proc) return false;
+        using GetProperties = void(VIDEO_API_CALL *)(VkPhysicalDevice, void *);
+        auto get_properties = reinterpret_cast<GetProperties>(get_proc(instance, "vkGetPhysicalDeviceProperties"));
+        if (!get_properties) return false;
+        // VkPhysicalDeviceProperties: four 32-bit numbers, the device type (4 = the processor)
+        // and the name; the rest of the record (under 1 KB) is not read.
+        alignas(8) unsigned char properties[2048] = {};
+        get_properties(device, properties);
+        int32_t type = 0;
+        SDL_memcpy(&type, properties + 16, sizeof type);
+        char device_name[257] = {};
+        SDL_memcpy(device_name, properties + 20, 256);
+        SDL_snprintf(out, size, "%s%s", device_name, type == 4 ? " (cpu)" : "");
+        return true;
+    }
+    return false;
+}
+
+// Where the video driver can show a window's pixels itself (X11, Windows, offscreen), SDL's
+// software renderer puts them straight there rather than through yet another renderer's texture.
+static void software_frames_direct() {
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0 ||
+                   SDL_strcmp(driver, "windows") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// On Linux a machine without any graphics device node has no driver that could draw for SDL's
+// graphics renderers: they would draw on the processor.
+static bool no_graphics_device() {
+#ifdef __linux__
+    return !SDL_GetPathInfo("/dev/dri", nullptr) && !SDL_GetPathInfo("/dev/nvidia0", nullptr);
+#else
+    return false;
+#endif
+}
+
+static bool create_software_renderer() {
+    software_frames_direct();
+    video.renderer = SDL_CreateRenderer(video.window, SDL_SOFTWARE_RENDERER);
+    if (video.renderer) return true;
+    SDL_Log("video: no software renderer (%s)", SDL_GetError());
+    video.renderer = SDL_CreateRenderer(video.window, nullptr);
+    return video.renderer != nullptr;
+}
+
+// Makes the renderer the configuration names. "auto" takes SDL's first choice, unless that
+// turns out to draw on the processor through a graphics interface (a software rasteriser where
+// there is no graphics driver): SDL's own software renderer then draws the same frames for a
+// fraction of the work.
+static bool create_renderer(const Config *cfg) {
+    char wanted[sizeof cfg->renderer] = {};
+    for (size_t k = 0; k + 1 < sizeof wanted && cfg->renderer[k]; ++k) wanted[k] = cfg->renderer[k];
+    const bool automatic = !wanted[0] || SDL_strcasecmp(wanted, "auto") == 0;
+    if (!automatic) {
+        if (SDL_strcasecmp(wanted, SDL_SOFTWARE_RENDERER) == 0) software_frames_direct();
+        video.renderer = SDL_CreateRenderer(video.window, wanted);
+        if (video.renderer) return true;
+        SDL_Log("video: no renderer '%s' (%s): letting SDL choose", wanted, SDL_GetError());
+    } else if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && no_graphics_device()) {
+        // Nothing to ask a graphics driver: no need to load one.
+        SDL_Log("video: no graphics device (/dev/dri): using the software renderer");
+        return create_software_renderer();
+    }
+    video.renderer = SDL_CreateRenderer(video.window, nullptr);
+    if (!video.renderer) return false;
+    char device[320];
+    if (!automatic || !renderer_device(video.renderer, device, sizeof device)) return true;
+    const bool processor = video_names_software_rasteriser(device) || SDL_strstr(device, " (cpu)");
+    if (!processor || SDL_strcasecmp(SDL_GetRendererName(video.renderer), SDL_SOFTWARE_RENDERER) == 0)
+        return true;
+    SDL_Log("video: renderer '%s' draws on the processor (%s): using the software renderer",
+            SDL_GetRendererName(video.renderer), device);
+    SDL_DestroyRenderer(video.renderer);
+    return create_software_renderer();
+}
+
 // --- The view ---
 
 void video_update_view() {
@@ -235,10 +396,13 @@ bool video_create(const Config *cfg, const char *title) {
                 size.scale);
     const int win_w = size.width, win_h = size.height;
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | (cfg->fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
-    if (!SDL_CreateWindowAndRenderer(title, win_w, win_h, flags, &video.window, &video.renderer)) {
+    // Hidden until its renderer is chosen, as SDL_CreateWindowAndRenderer does.
+    video.window = SDL_CreateWindow(title, win_w, win_h, flags | SDL_WINDOW_HIDDEN);
+    if (!video.window || !create_renderer(cfg)) {
         SDL_Log("video: %s", SDL_GetError());
         return false;
     }
+    SDL_ShowWindow(video.window);
     set_icon();
     SDL_SetWindowMinimumSize(video.window, 320, 200);
     SDL_SetRenderVSync(video.renderer, cfg->vsync ? 1 : 0);
@@ -267,20 +431,146 @@ void video_destroy() {
     video.window = nullptr;
     video.capture_path[0] = 0;
     video.brightness = 255;
+    video.direct = false;
+    video.pixels = {};
 }
 
 // --- One frame ---
 
-void video_begin_frame() {
+// Fills the target's pixels outside `keep` (target pixels, may be empty) with opaque black, at
+// render scale 1 and without blending.
+static void clear_outside(SDL_Rect keep, int width, int height) {
+    SDL_Renderer *r = video.renderer;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    const SDL_Rect all = {0, 0, width, height};
+    if (!SDL_GetRectIntersection(&keep, &all, &keep)) {
+        SDL_RenderClear(r);
+        return;
+    }
+    const int right = keep.x + keep.w, bottom = keep.y + keep.h;
+    const SDL_FRect parts[4] = {
+        {0, 0, (float)width, (float)keep.y},                                   // above
+        {0, (float)bottom, (float)width, (float)(height - bottom)},            // below
+        {0, (float)keep.y, (float)keep.x, (float)keep.h},                      // left
+        {(float)right, (float)keep.y, (float)(width - right), (float)keep.h},  // right
+    };
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(r, &mode);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    for (const SDL_FRect &part : parts)
+        if (part.w > 0 && part.h > 0) SDL_RenderFillRect(r, &part);
+    SDL_SetRenderDrawBlendMode(r, mode);
+}
+
+// The part of the view (view pixels) the caller covers, in target pixels at the texture scale,
+// moved by (dx, dy); empty without one.
+static SDL_Rect covered_in_target(const SDL_Rect *opaque, int dx, int dy) {
+    SDL_Rect keep = {0, 0, 0, 0};
+    const SDL_Rect view = {0, 0, video.geometry.width, video.geometry.height};
+    if (!opaque || !SDL_GetRectIntersection(opaque, &view, &keep)) return {0, 0, 0, 0};
+    const int t = video.texture_scale;
+    return {keep.x * t + dx, keep.y * t + dy, keep.w * t, keep.h * t};
+}
+
+// Whether this frame can be drawn straight into the window: SDL's software renderer, the view
+// shown at the texture scale and the art drawn 1:1 (every copy unscaled, so the view's edges
+// cut it exactly as the view texture's would), at full brightness (as the last frame ended: the
+// colour of the whole frame is known only once it is drawn), and no viewport, clip rectangle or
+// logical presentation left on the window.
+static bool frame_goes_direct() {
+    // Only SDL's software renderer pays for the view texture's copy on the processor; the
+    // graphics renderers would also place art at fractional places a rounding apart.
+    const char *name = SDL_GetRendererName(video.renderer);
+    if (!name || SDL_strcmp(name, SDL_SOFTWARE_RENDERER) != 0) return false;
+    const int t = video.texture_scale;
+    const SDL_FRect &v = video.view_rect;
+    SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
+    SDL_GetRenderLogicalPresentation(video.renderer, nullptr, nullptr, &presentation);
+    return video.view && video.brightness == 255 && t == video.geometry.scale && t == gfx_art_scale() &&
+           v.w == (float)(video.geometry.width * t) && v.h == (float)(video.geometry.height * t) &&
+           !SDL_RenderViewportSet(video.renderer) && !SDL_RenderClipEnabled(video.renderer) &&
+           presentation == SDL_LOGICAL_PRESENTATION_DISABLED;
+}
+
+// Sets the window's logical presentation. Setting the (whole) viewport and (no) clip rectangle
+// again makes SDL queue where the presentation moved them for the draws that follow in this
+// batch, which it does not do by itself.
+static void set_presentation(int w, int h, SDL_RendererLogicalPresentation mode) {
+    SDL_SetRenderLogicalPresentation(video.renderer, w, h, mode);
+    SDL_SetRenderViewport(video.renderer, nullptr);
+    SDL_SetRenderClipRect(video.renderer, nullptr);
+}
+
+// SDL's software renderer draws into the window's surface: where the format is the common
+// 32-bit one and the pixels can be written without locking, the frame's pixels are known.
+static void find_frame_pixels(const SDL_Rect &view) {
+    video.pixels = {};
+    SDL_Surface *surface = SDL_GetWindowSurface(video.window);
+    if (!surface || !surface->pixels || SDL_MUSTLOCK(surface) ||
+        (surface->format != SDL_PIXELFORMAT_XRGB8888 && surface->format != SDL_PIXELFORMAT_ARGB8888))
+        return;
+    const SDL_Rect all = {0, 0, surface->w, surface->h};
+    SDL_Rect clip;
+    if (!SDL_GetRectIntersection(&view, &all, &clip)) return;
+    video.pixels = {static_cast<uint8_t *>(surface->pixels), surface->pitch, view.x, view.y, clip,
+                    video.texture_scale};
+}
+
+bool video_frame_pixels(VideoPixels *out) {
+    if (!video.direct || !video.pixels.pixels) return false;
+    // Drawing goes at the presentation's scale alone, unless someone set a render scale too.
+    float sx = 0, sy = 0;
+    if (!SDL_GetRenderScale(video.renderer, &sx, &sy) || sx != 1.0f || sy != 1.0f) return false;
+    *out = video.pixels;
+    return true;
+}
+
+void video_begin_frame(const SDL_Rect *opaque) {
     if (!video.renderer) return;
+    // The window is the target while the view follows it (with a texture as the target, SDL's
+    // software renderer gives the texture's size as the output's).
+    if (video.direct) set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+    video.direct = false;
+    video.pixels = {};
+    SDL_SetRenderTarget(video.renderer, nullptr);
     video_update_view();
-    // Without a view texture the frame goes to the window and is cleared again at the end:
-    // nothing is shown, nothing breaks.
+    const float t = (float)video.texture_scale;
+    SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
+    video.direct = frame_goes_direct();
+    if (video.direct) {
+        // The window itself, black everywhere the view's art does not cover, with SDL's
+        // presentation of a logical size: the view's size, scaled by a whole factor and centred,
+        // as the view texture would be shown (an odd border puts it between multiples of the
+        // scale, which the render scale alone cannot). Drawing is cut to it.
+        int out_w = 0, out_h = 0;
+        SDL_GetRenderOutputSize(video.renderer, &out_w, &out_h);
+        const SDL_Rect view = {(int)video.view_rect.x, (int)video.view_rect.y, (int)video.view_rect.w,
+                               (int)video.view_rect.h};
+        clear_outside(covered_in_target(opaque, view.x, view.y), out_w, out_h);
+        set_presentation(video.geometry.width, video.geometry.height, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE);
+        SDL_FRect shown = {};
+        SDL_GetRenderLogicalPresentationRect(video.renderer, &shown);
+        // SDL centres it without rounding; its pixels start where the view's do.
+        if (std::floor(shown.x) == video.view_rect.x && std::floor(shown.y) == video.view_rect.y &&
+            shown.w == video.view_rect.w && shown.h == video.view_rect.h) {
+            find_frame_pixels(view);
+            SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+            return;
+        }
+        // SDL would place it elsewhere: the view texture then.
+        set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+        video.direct = false;
+    }
+    // The view texture. Without one the frame goes to the window and is cleared again at the
+    // end: nothing is shown, nothing breaks.
     SDL_SetRenderTarget(video.renderer, video.view);
-    float t = (float)video.texture_scale;
+    SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);  // each target keeps its own
+    if (video.view)
+        clear_outside(covered_in_target(opaque, 0, 0), video.view->w, video.view->h);
+    else
+        SDL_RenderClear(video.renderer);
     SDL_SetRenderScale(video.renderer, t, t);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(video.renderer);
 }
 
 // Black wherever the view does not cover the window (the view itself is copied over, not
@@ -294,19 +584,25 @@ static void clear_around_view() {
         return;
     }
     const SDL_FRect &v = video.view_rect;
-    float right = v.x + v.w, bottom = v.y + v.h;
-    const SDL_FRect borders[4] = {
-        {0, 0, (float)out_w, v.y},                         // above
-        {0, bottom, (float)out_w, (float)out_h - bottom},  // below
-        {0, v.y, v.x, v.h},                                // left
-        {right, v.y, (float)out_w - right, v.h},           // right
-    };
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetRenderDrawBlendMode(video.renderer, &mode);
-    SDL_SetRenderDrawBlendMode(video.renderer, SDL_BLENDMODE_NONE);
-    for (const SDL_FRect &b : borders)
-        if (b.w > 0 && b.h > 0) SDL_RenderFillRect(video.renderer, &b);
-    SDL_SetRenderDrawBlendMode(video.renderer, mode);
+    clear_outside({(int)v.x, (int)v.y, (int)v.w, (int)v.h}, out_w, out_h);
+}
+
+void video_leave_window() {
+    if (!video.direct) return;
+    video.direct = false;
+    video.pixels = {};
+    set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+    const SDL_Rect view = {(int)video.view_rect.x, (int)video.view_rect.y, (int)video.view_rect.w,
+                           (int)video.view_rect.h};
+    SDL_Surface *drawn = SDL_RenderReadPixels(video.renderer, &view);
+    SDL_Surface *same = drawn ? SDL_ConvertSurface(drawn, video.view->format) : nullptr;
+    if (!same || !SDL_UpdateTexture(video.view, nullptr, same->pixels, same->pitch))
+        SDL_Log("video: can't take the frame off the window: %s", SDL_GetError());
+    SDL_DestroySurface(same);
+    SDL_DestroySurface(drawn);
+    SDL_SetRenderTarget(video.renderer, video.view);
+    const float t = (float)video.texture_scale;
+    SDL_SetRenderScale(video.renderer, t, t);
 }
 
 void video_end_frame() {
@@ -314,6 +610,19 @@ void video_end_frame() {
     SDL_SetRenderTarget(video.renderer, nullptr);
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    if (video.direct) {
+        // A fade that began while the frame was drawn dims it: it goes the view texture's way.
+        if (video.brightness != 255) {
+            video_leave_window();
+            SDL_SetRenderTarget(video.renderer, nullptr);
+            SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
+        } else {
+            video.direct = false;
+            video.pixels = {};
+            set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+            return;
+        }
+    }
     if (!video.view) {
         SDL_RenderClear(video.renderer);
         return;
@@ -349,6 +658,11 @@ bool video_toggle_fullscreen(bool *fullscreen) {
     }
     if (fullscreen) *fullscreen = !full;
     return true;
+}
+
+bool video_vsync_active() {
+    int vsync = 0;
+    return video.renderer && SDL_GetRenderVSync(video.renderer, &vsync) && vsync != 0;
 }
 
 int video_refresh_rate() {

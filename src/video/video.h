@@ -37,6 +37,10 @@ struct WindowSize {
 // either side sets no limit.
 WindowSize video_window_size(const ViewShape &shape, int scale, int usable_width, int usable_height);
 
+// Whether a graphics device's name (an OpenGL renderer string, a Vulkan device name) is one of
+// the known rasterisers that draw on the processor, such as llvmpipe, softpipe or swrast.
+bool video_names_software_rasteriser(const char *device);
+
 // Opens the window and renderer and makes the view; fixes the art scale. Returns whether a view
 // texture exists. Whatever was made is left for video_destroy.
 bool video_create(const Config *cfg, const char *title);
@@ -45,8 +49,29 @@ void video_destroy();
 
 // Follows the window's output size: recomputes the view and remakes its texture when needed.
 void video_update_view();
-// Makes the view the render target at the texture scale and clears it to black.
-void video_begin_frame();
+// Makes the view the render target at the texture scale and clears it to black: all of it, or
+// all but `opaque` (view pixels) when the frame's first drawing covers that part with opaque art
+// (the play field's tiles, a full-screen picture). The view may be the window itself, cut to the
+// view's place, when that shows the same pixels.
+void video_begin_frame(const SDL_Rect *opaque = nullptr);
+// The pixels a frame is drawn into while SDL's software renderer draws it straight into the
+// window: 32-bit pixels, red, green and blue in the bytes of 0x00RRGGBB. Art copied 1:1 may be
+// written there, after SDL_FlushRenderer so that it lands on what was drawn before it.
+struct VideoPixels {
+    uint8_t *pixels;
+    int pitch;
+    int origin_x, origin_y;  // where the view's top-left pixel is
+    SDL_Rect clip;           // the view's part of the window
+    int scale;               // window pixels per view pixel
+};
+// False when the frame is not drawn that way.
+bool video_frame_pixels(VideoPixels *out);
+
+// For drawing that the window cannot take as the view texture would (SDL's software renderer
+// misplaces flipped copies under a scale there): the frame drawn so far moves into the view
+// texture, where the rest of it is drawn. Nothing when the frame is not in the window.
+void video_leave_window();
+
 // Draws the view into the window at the current brightness.
 void video_end_frame();
 // Saves a requested capture of the window as a BMP file, then presents.
@@ -57,6 +82,8 @@ void video_request_capture(const char *path);
 // Switches the window between fullscreen and windowed. Returns whether SDL took the change, and
 // then stores the new state in *fullscreen (may be null).
 bool video_toggle_fullscreen(bool *fullscreen = nullptr);
+// Whether presenting waits for the display's vertical sync.
+bool video_vsync_active();
 // The rounded refresh rate of the window's display, 60 when it reports none.
 int video_refresh_rate();
 

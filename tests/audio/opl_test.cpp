@@ -613,6 +613,86 @@ TEST(OplChip, FeedbackAddsOvertones) {
     EXPECT_LT(argmax(renders[1]), 700);
 }
 
+// The chip's ways of giving samples agree sample for sample: one at a time
+// (opl_generate_resampled, through opl_generate), in blocks (opl_generate_stream), output A alone
+// (opl_generate_mono), also when a chip switches between them. The program keys every kind of
+// voice: melodic ones of both banks with feedback and all waveforms, four-operator channels,
+// rhythm mode switched on and off with its drums, tremolo and vibrato, releases that come to
+// rest, and writes both at once and through the write buffer.
+TEST(OplChip, BlocksAndMonoMatchSampleBySample) {
+    enum class Way { one, stream, mono, switching };
+    struct Result {
+        std::vector<int16_t> a, b;  // b only where the way gives it
+    };
+    const auto play = [](int rate, Way way) {
+        auto chip = make_chip(rate);
+        Result r;
+        uint32_t seed = 1992;
+        const auto random = [&seed](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % uint32_t(n));
+        };
+        opl_write(chip.get(), 0x105, 1);
+        opl_write(chip.get(), 0x104, 0x09);  // channels 0-3 and 9-12 as four-operator pairs
+        static constexpr int kBases[] = {0x20, 0x40, 0x60, 0x80, 0xE0};
+        for (int tick = 0; tick < 240; ++tick) {
+            for (int k = random(7); k > 0; --k) {
+                const int bank = random(2) << 8;
+                int reg, value = random(256);
+                switch (random(8)) {
+                case 0: case 1: reg = kBases[random(5)] + random(22); break;
+                case 2: reg = 0xA0 + random(9); break;
+                case 3: case 4: reg = 0xB0 + random(9); value |= random(3) ? 0x20 : 0; break;
+                case 5: reg = 0xC0 + random(9); value |= 0x30; break;
+                case 6: reg = 0xBD - bank; value = (value & 0xFF) | (random(3) ? 0 : 0x20); break;
+                default: reg = 0x60 + random(22); value |= 0xF0; break;
+                }
+                if (random(4))
+                    opl_write_buffered(chip.get(), reg + bank, uint8_t(value));
+                else
+                    opl_write(chip.get(), reg + bank, uint8_t(value));
+            }
+            const int n = 1 + random(tick % 10 == 0 ? 2000 : 400);
+            const bool mono = way == Way::mono || (way == Way::switching && tick % 2);
+            if (way == Way::one) {
+                int16_t out[4];
+                for (int i = 0; i < n; ++i) {
+                    opl_generate_resampled(chip.get(), out);
+                    r.a.push_back(out[0]);
+                    r.b.push_back(out[1]);
+                }
+            } else if (mono) {
+                std::vector<int16_t> a(static_cast<size_t>(n));
+                opl_generate_mono(chip.get(), a.data(), a.size());
+                r.a.insert(r.a.end(), a.begin(), a.end());
+                r.b.insert(r.b.end(), a.size(), INT16_MIN);
+            } else {
+                std::vector<int16_t> frames(2 * static_cast<size_t>(n));
+                opl_generate_stream(chip.get(), frames.data(), size_t(n));
+                for (int i = 0; i < n; ++i) {
+                    r.a.push_back(frames[2 * size_t(i)]);
+                    r.b.push_back(frames[2 * size_t(i) + 1]);
+                }
+            }
+        }
+        return r;
+    };
+    for (int rate : {OPL_NATIVE_RATE, 44100}) {
+        const Result want = play(rate, Way::one);
+        ASSERT_GT(peak(want.a), 1000) << "the program sounds";
+        for (Way way : {Way::stream, Way::mono, Way::switching}) {
+            const Result got = play(rate, way);
+            ASSERT_EQ(got.a.size(), want.a.size());
+            for (size_t i = 0; i < want.a.size(); ++i) {
+                ASSERT_EQ(got.a[i], want.a[i]) << "rate " << rate << " way " << int(way) << " sample " << i;
+                if (got.b[i] != INT16_MIN) {
+                    ASSERT_EQ(got.b[i], want.b[i]) << "rate " << rate << " sample " << i;
+                }
+            }
+        }
+    }
+}
+
 // Buffered writes reach the chip in order, at least two samples apart, never before their time.
 TEST(OplWriteBuffer, WritesAreSpacedAndOrdered) {
     auto chip = make_chip();

@@ -3,7 +3,9 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "data/assets.h"
 #include "kit/sqz_writer.h"
@@ -77,6 +79,38 @@ Bytes huffman_stream(size_t size, const std::vector<int> &symbols) {
     return s;
 }
 
+
+// A Huffman stream over a lopsided tree: symbol k (0..count-1) has the code of k ones and a zero
+// (the last one k ones alone), so codes grow far longer than any lookup takes at once. Inner
+// node k sits at byte offset 4k; `patch` may change its words before the stream is packed.
+Bytes unary_stream(size_t size, int count, const std::vector<int> &symbols,
+                   void (*patch)(std::vector<uint16_t> &words) = nullptr) {
+    Bytes s = header(size, 0x00);
+    std::vector<uint16_t> words;
+    for (int k = 0; k + 1 < count; ++k) {
+        words.push_back(static_cast<uint16_t>(0x8000 | k));
+        words.push_back(k + 2 < count ? static_cast<uint16_t>(4 * (k + 1)) : static_cast<uint16_t>(0x8000 | (k + 1)));
+    }
+    if (patch) patch(words);
+    s.push_back(static_cast<uint8_t>(words.size() * 2));
+    s.push_back(static_cast<uint8_t>(words.size() * 2 >> 8));
+    for (uint16_t w : words) {
+        s.push_back(static_cast<uint8_t>(w));
+        s.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    std::vector<bool> bits;
+    for (int sym : symbols) {
+        bits.insert(bits.end(), static_cast<size_t>(sym), true);
+        if (sym + 1 < count) bits.push_back(false);
+    }
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t j = 0; j < 8; ++j) byte = static_cast<uint8_t>(byte << 1 | (i + j < bits.size() && bits[i + j]));
+        s.push_back(byte);
+    }
+    return s;
+}
+
 }  // namespace
 
 TEST(Sqz, RoundTripsBothMethods) {
@@ -85,7 +119,10 @@ TEST(Sqz, RoundTripsBothMethods) {
     for (auto &b : noise) b = static_cast<uint8_t>(rng());
     for (int i = 0; i < 300; ++i) runs.insert(runs.end(), static_cast<size_t>(rng() % 700), static_cast<uint8_t>(rng() % 4));
     for (int i = 0; i < 200000; ++i) levelish.push_back(static_cast<uint8_t>((i / 16 + (i % 256 < 40 ? 7 : 0)) % 12));
-    const Bytes cases[] = {{}, {42}, {1, 1}, Bytes(5000, 0), noise, runs, levelish};
+    // One 37-byte phrase over and over: long dictionary strings copied right up to the end.
+    Bytes phrase;
+    for (int i = 0; i < 74000; ++i) phrase.push_back(static_cast<uint8_t>(i % 37 * 5));
+    const Bytes cases[] = {{}, {42}, {1, 1}, Bytes(5000, 0), noise, runs, levelish, phrase};
     for (const Bytes &data : cases) {
         for (SqzMethod method : {SqzMethod::lzw, SqzMethod::huffman}) {
             Bytes out;
@@ -196,6 +233,60 @@ TEST(Sqz, HuffmanSymbols) {
             EXPECT_EQ(out, c.want) << c.what;
         }
     }
+}
+
+TEST(Sqz, HuffmanCodesOfAnyLength) {
+    struct Case {
+        const char *what;
+        Bytes stream;
+        bool ok;
+        Bytes want;
+    };
+    const std::vector<int> symbols = {12, 0, 29, 15, 5, 30, 1};
+    const Bytes want = {12, 0, 29, 15, 5, 30, 1};
+    Bytes cut = unary_stream(want.size(), 31, symbols);
+    cut.resize(cut.size() - 3);  // the bits end inside the 30-bit code
+    Bytes empty_cut = unary_stream(0, 31, {25});
+    empty_cut.pop_back();
+    const Case cases[] = {
+        {"codes of 1 to 30 bits", unary_stream(want.size(), 31, symbols), true, want},
+        {"the bits ending inside a long code", cut, false, {}},
+        {"a node deep down pointing past the tree",
+         unary_stream(3, 31, {3, 20, 1}, [](std::vector<uint16_t> &w) { w[2 * 17 + 1] = 0x7000; }), false, {}},
+        {"a node deep down pointing back to the root: 18 ones lead there",
+         unary_stream(2, 31, {3, 20}, [](std::vector<uint16_t> &w) { w[2 * 17 + 1] = 0; }), true, {3, 2}},
+        {"nothing to write and the bits ending inside a code", empty_cut, true, {}},
+    };
+    for (const Case &c : cases) {
+        Bytes out;
+        EXPECT_EQ(decode(c.stream, &out), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(out, c.want) << c.what;
+        }
+    }
+}
+
+TEST(Sqz, DecodesOnSeveralThreadsAtOnce) {
+    // Each thread decodes its own data with both methods, over and over: a dictionary or table
+    // shared between calls would mix them up.
+    std::vector<Bytes> data(4), lzw(4), huffman(4);
+    for (int t = 0; t < 4; ++t) {
+        std::mt19937 rng(static_cast<unsigned>(t));
+        for (int i = 0; i < 60000; ++i) data[t].push_back(static_cast<uint8_t>(rng() % (8 + 40 * t)));
+        lzw[t] = sqz_encode(data[t], SqzMethod::lzw);
+        huffman[t] = sqz_encode(data[t], SqzMethod::huffman);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                Bytes a, b;
+                if (!decode(lzw[t], &a) || a != data[t] || !decode(huffman[t], &b) || b != data[t]) ++wrong;
+            }
+        });
+    for (std::thread &thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Sqz, DamagedStreamsFail) {

@@ -65,12 +65,13 @@ TEST(Pacing, VsyncCheckCapsOnceAtTheRefreshRate) {
         uint64_t interval;
     };
     const Case cases[] = {
-        {"101 frames at 60 Hz", true, 0, 101, 60, true, 16666666},
-        {"exactly 100", true, 0, 100, 60, false, 0},
+        {"69 frames at 60 Hz", true, 0, 69, 60, true, 16666666},
+        {"68: a tenth and two frames of slack", true, 0, 68, 60, false, 0},
         {"vsync off", false, 0, 500, 60, false, 0},
         {"a cap already set", true, 50, 500, 60, false, NS / 50},
-        {"144 Hz", true, 0, 227, 144, true, NS / 144},
-        {"no refresh reported", true, 0, 101, 0, true, 16666666},
+        {"161 at 144 Hz", true, 0, 161, 144, true, NS / 144},
+        {"160 at 144 Hz", true, 0, 160, 144, false, 0},
+        {"no refresh reported", true, 0, 69, 0, true, 16666666},
     };
     for (const Case &c : cases) {
         FramePacer pacer;
@@ -105,7 +106,6 @@ TEST(Pacing, FrameCapWithoutCatchUp) {
     // An early frame sleeps until it is due.
     PaceDecision d = pacing_end_frame(&pacer, 10000000);
     EXPECT_EQ(d.sleep_ns, interval - 10000000);
-    EXPECT_FALSE(d.sleep_1ms);
     uint64_t now = pacer.base_ns;
     EXPECT_EQ(now, interval);
 
@@ -124,12 +124,49 @@ TEST(Pacing, FrameCapWithoutCatchUp) {
     EXPECT_EQ(d.sleep_ns, interval - 1000);
 }
 
-TEST(Pacing, UncappedSleepsOnlyWithoutVsync) {
-    FramePacer pacer;
-    pacing_start(&pacer, 0, false, 0);
-    EXPECT_TRUE(pacing_end_frame(&pacer, 123).sleep_1ms);
-    pacing_start(&pacer, 0, true, 0);
-    PaceDecision d = pacing_end_frame(&pacer, 123);
-    EXPECT_FALSE(d.sleep_1ms);
-    EXPECT_EQ(d.sleep_ns, 0u);
+TEST(Pacing, UncappedNeverSleeps) {
+    for (bool vsync : {false, true}) {
+        FramePacer pacer;
+        pacing_start(&pacer, 0, vsync, 0);
+        EXPECT_EQ(pacing_end_frame(&pacer, 123).sleep_ns, 0u) << vsync;
+    }
+}
+
+TEST(Pacing, MissingVsyncCapsAtOnce) {
+    struct Case {
+        const char *what;
+        bool vsync;
+        int max_fps, refresh;
+        bool capped;
+        uint64_t interval;
+    };
+    const Case cases[] = {
+        {"vsync asked for at 75 Hz", true, 0, 75, true, NS / 75},
+        {"no refresh reported", true, 0, 0, true, NS / 60},
+        {"vsync off: uncapped", false, 0, 75, false, 0},
+        {"a cap of its own", true, 30, 75, false, NS / 30},
+    };
+    for (const Case &c : cases) {
+        FramePacer pacer;
+        pacing_start(&pacer, c.max_fps, c.vsync, 0);
+        EXPECT_EQ(pacing_vsync_missing(&pacer, c.refresh, 7 * NS), c.capped) << c.what;
+        EXPECT_EQ(pacer.interval_ns, c.interval) << c.what;
+        if (c.capped) {
+            EXPECT_EQ(pacer.base_ns, 7 * NS) << c.what;
+        }
+    }
+}
+
+TEST(Pacing, MinuteReport) {
+    FrameStats stats = {1000, 0, 0};
+    int32_t fps = -1;
+    double ms = -1;
+    // 3599 frames of 2 ms each, 1/60 s apart: the minute is not over before the last.
+    for (int k = 1; k < 3600; k++)
+        ASSERT_FALSE(pacing_count_minute(&stats, 1000 + k * (NS / 60), 2000000, &fps, &ms)) << k;
+    ASSERT_TRUE(pacing_count_minute(&stats, 1000 + 60 * NS, 4000000, &fps, &ms));
+    EXPECT_EQ(fps, 60);
+    EXPECT_NEAR(ms, (3599 * 2.0 + 4.0) / 3600, 1e-9);
+    EXPECT_EQ(stats.frames, 0);
+    EXPECT_EQ(stats.start_ns, 1000 + 60 * NS);
 }

@@ -260,6 +260,8 @@ TEST(Video, SmallestWindow) {
 
 TEST(Video, TextureTooLargeDrawsNothing) {
     Window w;
+    // OpenGL has a largest texture size (the software renderer has none).
+    SDL_strlcpy(w.cfg.renderer, "opengl", sizeof w.cfg.renderer);
     ASSERT_TRUE(video_create(&w.cfg, "Lumbrel"));
     // An atlas wider than the renderer's largest texture: a log line, no texture, nothing drawn.
     std::vector<uint8_t> pixels((size_t)1 << 20, 3);
