@@ -82,7 +82,7 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
     } else if (std::strcmp(key, "camera") == 0 && a && b && c) {
         const int mode = word_index(a, CAMERA_MODES, 3);
         if (mode >= 0) {
-            h.camera = {mode, SDL_clamp(std::atoi(b), 1, 64), SDL_clamp(std::atoi(c), 0, 64)};
+            h.camera = {static_cast<CameraMode>(mode), SDL_clamp(std::atoi(b), 1, 64), SDL_clamp(std::atoi(c), 0, 64)};
             return true;
         }
     } else if (std::strcmp(key, "difficulty") == 0 && a) {

@@ -38,7 +38,7 @@ ViewOverride g_view_override;
 int view_width() { return g_view_override.width > 0 ? g_view_override.width : video_view_width(); }
 int view_height() { return g_view_override.height > 0 ? g_view_override.height : video_view_height(); }
 
-void request_transition(Session *s, int transition) {
+void request_transition(Session *s, Transition transition) {
     if (s->pending_transition != TRANSITION_NONE) return;
     s->pending_transition = transition;
     s->fade_speed = -FADE_STEP;
@@ -180,7 +180,7 @@ void note_missing_pictures(Session *s) {
 void tick_title(Session *s) {
     ++s->screen_ticks;
     const int limit = s->title_phase == 0 ? TITLE_FIRST_TICKS : TITLE_PICTURE_TICKS;
-    const int next = s->title_phase == 0 ? TRANSITION_TITLE_PICTURE : TRANSITION_MAIN_MENU;
+    const Transition next = s->title_phase == 0 ? TRANSITION_TITLE_PICTURE : TRANSITION_MAIN_MENU;
     if (s->screen_ticks >= limit || confirm_pressed()) request_transition(s, next);
 }
 
@@ -281,8 +281,11 @@ void tick_ending(Session *s) {
 }
 
 void tick_options(Session *s) {
-    const OptionsChanges changes = options_update(&s->options, session_settings()->difficulty);
-    session_apply_options(&s->options, changes, &session_settings()->difficulty);
+    SessionSettings *settings = session_settings();
+    const OptionsChanges changes = options_update(&s->options, settings->difficulty);
+    int32_t difficulty = settings->difficulty;
+    session_apply_options(&s->options, changes, &difficulty);
+    settings->difficulty = static_cast<Difficulty>(difficulty);
     if (!changes.finished) return;
     show_main_menu(s, 2);
     play_menu_song(s);
@@ -296,7 +299,7 @@ void lose_life(Session *s) {
     s->death_countdown = 2;
 }
 
-void enter_substate(Session *s, int substate) {
+void enter_substate(Session *s, PlaySubstate substate) {
     s->play_substate = substate;
     s->substate_ticks = 0;
 }
@@ -717,7 +720,7 @@ bool session_play_headless(Session *s, const ReplayHeader &header) {
     g_view_override = {header.view_width, header.view_height};
     SessionSettings *settings = session_settings();
     settings->camera = header.camera;
-    settings->difficulty = header.difficulty;
+    settings->difficulty = static_cast<Difficulty>(header.difficulty);
     settings->physics = header.physics;
     return session_init(s, header.level);
 }

@@ -47,8 +47,8 @@ constexpr int SONG_INTRO = 0, SONG_DYING = 1, SONG_GAME_OVER = 2, SONG_LEVEL_COM
               SONG_MENU = 15;
 
 struct Session {
-    int32_t state;
-    int32_t play_substate;
+    SessionState state;
+    PlaySubstate play_substate;
     int32_t substate_ticks;
     bool quit_request;
     World world;  // the level, hero, objects, enemies, elevators and camera
@@ -82,7 +82,7 @@ struct Session {
     int32_t debug_fade_speed;
     int32_t brightness;
     int32_t fade_speed;
-    int32_t pending_transition;
+    Transition pending_transition;
     bool debug_overlay;
     int32_t warp_counter;
     int32_t measured_fps;

@@ -61,7 +61,7 @@ bool session_config_key(const char *section, const char *key, const char *value)
         if (is(key, "mode")) {
             const int mode = word_index(CAMERA_MODE_NAMES, value);
             if (mode < 0) return false;
-            settings.camera.mode = mode;
+            settings.camera.mode = static_cast<CameraMode>(mode);
             return true;
         }
         if (is(key, "speed")) {
@@ -85,7 +85,7 @@ bool session_config_key(const char *section, const char *key, const char *value)
     if (is(key, "difficulty")) {
         const int difficulty = word_index(DIFFICULTY_NAMES, value);
         if (difficulty < 0) return false;
-        settings.difficulty = difficulty;
+        settings.difficulty = static_cast<Difficulty>(difficulty);
         return true;
     }
     if (is(key, "invincible")) {

@@ -8,7 +8,7 @@
 enum Difficulty : int32_t { DIFFICULTY_HIGH = 0, DIFFICULTY_MEDIUM = 1, DIFFICULTY_LOW = 2 };
 
 struct SessionSettings {
-    int32_t difficulty;
+    Difficulty difficulty;
     PhysicsSettings physics;
     CameraSettings camera;
     bool interpolate;

@@ -25,7 +25,7 @@ constexpr PhysicsSettings PHYSICS_DEFAULTS = {16, 12, 64, 48, 32, 32, 48, 3, 6, 
 enum CameraMode : int32_t { CAMERA_ORIGINAL = 0, CAMERA_TILES = 1, CAMERA_SMOOTH = 2 };
 
 struct CameraSettings {
-    int32_t mode;   // CameraMode
+    CameraMode mode;
     int32_t speed;  // 1..64
     int32_t ease;   // 0..64
 };

@@ -49,7 +49,8 @@ TEST_F(PlayTest, SixteenEnergyLastsSixteenPointsOfDamage) {
 
 TEST_F(PlayTest, AHitCostsWhatTheDifficultySays) {
     struct Case {
-        int difficulty, energy_left, immunity;
+        Difficulty difficulty;
+        int energy_left, immunity;
     };
     const Case cases[] = {{DIFFICULTY_HIGH, 14, 0}, {DIFFICULTY_MEDIUM, 15, 0}, {DIFFICULTY_LOW, 15, 72}};
     for (const Case &c : cases) {

@@ -9,7 +9,8 @@ namespace {
 
 TEST(Camera, AxisStepsInTheThreeModes) {
     struct Case {
-        int mode, speed, ease;
+        CameraMode mode;
+        int speed, ease;
         float from, target;
         int hero_speed;
         float want;
