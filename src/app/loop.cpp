@@ -177,7 +177,8 @@ static uint64_t frame_drawn_ns;
 
 static void draw_frame(float alpha) {
     ++timedemo_frames;
-    video_begin_frame();
+    SDL_Rect opaque;
+    video_begin_frame(session_opaque_area(&session, alpha, &opaque) ? &opaque : nullptr);
     session_draw(&session, alpha);
     video_end_frame();
     session_draw_overlay(&session);

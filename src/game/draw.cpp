@@ -158,14 +158,22 @@ void draw_debug_overlay(const Session *s, const View &v) {
                               h.vy, s->world.level.floor_class[hero_tile], w.objects.held.sprite, s->current_song, s->measured_fps);
 }
 
-void draw_play_field(const Session *s, float alpha) {
-    if (!s->level_loaded) return;
+// The view of the play field: the camera between its last two positions.
+View play_view(const Session *s, float alpha) {
     const SessionSettings *settings = session_settings();
     if (!settings->interpolate) alpha = 1.0f;
     const float camera_alpha = settings->camera.mode == CAMERA_TILES ? 1.0f : alpha;
+    const Camera &c = s->world.camera;
     View v{video_renderer(), video_view_width(), video_view_height(), 0, 0};
-    v.cx = static_cast<int>(std::lround(s->world.camera.prev_x + (s->world.camera.x - s->world.camera.prev_x) * camera_alpha));
-    v.cy = static_cast<int>(std::lround(s->world.camera.prev_y + (s->world.camera.y - s->world.camera.prev_y) * camera_alpha));
+    v.cx = static_cast<int>(std::lround(c.prev_x + (c.x - c.prev_x) * camera_alpha));
+    v.cy = static_cast<int>(std::lround(c.prev_y + (c.y - c.prev_y) * camera_alpha));
+    return v;
+}
+
+void draw_play_field(const Session *s, float alpha) {
+    if (!s->level_loaded) return;
+    if (!session_settings()->interpolate) alpha = 1.0f;
+    const View v = play_view(s, alpha);
 
     draw_tiles(s, v);
     if (s->play_substate == PLAY_FINAL) {
@@ -224,6 +232,37 @@ void draw_menu_message(SDL_Renderer *renderer, const char *text, int width, int 
 }
 
 }  // namespace
+
+bool session_opaque_area(const Session *s, float alpha, SDL_Rect *area) {
+    if (!s || !area) return false;
+    const int width = video_view_width(), height = video_view_height();
+    auto picture = [&](SDL_Texture *texture, int shift) {
+        if (!texture) return false;
+        const int scale = gfx_art_scale();
+        const int w = texture->w / scale, h = texture->h / scale;
+        *area = {(width - w) / 2, shift + (height - h) / 2, w, h};
+        return true;
+    };
+    switch (s->state) {
+    case STATE_PLAYING:
+    case STATE_PAUSE: {
+        if (!s->level_loaded || !s->tileset.texture) return false;
+        const View v = play_view(s, s->state == STATE_PAUSE ? 1.0f : alpha);
+        const TileRange r = visible_tiles(s->world.level, v);
+        if (r.last_row < r.first_row || r.last_column < r.first_column) return false;
+        // The tiles drawn first are opaque: the part of the view they fill needs no clearing.
+        *area = {r.first_column * 16 - v.cx, r.first_row * 16 - v.cy, (r.last_column - r.first_column + 1) * 16,
+                 (r.last_row - r.first_row + 1) * 16};
+        return true;
+    }
+    case STATE_TITLE: return picture(s->title_phase == 0 ? s->front.first_picture : s->front.title_picture, 0);
+    case STATE_ENDING: return picture(s->front.ending_picture, 0);
+    case STATE_MAIN_MENU:
+    case STATE_PASSWORD:
+    case STATE_OPTIONS: return picture(s->front.menu_picture, -menu_margin());
+    default: return false;
+    }
+}
 
 void session_draw(const Session *s, float alpha) {
     SDL_Renderer *renderer = video_renderer();

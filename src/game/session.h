@@ -120,5 +120,8 @@ HeroInput session_hero_input(const World *world, bool pad_up_jumps);
 
 // Draws the session into the view; alpha is the fraction of a tick since the last one.
 void session_draw(const Session *session, float alpha);
+// The part of the view (view pixels) that the frame's first drawing covers with opaque art: the
+// play field's tiles, or a whole-screen picture. False when there is none.
+bool session_opaque_area(const Session *session, float alpha, SDL_Rect *area);
 // Draws what belongs at window resolution over the composed view (the options screen).
 void session_draw_overlay(const Session *session);
