@@ -41,6 +41,6 @@ static void decode(benchmark::State &state, SqzMethod method) {
     state.counters["packed_KB"] = static_cast<double>(stream.size()) / 1024.0;
 }
 
-BENCHMARK_CAPTURE(decode, lzw, SqzMethod::lzw)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decode, huffman, SqzMethod::huffman)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, lzw, SQZ_LZW)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decode, huffman, SQZ_HUFFMAN)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

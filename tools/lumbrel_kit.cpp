@@ -40,12 +40,12 @@ static int run_sqz(int argc, char **argv) {
     if (argc < 3) return usage();
     bool encode = std::strcmp(argv[2], "encode") == 0;
     if (!encode && std::strcmp(argv[2], "decode") != 0) return usage();
-    SqzMethod method = SqzMethod::lzw;
+    SqzMethod method = SQZ_LZW;
     int at = 3;
     if (at < argc && std::strcmp(argv[at], "--method") == 0) {
         if (!encode || at + 1 >= argc) return usage();
         if (std::strcmp(argv[at + 1], "huffman") == 0)
-            method = SqzMethod::huffman;
+            method = SQZ_HUFFMAN;
         else if (std::strcmp(argv[at + 1], "lzw") != 0)
             return usage();
         at += 2;

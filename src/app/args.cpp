@@ -55,16 +55,16 @@ struct ToolName {
     Tool tool;
 };
 constexpr ToolName TOOLS[] = {
-    {"--selftest", Tool::selftest},
-    {"--dump-opl", Tool::dump_opl},
-    {"--dump-pcspk", Tool::dump_pcspk},
-    {"--dump-world", Tool::dump_world},
+    {"--selftest", TOOL_SELFTEST},
+    {"--dump-opl", TOOL_DUMP_OPL},
+    {"--dump-pcspk", TOOL_DUMP_PCSPK},
+    {"--dump-world", TOOL_DUMP_WORLD},
 };
 
 Tool tool_by_name(const char *arg) {
     for (const ToolName &t : TOOLS)
         if (std::strcmp(arg, t.name) == 0) return t.tool;
-    return Tool::none;
+    return TOOL_NONE;
 }
 
 // The options of a game run; an argument that starts with "--" and is none of these is refused
@@ -73,7 +73,7 @@ bool known_option(const char *arg) {
     for (const char *name : {"--debug", "--shot", "--at", "--press", "--help", "--version", "--record", "--replay",
                              "--check", "--timedemo", "--soak"})
         if (std::strcmp(arg, name) == 0) return true;
-    return tool_by_name(arg) != Tool::none;
+    return tool_by_name(arg) != TOOL_NONE;
 }
 
 // A whole decimal integer that fits an int, nothing before or after it.
@@ -91,7 +91,7 @@ bool read_int(const char *text, int *value) {
 // the game leaves empty is still dumped (the driver's own doing is what the tool shows).
 void check_dump(int argc, char **argv, LaunchOptions *out) {
     const char *tool = argv[1];
-    const char *noun = out->tool == Tool::dump_opl ? "song" : "sound";
+    const char *noun = out->tool == TOOL_DUMP_OPL ? "song" : "sound";
     int song = 0, ticks = 0;
     if (argc < 3) {
         SDL_snprintf(out->error, sizeof out->error, "%s needs a %s number 0..%d (try --help)", tool, noun,
@@ -111,7 +111,7 @@ void check_dump(int argc, char **argv, LaunchOptions *out) {
 
 }  // namespace
 
-bool args_tool_mode(int argc, char **argv) { return argc > 1 && tool_by_name(argv[1]) != Tool::none; }
+bool args_tool_mode(int argc, char **argv) { return argc > 1 && tool_by_name(argv[1]) != TOOL_NONE; }
 
 void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
     *out = LaunchOptions{};
@@ -121,7 +121,7 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
     if (out->tool_mode) {
         // The arguments after the tool's name are the tool's own.
         out->tool = tool_by_name(argv[1]);
-        if (out->tool == Tool::dump_opl || out->tool == Tool::dump_pcspk) check_dump(argc, argv, out);
+        if (out->tool == TOOL_DUMP_OPL || out->tool == TOOL_DUMP_PCSPK) check_dump(argc, argv, out);
         return;
     }
 

@@ -8,7 +8,7 @@ struct PressEntry {
     int32_t action;  // an action index 0..16
 };
 
-enum class Tool { none, selftest, dump_opl, dump_pcspk, dump_world };
+enum Tool : int32_t { TOOL_NONE, TOOL_SELFTEST, TOOL_DUMP_OPL, TOOL_DUMP_PCSPK, TOOL_DUMP_WORLD };
 
 // The songs (and speaker sounds) the game's music drivers know: 0..15.
 constexpr int ARGS_LAST_SONG = 15;

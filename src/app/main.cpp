@@ -70,11 +70,11 @@ int main(int argc, char **argv) {
 
     if (opts.replay_path && opts.replay_check) return replay_check(opts.replay_path, stdout, stderr);
     switch (opts.tool) {
-    case Tool::dump_opl: return tools_dump_opl(argc - 1, argv + 1);
-    case Tool::dump_pcspk: return tools_dump_pcspk(argc - 1, argv + 1);
-    case Tool::selftest: return tools_selftest(argc - 1, argv + 1);
-    case Tool::dump_world: return tools_dump_world(argc - 1, argv + 1);
-    case Tool::none: break;
+    case TOOL_DUMP_OPL: return tools_dump_opl(argc - 1, argv + 1);
+    case TOOL_DUMP_PCSPK: return tools_dump_pcspk(argc - 1, argv + 1);
+    case TOOL_SELFTEST: return tools_selftest(argc - 1, argv + 1);
+    case TOOL_DUMP_WORLD: return tools_dump_world(argc - 1, argv + 1);
+    case TOOL_NONE: break;
     }
     return loop_run(&cfg, &opts);
 }

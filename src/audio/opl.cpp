@@ -668,7 +668,7 @@ static inline int16_t rest_output(const OplSlot &s, uint32_t p) {
     return total;
 }
 
-enum class SlotKind { plain, hihat, snare, cymbal };
+enum SlotKind : int32_t { SLOT_PLAIN, SLOT_HIHAT, SLOT_SNARE, SLOT_CYMBAL };
 
 // `at_rest`: the caller knows the operator is released at the floor for the whole block.
 template <SlotKind kind, bool at_rest = false>
@@ -689,7 +689,7 @@ template <SlotKind kind, bool at_rest = false>
     s.phase_acc = phase_acc + s.phase_inc;
 
     // The drums' phases.
-    if constexpr (kind == SlotKind::hihat) {
+    if constexpr (kind == SLOT_HIHAT) {
         c.hh_bit2 = (phase >> 2) & 1;
         c.hh_bit3 = (phase >> 3) & 1;
         c.hh_bit7 = (phase >> 7) & 1;
@@ -699,9 +699,9 @@ template <SlotKind kind, bool at_rest = false>
                                  (c.tc_bit5 ^ c.tc_bit3);
             phase = (bit << 9) | ((bit ^ noise_bit) ? 0xD0 : 0x34);
         }
-    } else if constexpr (kind == SlotKind::snare) {
+    } else if constexpr (kind == SLOT_SNARE) {
         if (c.rhythm & 0x20) phase = (uint32_t(c.hh_bit8) << 9) | ((c.hh_bit8 ^ noise_bit) << 8);
-    } else if constexpr (kind == SlotKind::cymbal) {
+    } else if constexpr (kind == SLOT_CYMBAL) {
         if (c.rhythm & 0x20) {
             c.tc_bit3 = (phase >> 3) & 1;
             c.tc_bit5 = (phase >> 5) & 1;
@@ -811,7 +811,7 @@ static inline void env_timer_advance(OplChip &c) {
 }
 
 [[gnu::always_inline]] static inline void slot_step(OplChip &c, OplSlot &s, uint32_t col) {
-    slot_process<SlotKind::plain>(c, s, 0, col, *s.trem, s.mod == &s.fb_mod, *s.mod);
+    slot_process<SLOT_PLAIN>(c, s, 0, col, *s.trem, s.mod == &s.fb_mod, *s.mod);
 }
 
 static inline void slots_step(OplChip &c, int from, int to, uint32_t col) {
@@ -841,14 +841,14 @@ static void chip_generate_one(OplChip &c, int16_t out[4]) {
     uint32_t noise = rhythm ? noise_advance_many(noise_catch_up(c), 13) : 0;
     slots_step(c, 0, 13, col);
     OplSlot &hh = c.slot[13], &sd = c.slot[16], &tc = c.slot[17];
-    slot_process<SlotKind::hihat>(c, hh, noise & 1, col, *hh.trem, hh.mod == &hh.fb_mod, *hh.mod);
+    slot_process<SLOT_HIHAT>(c, hh, noise & 1, col, *hh.trem, hh.mod == &hh.fb_mod, *hh.mod);
     slot_step(c, c.slot[14], col);
     c.mix[0] = mix_sum(c, 0);
     c.mix[2] = mix_sum(c, 2);
     slot_step(c, c.slot[15], col);
     if (rhythm) noise = noise_advance(noise, 3);
-    slot_process<SlotKind::snare>(c, sd, noise & 1, col, *sd.trem, sd.mod == &sd.fb_mod, *sd.mod);
-    slot_process<SlotKind::cymbal>(c, tc, 0, col, *tc.trem, tc.mod == &tc.fb_mod, *tc.mod);
+    slot_process<SLOT_SNARE>(c, sd, noise & 1, col, *sd.trem, sd.mod == &sd.fb_mod, *sd.mod);
+    slot_process<SLOT_CYMBAL>(c, tc, 0, col, *tc.trem, tc.mod == &tc.fb_mod, *tc.mod);
     out[0] = clamp16(c.mix[0]);
     out[2] = clamp16(c.mix[2]);
     slots_step(c, 18, 33, col);
@@ -1140,21 +1140,21 @@ static void drums_run(OplChip &c, BlockInputs &b) {
         const uint32_t col = b.col[t], trem = b.trem[t];
         const int32_t vh = mh.own ? 0 : mh.values[t * mh.step];
         if (rh)
-            slot_process<SlotKind::hihat, true>(c, hh, b.noise13[t], col, 0, mh.own, vh);
+            slot_process<SLOT_HIHAT, true>(c, hh, b.noise13[t], col, 0, mh.own, vh);
         else
-            slot_process<SlotKind::hihat>(c, hh, b.noise13[t], col, th ? trem : 0, mh.own, vh);
+            slot_process<SLOT_HIHAT>(c, hh, b.noise13[t], col, th ? trem : 0, mh.own, vh);
         b.out[13][t + 1] = hh.out;
         const int32_t vs = ms.own ? 0 : ms.values[t * ms.step];
         if (rs)
-            slot_process<SlotKind::snare, true>(c, sd, b.noise16[t], col, 0, ms.own, vs);
+            slot_process<SLOT_SNARE, true>(c, sd, b.noise16[t], col, 0, ms.own, vs);
         else
-            slot_process<SlotKind::snare>(c, sd, b.noise16[t], col, ts ? trem : 0, ms.own, vs);
+            slot_process<SLOT_SNARE>(c, sd, b.noise16[t], col, ts ? trem : 0, ms.own, vs);
         b.out[16][t + 1] = sd.out;
         const int32_t vt = mt.own ? 0 : mt.values[t * mt.step];
         if (rt)
-            slot_process<SlotKind::cymbal, true>(c, tc, 0, col, 0, mt.own, vt);
+            slot_process<SLOT_CYMBAL, true>(c, tc, 0, col, 0, mt.own, vt);
         else
-            slot_process<SlotKind::cymbal>(c, tc, 0, col, tt ? trem : 0, mt.own, vt);
+            slot_process<SLOT_CYMBAL>(c, tc, 0, col, tt ? trem : 0, mt.own, vt);
         b.out[17][t + 1] = tc.out;
     }
     c.slot[13] = hh;

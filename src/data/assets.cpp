@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "data/game_files.h"
 #include "data/sqz.h"
 
 namespace {
@@ -12,7 +13,6 @@ constexpr size_t LOADER_MIN = 749;
 
 struct AssetsState {
     uint8_t image[GAME_IMAGE_SIZE];
-    char game_dir[512];
     char error[768];
 };
 AssetsState assets;
@@ -20,7 +20,7 @@ AssetsState assets;
 }  // namespace
 
 const char *assets_error() { return assets.error; }
-const char *assets_game_dir() { return assets.game_dir; }
+const char *assets_game_dir() { return game_files_dir(); }
 const uint8_t *assets_image() { return assets.image; }
 uint8_t assets_byte(uint16_t offset) { return image_byte(assets.image, offset); }
 uint16_t assets_word(uint16_t offset) { return image_word(assets.image, offset); }
@@ -30,7 +30,7 @@ void assets_set_image(const uint8_t *bytes, size_t count) {
     if (bytes) std::memcpy(assets.image, bytes, SDL_min(count, sizeof assets.image));
 }
 
-void assets_set_game_dir(const char *dir) { SDL_strlcpy(assets.game_dir, dir ? dir : "", sizeof assets.game_dir); }
+void assets_set_game_dir(const char *dir) { game_files_set_dir(dir); }
 
 static size_t read_u16(const uint8_t *p) { return p[0] | (p[1] << 8); }
 
@@ -64,15 +64,6 @@ static bool is_absolute(const char *dir) {
     return first > 0 && dir[first] == ':';
 }
 
-static bool has_veq(const char *dir, char *name, size_t capacity) {
-    int matches = 0;
-    char **found = SDL_GlobDirectory(dir, "veq.com", SDL_GLOB_CASEINSENSITIVE, &matches);
-    const bool any = found && matches > 0;
-    if (any) SDL_strlcpy(name, found[0], capacity);
-    SDL_free(found);
-    return any;
-}
-
 static bool load_from(const char *dir, const char *path) {
     const Uint64 started = SDL_GetTicksNS();
     size_t count = 0;
@@ -93,8 +84,8 @@ static bool load_from(const char *dir, const char *path) {
     const size_t offset = header + GAME_IMAGE_START;
     assets_set_image(exe + offset, size - offset);
     SDL_free(exe);
-    SDL_strlcpy(assets.game_dir, dir, sizeof assets.game_dir);
-    SDL_Log("assets: game files in %s (VEQ.COM unpacked in %.1f ms)", assets.game_dir,
+    game_files_set_dir(dir);
+    SDL_Log("assets: game files in %s (VEQ.COM unpacked in %.1f ms)", dir,
             static_cast<double>(SDL_GetTicksNS() - started) / 1000000.0);
     return true;
 }
@@ -109,11 +100,8 @@ bool assets_load(const char *game_dir) {
     SDL_strlcpy(candidates[count++], game_dir, sizeof candidates[0]);
 
     for (int i = 0; i < count; ++i) {
-        char name[512];
-        if (!has_veq(candidates[i], name, sizeof name)) continue;
         char path[1024];
-        SDL_snprintf(path, sizeof path, "%s/%s", candidates[i], name);
-        return load_from(candidates[i], path);
+        if (game_files_find(candidates[i], "veq.com", path, sizeof path)) return load_from(candidates[i], path);
     }
     SDL_snprintf(assets.error, sizeof assets.error,
                  "The files of Vokle the Veq were not found.\n\nCopy VEQ.COM and the .SQZ files of the "

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstring>
 
-#include "data/assets.h"
 
 namespace {
 
@@ -179,7 +178,7 @@ struct HuffmanTree {
     }
 };
 
-enum class Mode { normal, short_run, long_high, long_low };
+enum Mode : int32_t { MODE_NORMAL, MODE_SHORT_RUN, MODE_LONG_HIGH, MODE_LONG_LOW };
 
 bool huffman_decode(const uint8_t *in, size_t count, uint8_t *out, size_t size) {
     // `in` starts after the 4-byte header.
@@ -195,7 +194,7 @@ bool huffman_decode(const uint8_t *in, size_t count, uint8_t *out, size_t size) 
     tree.fill(0, 0, 0);
     BitReader reader(in + 2 + tree_bytes, stream_bytes);
 
-    Mode mode = Mode::normal;
+    Mode mode = MODE_NORMAL;
     size_t written = 0;
     uint8_t fill = 0;
     size_t high = 0;
@@ -232,27 +231,27 @@ bool huffman_decode(const uint8_t *in, size_t count, uint8_t *out, size_t size) 
 
         size_t run = 0;
         switch (mode) {
-        case Mode::short_run:
+        case MODE_SHORT_RUN:
             run = symbol;
-            mode = Mode::normal;
+            mode = MODE_NORMAL;
             break;
-        case Mode::long_high:
+        case MODE_LONG_HIGH:
             high = symbol;
-            mode = Mode::long_low;
+            mode = MODE_LONG_LOW;
             break;
-        case Mode::long_low:
+        case MODE_LONG_LOW:
             run = high * 256 + symbol;
-            mode = Mode::normal;
+            mode = MODE_NORMAL;
             break;
-        case Mode::normal:
+        case MODE_NORMAL:
             if (symbol < 256) {
                 if (written >= size) return false;
                 fill = static_cast<uint8_t>(symbol);
                 out[written++] = fill;
             } else if (symbol == 256) {
-                mode = Mode::short_run;
+                mode = MODE_SHORT_RUN;
             } else if (symbol == 257) {
-                mode = Mode::long_high;
+                mode = MODE_LONG_HIGH;
             } else {
                 run = symbol - 256;
             }
@@ -281,30 +280,6 @@ uint8_t *sqz_decode(const uint8_t *bytes, size_t count, size_t *decoded_size) {
     if (decoded_size) *decoded_size = size;
     return out;
 }
-uint8_t *sqz_load(const char *name, size_t *decoded_size) {
-    const char *dir = assets_game_dir();
-    int matches = 0;
-    char **found = SDL_GlobDirectory(dir, name, SDL_GLOB_CASEINSENSITIVE, &matches);
-    if (!found || matches < 1) {
-        SDL_free(found);
-        SDL_Log("assets: %s is missing from %s", name, dir);
-        return nullptr;
-    }
-    char path[1024];
-    SDL_snprintf(path, sizeof path, "%s/%s", dir, found[0]);
-    SDL_free(found);
-    size_t count = 0;
-    uint8_t *file = static_cast<uint8_t *>(SDL_LoadFile(path, &count));
-    if (!file) {
-        SDL_Log("assets: can't read %s: %s", path, SDL_GetError());
-        return nullptr;
-    }
-    uint8_t *decoded = sqz_decode(file, count, decoded_size);
-    SDL_free(file);
-    if (!decoded) SDL_Log("assets: %s is not a valid SQZ file", path);
-    return decoded;
-}
-
 // Each byte of a plane spread over eight pixels, most significant bit first: one bit a byte.
 static constexpr auto kPlaneBits = [] {
     std::array<uint64_t, 256> t{};

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "data/game_files.h"
 #include "data/sqz.h"
 #include "input/input.h"
 #include "video/gfx.h"
@@ -53,7 +54,7 @@ SDL_Surface *cut_cursor(SDL_Surface *picture) {
 
 SDL_Surface *menu_load_picture(const char *name) {
     size_t size = 0;
-    uint8_t *data = sqz_load(name, &size);
+    uint8_t *data = game_files_load_sqz(name, &size);
     if (!data) return nullptr;
     SDL_Surface *surface = nullptr;
     if (size == PALETTED_SIZE) {

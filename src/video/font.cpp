@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/assets.h"
+#include "data/game_files.h"
 #include "data/sqz.h"
 #include "video/gfx.h"
 
@@ -43,7 +44,7 @@ bool font_load(Font *font, SDL_Renderer *renderer) {
     font->glyph_height = GLYPH_HEIGHT;
 
     size_t size = 0;
-    uint8_t *file = sqz_load("fonts.sqz", &size);
+    uint8_t *file = game_files_load_sqz("fonts.sqz", &size);
     if (!file || size != FONT_FILE_SIZE) {
         SDL_Log("font: unexpected FONTS.SQZ");
         SDL_free(file);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/assets.h"
+#include "data/game_files.h"
 #include "data/sqz.h"
 #include "video/upscale.h"
 #include "video/video.h"
@@ -101,7 +102,7 @@ static SDL_Surface *upscaled_surface(SDL_Surface *surface, int block_width, int 
                     (size_t)w * 4);
     SDL_DestroySurface(rgba);
     uint32_t *big = upscale_pixels(packed, w, h, factor, block_width, block_height,
-                                   UpscaleEdge::clamp);
+                                   UPSCALE_CLAMP);
     SDL_free(packed);
     if (!big) return nullptr;
     int big_w = w * factor, big_h = h * factor;
@@ -232,11 +233,23 @@ static bool drawing_scale(SDL_Renderer *renderer, float *sx, float *sy) {
 
 // --- Tileset ---
 
+bool gfx_upscale_image(IndexedImage *image, int block_width, int block_height, UpscaleEdge edge) {
+    const int factor = gfx_art_scale();
+    if (!image || factor == 1 || image->width <= 0 || image->height <= 0) return true;
+    uint8_t *big = upscale_indices(image->pixels, image->width, image->height, factor, block_width, block_height, edge);
+    if (!big) return false;
+    SDL_free(image->pixels);
+    image->pixels = big;
+    image->width *= factor;
+    image->height *= factor;
+    return true;
+}
+
 bool gfx_tileset_load(Tileset *tileset, const uint8_t *pixels, int32_t width, int32_t height) {
     gfx_tileset_free(tileset);
     if (!pixels || !gfx_image_alloc(&tileset->image, width, height)) return false;
     std::memcpy(tileset->image.pixels, pixels, (size_t)width * (size_t)height);
-    if (!upscale_indexed_image(&tileset->image, 16, 16, UpscaleEdge::clamp)) {
+    if (!gfx_upscale_image(&tileset->image, 16, 16, UPSCALE_CLAMP)) {
         SDL_Log("gfx: can't upscale the tileset");
         gfx_tileset_free(tileset);
         return false;
@@ -346,7 +359,7 @@ bool gfx_atlas_build_from(SpriteAtlas *atlas, std::span<const uint8_t> sizes,
         if (w > 0 && h > 0) {
             if (!gfx_image_alloc(&image, w, h)) return fail();
             sqz_planar_to_pixels(sprite_file.data() + p, w, h, image.pixels);
-            if (!upscale_indexed_image(&image, 0, 0, UpscaleEdge::zero)) return fail();
+            if (!gfx_upscale_image(&image, 0, 0, UPSCALE_ZERO)) return fail();
         }
         int big_w = image.width, big_h = image.height;
         if (x + big_w > atlas_width) {
@@ -407,7 +420,7 @@ bool gfx_atlas_build(SpriteAtlas *atlas) {
         count++;
     }
     size_t file_size = 0;
-    uint8_t *file = sqz_load("sprexp.sqz", &file_size);
+    uint8_t *file = game_files_load_sqz("sprexp.sqz", &file_size);
     bool ok = false;
     if (file) ok = gfx_atlas_build_from(atlas, {sizes, count * 2}, {file, file_size});
     SDL_free(file);

@@ -4,6 +4,8 @@
 #pragma once
 #include <SDL3/SDL.h>
 
+#include "video/upscale.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,6 +20,10 @@ struct IndexedImage {
     int32_t width, height;
     uint8_t *pixels;  // width * height bytes, owned
 };
+
+// Enlarges the image in place by the art scale with the upscaler (nothing at art scale 1).
+// Returns false, with the image unchanged, when memory runs out.
+bool gfx_upscale_image(IndexedImage *image, int block_width, int block_height, UpscaleEdge edge);
 
 // The level's tile picture (upscaled by the art scale) and its texture.
 struct Tileset {

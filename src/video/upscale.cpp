@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "video/gfx.h"
 
 namespace {
 
@@ -37,11 +36,11 @@ struct Neighbours {
 template <typename Visit>
 static bool each_pixel(const Source &s, Visit visit) {
     uint32_t *zeros = nullptr;
-    if (s.edge == UpscaleEdge::zero) {
+    if (s.edge == UPSCALE_ZERO) {
         zeros = static_cast<uint32_t *>(SDL_calloc((size_t)s.width, sizeof(uint32_t)));
         if (!zeros) return false;
     }
-    const bool clamp = s.edge == UpscaleEdge::clamp;
+    const bool clamp = s.edge == UPSCALE_CLAMP;
     const auto row = [&](int y) { return s.pixels + (size_t)y * (size_t)s.width; };
     for (int top = 0; top < s.height; top += s.block_height) {
         const int bottom = SDL_min(top + s.block_height, s.height) - 1;
@@ -192,29 +191,20 @@ uint32_t *upscale_pixels(const uint32_t *pixels, int width, int height, int fact
     }
 }
 
-bool upscale_indexed_image(IndexedImage *image, int block_width, int block_height,
-                           UpscaleEdge edge) {
-    int factor = gfx_art_scale();
-    if (!image || factor == 1 || image->width <= 0 || image->height <= 0) return true;
-    size_t count = (size_t)image->width * (size_t)image->height;
+uint8_t *upscale_indices(const uint8_t *pixels, int width, int height, int factor, int block_width, int block_height,
+                         UpscaleEdge edge) {
+    if (!pixels || width <= 0 || height <= 0 || factor < 1 || factor > 4) return nullptr;
+    const size_t count = (size_t)width * (size_t)height;
     uint32_t *wide = static_cast<uint32_t *>(SDL_malloc(count * sizeof(uint32_t)));
-    if (!wide) return false;
-    for (size_t k = 0; k < count; k++) wide[k] = image->pixels[k];
-    uint32_t *big = upscale_pixels(wide, image->width, image->height, factor, block_width,
-                                   block_height, edge);
-    SDL_free(wide);
-    if (!big) return false;
-    size_t big_count = count * (size_t)factor * (size_t)factor;
+    if (!wide) return nullptr;
+    for (size_t k = 0; k < count; k++) wide[k] = pixels[k];
+    uint32_t *big = factor == 1 ? wide : upscale_pixels(wide, width, height, factor, block_width, block_height, edge);
+    if (big != wide) SDL_free(wide);
+    if (!big) return nullptr;
+    const size_t big_count = count * (size_t)factor * (size_t)factor;
     uint8_t *narrow = static_cast<uint8_t *>(SDL_malloc(big_count));
-    if (!narrow) {
-        SDL_free(big);
-        return false;
-    }
-    for (size_t k = 0; k < big_count; k++) narrow[k] = (uint8_t)big[k];
+    if (narrow)
+        for (size_t k = 0; k < big_count; k++) narrow[k] = (uint8_t)big[k];
     SDL_free(big);
-    SDL_free(image->pixels);
-    image->pixels = narrow;
-    image->width *= factor;
-    image->height *= factor;
-    return true;
+    return narrow;
 }

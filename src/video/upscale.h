@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 
-struct IndexedImage;
-
 // What a neighbour outside the pixel's block reads as: the nearest pixel inside the block, or 0.
-enum class UpscaleEdge { clamp, zero };
+enum UpscaleEdge : int32_t { UPSCALE_CLAMP, UPSCALE_ZERO };
 
 // Enlarges width x height pixels by factor (1..4; 4 is two Scale2x passes) with the
 // neighbourhood of every pixel kept inside its block (block sizes of 0 or less mean the whole
@@ -20,7 +18,8 @@ uint32_t *upscale_pixels(const uint32_t *pixels, int width, int height, int fact
 uint32_t *upscale_2x(const uint32_t *pixels, int width, int height, int block_width,
                      int block_height, UpscaleEdge edge);
 
-// Enlarges the image in place by the art scale (gfx_art_scale). At art scale 1 nothing changes.
-// Returns false, with the image unchanged, when memory runs out.
-bool upscale_indexed_image(IndexedImage *image, int block_width, int block_height,
-                           UpscaleEdge edge);
+// The same for a picture of one palette index per byte: a new array of (width * factor) x
+// (height * factor) bytes (SDL_free), or nullptr when memory runs out or the arguments make no
+// picture. Factor 1 gives a copy.
+uint8_t *upscale_indices(const uint8_t *pixels, int width, int height, int factor, int block_width, int block_height,
+                         UpscaleEdge edge);

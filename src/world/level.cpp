@@ -4,6 +4,7 @@
 #include <SDL3/SDL.h>
 
 #include "data/assets.h"
+#include "data/game_files.h"
 #include "data/sqz.h"
 
 namespace {
@@ -138,7 +139,7 @@ bool level_load(Level *out, int index) {
     char file_name[32];
     SDL_snprintf(file_name, sizeof file_name, "%s.sqz", entry->name);
     size_t size = 0;
-    uint8_t *data = sqz_load(file_name, &size);
+    uint8_t *data = game_files_load_sqz(file_name, &size);
     if (!data) {
         *out = Level{};
         return false;

@@ -85,14 +85,14 @@ bool write_scrambled(const std::string &path, const std::string &name) {
         SDL_free(program);
         const size_t header = size_t(bytes[8] | bytes[9] << 8) * 16;
         scramble(&bytes, header + GAME_IMAGE_START, 7);
-        return write_bytes(path, veq_build_file(bytes, SqzMethod::lzw));
+        return write_bytes(path, veq_build_file(bytes, SQZ_LZW));
     }
     uint8_t *decoded = sqz_decode(file.data(), file.size(), &size);
     if (!decoded) return false;
     std::vector<uint8_t> bytes(decoded, decoded + size);
     SDL_free(decoded);
     scramble(&bytes, 0, static_cast<uint32_t>(size));
-    return write_bytes(path, sqz_encode(bytes, SqzMethod::lzw));
+    return write_bytes(path, sqz_encode(bytes, SQZ_LZW));
 }
 
 // Whether the program ended as it may: exit 0, or 1 with its reason as the last words on

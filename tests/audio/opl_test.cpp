@@ -620,7 +620,7 @@ TEST(OplChip, FeedbackAddsOvertones) {
 // rhythm mode switched on and off with its drums, tremolo and vibrato, releases that come to
 // rest, and writes both at once and through the write buffer.
 TEST(OplChip, BlocksAndMonoMatchSampleBySample) {
-    enum class Way { one, stream, mono, switching };
+    enum Way : int32_t { WAY_ONE, WAY_STREAM, WAY_MONO, WAY_SWITCHING };
     struct Result {
         std::vector<int16_t> a, b;  // b only where the way gives it
     };
@@ -653,8 +653,8 @@ TEST(OplChip, BlocksAndMonoMatchSampleBySample) {
                     opl_write(chip.get(), reg + bank, uint8_t(value));
             }
             const int n = 1 + random(tick % 10 == 0 ? 2000 : 400);
-            const bool mono = way == Way::mono || (way == Way::switching && tick % 2);
-            if (way == Way::one) {
+            const bool mono = way == WAY_MONO || (way == WAY_SWITCHING && tick % 2);
+            if (way == WAY_ONE) {
                 int16_t out[4];
                 for (int i = 0; i < n; ++i) {
                     opl_generate_resampled(chip.get(), out);
@@ -678,9 +678,9 @@ TEST(OplChip, BlocksAndMonoMatchSampleBySample) {
         return r;
     };
     for (int rate : {OPL_NATIVE_RATE, 44100}) {
-        const Result want = play(rate, Way::one);
+        const Result want = play(rate, WAY_ONE);
         ASSERT_GT(peak(want.a), 1000) << "the program sounds";
-        for (Way way : {Way::stream, Way::mono, Way::switching}) {
+        for (Way way : {WAY_STREAM, WAY_MONO, WAY_SWITCHING}) {
             const Result got = play(rate, way);
             ASSERT_EQ(got.a.size(), want.a.size());
             for (size_t i = 0; i < want.a.size(); ++i) {

@@ -34,9 +34,9 @@ TEST(Assets, UnpacksWithEitherMethodAndMarkerOffset) {
     const Bytes big = veq_build_program(test_image(1000), 2, 0x5A0000 + 1234);
     struct Case { const Bytes *program; SqzMethod method; int loader; };
     const Case cases[] = {
-        {&program, SqzMethod::lzw, 800},   {&program, SqzMethod::huffman, 800},
-        {&program, SqzMethod::lzw, 749 + 1}, {&big, SqzMethod::lzw, 749},
-        {&big, SqzMethod::huffman, 1001},
+        {&program, SQZ_LZW, 800},   {&program, SQZ_HUFFMAN, 800},
+        {&program, SQZ_LZW, 749 + 1}, {&big, SQZ_LZW, 749},
+        {&big, SQZ_HUFFMAN, 1001},
     };
     for (const Case &c : cases) {
         const Bytes file = veq_build_file(*c.program, c.method, c.loader);
@@ -49,7 +49,7 @@ TEST(Assets, UnpacksWithEitherMethodAndMarkerOffset) {
 
 TEST(Assets, RejectsDamagedFiles) {
     const Bytes program = veq_build_program(test_image(2000));
-    const Bytes good = veq_build_file(program, SqzMethod::lzw);
+    const Bytes good = veq_build_file(program, SQZ_LZW);
     Bytes marker_too_early(good.size() - 800 + 10, 0);  // the only "MZ" at offset 10
     std::copy(good.begin() + 800, good.end(), marker_too_early.begin() + 10);
     Bytes no_marker = good;
@@ -62,8 +62,8 @@ TEST(Assets, RejectsDamagedFiles) {
     EXPECT_TRUE(unpack(good, &out));
     EXPECT_FALSE(unpack(marker_too_early, &out));
     EXPECT_FALSE(unpack(no_marker, &out));
-    EXPECT_FALSE(unpack(veq_build_file(wrong_signature_program, SqzMethod::lzw), &out));
-    EXPECT_FALSE(unpack(veq_build_file(wrong_length_program, SqzMethod::huffman), &out));
+    EXPECT_FALSE(unpack(veq_build_file(wrong_signature_program, SQZ_LZW), &out));
+    EXPECT_FALSE(unpack(veq_build_file(wrong_length_program, SQZ_HUFFMAN), &out));
     EXPECT_FALSE(unpack(Bytes(10, 0), &out));
 }
 
@@ -71,7 +71,7 @@ TEST(Assets, LoadFindsTheGameAndFillsTheImage) {
     TempDir dir;
     // A short program: the image ends 100 bytes in, and the rest reads as zeros.
     const Bytes image = test_image(100);
-    ASSERT_TRUE(write_bytes(dir.file("Veq.Com"), veq_build_file(veq_build_program(image, 3), SqzMethod::huffman)));
+    ASSERT_TRUE(write_bytes(dir.file("Veq.Com"), veq_build_file(veq_build_program(image, 3), SQZ_HUFFMAN)));
     ASSERT_TRUE(assets_load(dir.path.c_str()));
     EXPECT_STREQ(assets_game_dir(), dir.path.c_str());
     EXPECT_EQ(Bytes(assets_image(), assets_image() + 100), image);
@@ -80,7 +80,7 @@ TEST(Assets, LoadFindsTheGameAndFillsTheImage) {
     EXPECT_EQ(assets_word(2), image[2] | (image[3] << 8));
 
     const Bytes full = test_image(GAME_IMAGE_SIZE + 500);
-    ASSERT_TRUE(write_bytes(dir.file("Veq.Com"), veq_build_file(veq_build_program(full), SqzMethod::lzw)));
+    ASSERT_TRUE(write_bytes(dir.file("Veq.Com"), veq_build_file(veq_build_program(full), SQZ_LZW)));
     ASSERT_TRUE(assets_load(dir.path.c_str()));
     EXPECT_EQ(Bytes(assets_image(), assets_image() + GAME_IMAGE_SIZE), Bytes(full.begin(), full.begin() + GAME_IMAGE_SIZE));
 }
@@ -98,7 +98,7 @@ TEST(Assets, ErrorTexts) {
     program[2] = 0;
     program[3] = 0;
     program[4] = 1;
-    ASSERT_TRUE(write_bytes(damaged.file("VEQ.COM"), veq_build_file(program, SqzMethod::lzw)));
+    ASSERT_TRUE(write_bytes(damaged.file("VEQ.COM"), veq_build_file(program, SQZ_LZW)));
     EXPECT_FALSE(assets_load(damaged.path.c_str()));
     const std::string path = damaged.file("VEQ.COM");
     EXPECT_EQ(std::string(assets_error()),

@@ -1,3 +1,4 @@
+#include "data/game_files.h"
 #include "data/sqz.h"
 
 #include <SDL3/SDL.h>
@@ -124,7 +125,7 @@ TEST(Sqz, RoundTripsBothMethods) {
     for (int i = 0; i < 74000; ++i) phrase.push_back(static_cast<uint8_t>(i % 37 * 5));
     const Bytes cases[] = {{}, {42}, {1, 1}, Bytes(5000, 0), noise, runs, levelish, phrase};
     for (const Bytes &data : cases) {
-        for (SqzMethod method : {SqzMethod::lzw, SqzMethod::huffman}) {
+        for (SqzMethod method : {SQZ_LZW, SQZ_HUFFMAN}) {
             Bytes out;
             ASSERT_TRUE(decode(sqz_encode(data, method), &out)) << data.size() << " bytes, method " << int(method);
             EXPECT_EQ(out, data) << data.size() << " bytes, method " << int(method);
@@ -187,7 +188,7 @@ TEST(Sqz, LzwTableStopsGrowingAtTwelveBits) {
     Bytes data(300000);
     for (auto &b : data) b = static_cast<uint8_t>(rng() % 64);
     Bytes out;
-    ASSERT_TRUE(decode(sqz_encode(data, SqzMethod::lzw), &out));
+    ASSERT_TRUE(decode(sqz_encode(data, SQZ_LZW), &out));
     EXPECT_EQ(out, data);
 
     // Without clears: 3838 entries fill the table, after which codes stay 12 bits wide.
@@ -273,8 +274,8 @@ TEST(Sqz, DecodesOnSeveralThreadsAtOnce) {
     for (int t = 0; t < 4; ++t) {
         std::mt19937 rng(static_cast<unsigned>(t));
         for (int i = 0; i < 60000; ++i) data[t].push_back(static_cast<uint8_t>(rng() % (8 + 40 * t)));
-        lzw[t] = sqz_encode(data[t], SqzMethod::lzw);
-        huffman[t] = sqz_encode(data[t], SqzMethod::huffman);
+        lzw[t] = sqz_encode(data[t], SQZ_LZW);
+        huffman[t] = sqz_encode(data[t], SQZ_HUFFMAN);
     }
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
@@ -291,7 +292,7 @@ TEST(Sqz, DecodesOnSeveralThreadsAtOnce) {
 
 TEST(Sqz, DamagedStreamsFail) {
     Bytes out;
-    const Bytes good = sqz_encode(Bytes(100, 3), SqzMethod::huffman);
+    const Bytes good = sqz_encode(Bytes(100, 3), SQZ_HUFFMAN);
     struct Case { const char *what; Bytes stream; bool ok; };
     Bytes bad_tree_size = good;
     bad_tree_size[4] = 0xFF;
@@ -317,7 +318,7 @@ TEST(Sqz, AnyBytesDecodeSafely) {
     std::mt19937 rng(11);
     Bytes data(4000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 7) % 13);
-    for (SqzMethod method : {SqzMethod::lzw, SqzMethod::huffman}) {
+    for (SqzMethod method : {SQZ_LZW, SQZ_HUFFMAN}) {
         const Bytes good = sqz_encode(data, method);
         for (int round = 0; round < 300; ++round) {
             Bytes damaged = good;
@@ -352,15 +353,15 @@ TEST(Sqz, PlanarPictures) {
 TEST(Sqz, LoadFindsFilesWithoutRegardToCase) {
     TempDir dir;
     const Bytes data = {1, 2, 3, 4, 5};
-    ASSERT_TRUE(write_bytes(dir.file("LEVELB.SQZ"), sqz_encode(data, SqzMethod::lzw)));
+    ASSERT_TRUE(write_bytes(dir.file("LEVELB.SQZ"), sqz_encode(data, SQZ_LZW)));
     ASSERT_TRUE(write_bytes(dir.file("broken.sqz"), {0, 0x10, 9, 0, 0xFF, 0xFF}));
     assets_set_game_dir(dir.path.c_str());
 
     size_t size = 0;
-    uint8_t *loaded = sqz_load("levelb.sqz", &size);
+    uint8_t *loaded = game_files_load_sqz("levelb.sqz", &size);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(Bytes(loaded, loaded + size), data);
     SDL_free(loaded);
-    EXPECT_EQ(sqz_load("levelc.sqz", &size), nullptr);
-    EXPECT_EQ(sqz_load("broken.sqz", &size), nullptr);
+    EXPECT_EQ(game_files_load_sqz("levelc.sqz", &size), nullptr);
+    EXPECT_EQ(game_files_load_sqz("broken.sqz", &size), nullptr);
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             image[(GFX_SPRITE_TABLE + k) & 0xFFFF] = sizes[k];
         assets_set_image(image.data(), image.size());
         assets_set_game_dir(fuzz_scratch_dir().c_str());
-        const std::vector<uint8_t> packed = sqz_encode(file, SqzMethod::lzw);
+        const std::vector<uint8_t> packed = sqz_encode(file, SQZ_LZW);
         FUZZ_CHECK(kit_write_file(fuzz_scratch_file("SPREXP.SQZ").c_str(), packed));
         built = gfx_atlas_build(&atlas);
         if (sizes.size() + 2 >= GAME_IMAGE_SIZE) sizes.resize(0);  // a full turn: not compared below

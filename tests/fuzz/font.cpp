@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<uint8_t> file(own_size ? body_size : 1968, 0);
     for (size_t k = 0; body_size && k < file.size(); ++k) file[k] = body[k % body_size];
     assets_set_game_dir(fuzz_scratch_dir().c_str());
-    FUZZ_CHECK(kit_write_file(fuzz_scratch_file("FONTS.SQZ").c_str(), sqz_encode(file, SqzMethod::lzw)));
+    FUZZ_CHECK(kit_write_file(fuzz_scratch_file("FONTS.SQZ").c_str(), sqz_encode(file, SQZ_LZW)));
 
     gfx_set_art_scale(1 + (data[0] & 3));
     Font font;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t k = 0; body_size && k < file_size; ++k) file[k] = body[k % body_size];
 
     assets_set_game_dir(fuzz_scratch_dir().c_str());
-    const std::vector<uint8_t> packed = sqz_encode(file, (data[0] & 0x80) ? SqzMethod::huffman : SqzMethod::lzw);
+    const std::vector<uint8_t> packed = sqz_encode(file, (data[0] & 0x80) ? SQZ_HUFFMAN : SQZ_LZW);
     FUZZ_CHECK(kit_write_file(fuzz_scratch_file("TITRE.SQZ").c_str(), packed));
     SDL_Surface *picture = menu_load_picture("titre.sqz");
     FUZZ_CHECK((picture != nullptr) == (file_size == 66304 || file_size == 32000));

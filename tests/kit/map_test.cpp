@@ -199,7 +199,7 @@ TEST(KitMap, ElevatorPathsAndGateArrowsGoWhereTheyLead)
     ASSERT_TRUE(kit_level_add_gate(&level, {60, static_cast<uint8_t>(rows - 2), 0, 0, 30,
                                             static_cast<uint8_t>(rows - 2), false}));  // and back
     ASSERT_TRUE(kit_level_add_gate(&level, {90, 1, 80, 0, 70, static_cast<uint8_t>(rows - 2), true}));
-    ASSERT_TRUE(kit_write_file(file.c_str(), sqz_encode(kit_level_file(level), SqzMethod::lzw)));
+    ASSERT_TRUE(kit_write_file(file.c_str(), sqz_encode(kit_level_file(level), SQZ_LZW)));
 
     const std::string png = dir.file("fixture.png");
     ProgramResult r = run_program(lumbrel_kit_binary(), {"map", dir.path, "1", png});

@@ -184,7 +184,7 @@ TEST(KitLevel, LevelFilesLoadThroughTheLevelReader)
     palette[1] = {32, 0, 63};
     ASSERT_TRUE(kit_put_level_list(image.get(), slots, palette));
     TempDir dir;
-    ASSERT_TRUE(kit_write_file(dir.file("LEVEL7.SQZ").c_str(), sqz_encode(file, SqzMethod::lzw)));
+    ASSERT_TRUE(kit_write_file(dir.file("LEVEL7.SQZ").c_str(), sqz_encode(file, SQZ_LZW)));
     use_image(*image, dir.path);
     ASSERT_TRUE(world_tables_load());
     ASSERT_TRUE(level_list_build());

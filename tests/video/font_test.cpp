@@ -45,7 +45,7 @@ struct FontGame {
     }
     ~FontGame() { assets_set_image(nullptr, 0); }
     void write_font(const std::vector<uint8_t> &decoded) {
-        write_bytes(dir.file("FONTS.SQZ"), sqz_encode(decoded, SqzMethod::lzw));
+        write_bytes(dir.file("FONTS.SQZ"), sqz_encode(decoded, SQZ_LZW));
     }
 };
 

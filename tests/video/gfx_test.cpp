@@ -168,7 +168,7 @@ TEST(Gfx, AtlasFromTheGameFiles) {
         EXPECT_FALSE(gfx_atlas_build(&atlas));
         EXPECT_TRUE(log.contains("sprexp.sqz is missing"));
     }
-    ASSERT_TRUE(write_bytes(dir.file("SPREXP.SQZ"), sqz_encode(set.file, SqzMethod::lzw)));
+    ASSERT_TRUE(write_bytes(dir.file("SPREXP.SQZ"), sqz_encode(set.file, SQZ_LZW)));
     LogCapture log;
     ASSERT_TRUE(gfx_atlas_build(&atlas));
     EXPECT_TRUE(log.contains("gfx: 3 sprites packed into 2048x32"));

@@ -74,7 +74,7 @@ struct LevelFileBuilder {
 };
 
 bool write_level(const TempDir &dir, const char *name, const std::vector<uint8_t> &decoded) {
-    std::vector<uint8_t> stream = sqz_encode(decoded, SqzMethod::lzw);
+    std::vector<uint8_t> stream = sqz_encode(decoded, SQZ_LZW);
     return kit_write_file(dir.file(name).c_str(), stream);
 }
 

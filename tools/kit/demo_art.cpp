@@ -1299,9 +1299,9 @@ std::vector<KitColor> ending_palette() {
 
 std::vector<DemoFile> demo_pictures() {
     std::vector<DemoFile> files;
-    files.push_back({"VOKLE.SQZ", kit_picture_planar(first_picture().px), SqzMethod::huffman});
-    files.push_back({"MENU.SQZ", kit_picture_planar(menu_picture().px), SqzMethod::lzw});
-    files.push_back({"TITRE.SQZ", kit_picture_vga(title_palette(), title_picture().px), SqzMethod::lzw});
-    files.push_back({"LEVELA.SQZ", kit_picture_vga(ending_palette(), ending_picture().px), SqzMethod::huffman});
+    files.push_back({"VOKLE.SQZ", kit_picture_planar(first_picture().px), SQZ_HUFFMAN});
+    files.push_back({"MENU.SQZ", kit_picture_planar(menu_picture().px), SQZ_LZW});
+    files.push_back({"TITRE.SQZ", kit_picture_vga(title_palette(), title_picture().px), SQZ_LZW});
+    files.push_back({"LEVELA.SQZ", kit_picture_vga(ending_palette(), ending_picture().px), SQZ_HUFFMAN});
     return files;
 }

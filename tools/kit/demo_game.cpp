@@ -43,11 +43,11 @@ bool demo_build(DemoGame *game) {
 
     std::vector<KitSprite> sprites = demo_sprites();
     bool ok = sprites.size() == KIT_SPRITE_COUNT && kit_put_sprite_tables(image, sprites);
-    game->files.push_back({"SPREXP.SQZ", kit_sprite_file(sprites), SqzMethod::lzw});
+    game->files.push_back({"SPREXP.SQZ", kit_sprite_file(sprites), SQZ_LZW});
 
     std::array<KitColor, 16> font_palette = demo_font_palette();
     ok = ok && kit_put_font_palette(image, font_palette);
-    game->files.push_back({"FONTS.SQZ", kit_font_file(demo_font()), SqzMethod::huffman});
+    game->files.push_back({"FONTS.SQZ", kit_font_file(demo_font()), SQZ_HUFFMAN});
 
     // Fixed tables first, then everything that is placed where there is room.
     ok = ok && demo_levels(image, &game->files);
@@ -68,7 +68,7 @@ bool demo_write(const char *dir) {
     }
     if (ok) {
         std::vector<uint8_t> program = veq_build_program(game->image.bytes);
-        std::vector<uint8_t> veq = veq_build_file(program, SqzMethod::lzw);
+        std::vector<uint8_t> veq = veq_build_file(program, SQZ_LZW);
         ok = !veq.empty() && kit_write_file((std::string(dir) + "/VEQ.COM").c_str(), veq);
     }
     for (size_t i = 0; ok && i < game->files.size(); ++i) {

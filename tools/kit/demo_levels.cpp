@@ -119,7 +119,7 @@ bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     ok = ok && kit_level_add_gate(&level, {124, 15, 140, 2, 146, 15, true});
     ok = ok && kit_level_add_gate(&level, {156, 15, 114, 2, 125, 15, false});
     if (!ok) return false;
-    files->push_back({"LEVEL3.SQZ", kit_level_file(level), SqzMethod::lzw});
+    files->push_back({"LEVEL3.SQZ", kit_level_file(level), SQZ_LZW});
     return true;
 }
 
@@ -159,7 +159,7 @@ bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 160, 62 * 16, 14 * 16, 1});
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 64, 170 * 16 - 32, 16 * 16, 3});
     if (!ok) return false;
-    files->push_back({"LEVEL1.SQZ", kit_level_file(level), SqzMethod::huffman});
+    files->push_back({"LEVEL1.SQZ", kit_level_file(level), SQZ_HUFFMAN});
     return true;
 }
 
@@ -201,7 +201,7 @@ bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 112, 86 * 16, 17 * 16, 0});
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 112, 153 * 16, 10 * 16, 2});
     if (!ok) return false;
-    files->push_back({"LEVEL5.SQZ", kit_level_file(level), SqzMethod::lzw});
+    files->push_back({"LEVEL5.SQZ", kit_level_file(level), SQZ_LZW});
     return true;
 }
 
@@ -256,7 +256,7 @@ bool cinder_tower(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     ok = ok && kit_level_add_enemy(&level, demo_dropper(at_x(24), 104, DEMO_CLOUD, 24, 40, 80, 40));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 176, 13 * 16, 21 * 16, 0});
     if (!ok) return false;
-    files->push_back({"LEVEL7.SQZ", kit_level_file(level), SqzMethod::huffman});
+    files->push_back({"LEVEL7.SQZ", kit_level_file(level), SQZ_HUFFMAN});
     return true;
 }
 
@@ -315,7 +315,7 @@ bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     ok = ok && kit_level_add_gate(&level, {98, 10, 84, 12, 96, 22, false});
     ok = ok && kit_level_add_gate(&level, {5, 18, 0, 21, 6, 32, false});
     if (!ok) return false;
-    files->push_back({"LEVELC.SQZ", kit_level_file(level), SqzMethod::lzw});
+    files->push_back({"LEVELC.SQZ", kit_level_file(level), SQZ_LZW});
     return true;
 }
 
@@ -356,7 +356,7 @@ bool glow_temple(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(14), at_y(17), DEMO_SPIKY, 1, 32, 40, 1));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 160, 89 * 16, 10 * 16, 1});
     if (!ok) return false;
-    files->push_back({"LEVEL9.SQZ", kit_level_file(level), SqzMethod::huffman});
+    files->push_back({"LEVEL9.SQZ", kit_level_file(level), SQZ_HUFFMAN});
     return true;
 }
 
@@ -383,7 +383,7 @@ bool grumbold(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vecto
     camera_limits(&level, 0);
     ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(14), at_y(10), DEMO_BOSS, 2, 240, 40, 60));
     if (!ok) return false;
-    files->push_back({"LEVELG.SQZ", kit_level_file(level), SqzMethod::lzw});
+    files->push_back({"LEVELG.SQZ", kit_level_file(level), SQZ_LZW});
     return true;
 }
 

@@ -203,8 +203,8 @@ std::vector<uint8_t> sqz_encode(std::span<const uint8_t> data, SqzMethod method)
         return out;
     }
     out.reserve(data.size() / 2 + 64);
-    put_header(&out, data.size(), method == SqzMethod::lzw ? 0x10 : 0x00);
-    if (method == SqzMethod::lzw)
+    put_header(&out, data.size(), method == SQZ_LZW ? 0x10 : 0x00);
+    if (method == SQZ_LZW)
         lzw_encode(data, &out);
     else
         huffman_encode(data, &out);

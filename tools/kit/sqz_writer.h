@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-enum class SqzMethod { lzw, huffman };
+enum SqzMethod : int32_t { SQZ_LZW, SQZ_HUFFMAN };
 
 // Encodes data into a complete SQZ stream (4-byte header included). Data of at most
 // 16,777,215 bytes.

@@ -70,13 +70,13 @@ int main(int argc, char **argv) {
     const std::vector<uint8_t> image(game->image.bytes.begin(), game->image.bytes.end());
 
     // The readers of game files.
-    const std::vector<uint8_t> veq = veq_build_file(veq_build_program(image), SqzMethod::lzw);
+    const std::vector<uint8_t> veq = veq_build_file(veq_build_program(image), SQZ_LZW);
     seed("unpack_exe", "veq", std::vector<uint8_t>(veq.begin() + 749, veq.end()));
     std::vector<uint8_t> sizes;
     for (const DemoFile &f : game->files) {
-        for (SqzMethod method : {SqzMethod::lzw, SqzMethod::huffman})
+        for (SqzMethod method : {SQZ_LZW, SQZ_HUFFMAN})
             if (f.data.size() <= 40000 || method == f.method)
-                seed("sqz_decode", f.name + (method == SqzMethod::lzw ? ".lzw" : ".huffman"),
+                seed("sqz_decode", f.name + (method == SQZ_LZW ? ".lzw" : ".huffman"),
                      sqz_encode(f.data, method));
         if (f.name.rfind("LEVEL", 0) == 0 && f.data.size() > LEVEL_FIXED_SIZE && (f.data.size() & 0xFF) == 0xF4) {
             const size_t rows = (f.data.size() - LEVEL_FIXED_SIZE) / 256;
