@@ -39,7 +39,7 @@ struct ReplayState {
 ReplayState g_replay;
 
 ReplayHeader default_header() {
-    return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, 0, PHYSICS_DEFAULTS};
+    return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, DIFFICULTY_HIGH, PHYSICS_DEFAULTS};
 }
 
 bool read_flags(const char *word, uint8_t *flags) {
@@ -86,8 +86,11 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
             return true;
         }
     } else if (std::strcmp(key, "difficulty") == 0 && a) {
-        h.difficulty = word_index(a, DIFFICULTIES, 3);
-        if (h.difficulty >= 0) return true;
+        const int difficulty = word_index(a, DIFFICULTIES, 3);
+        if (difficulty >= 0) {
+            h.difficulty = static_cast<Difficulty>(difficulty);
+            return true;
+        }
     } else if (std::strcmp(key, "physics") == 0 && a) {
         int32_t v[13];
         int n = 0;

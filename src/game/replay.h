@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/settings.h"
 #include "world/hero.h"
 #include "world/world_settings.h"
 
@@ -26,7 +27,7 @@ struct ReplayHeader {
     int level;  // 1 = the first in play order
     int view_width, view_height;
     CameraSettings camera;
-    int difficulty;  // 0 HIGH, 1 MEDIUM, 2 LOW
+    Difficulty difficulty;
     PhysicsSettings physics;  // written only when it differs from the built-in one
 };
 

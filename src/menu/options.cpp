@@ -65,7 +65,7 @@ void save(OptionsChanges *c, const char *section, const char *key, const char *v
     SDL_strlcpy(line.value, value, sizeof line.value);
 }
 
-void save_setting(OptionsChanges *c, int effect, const char *section, const char *key, const char *value) {
+void save_setting(OptionsChanges *c, OptionsEffect effect, const char *section, const char *key, const char *value) {
     c->effect = effect;
     save(c, section, key, value);
     c->unsaved_message = SETTING_NOT_SAVED;

@@ -69,7 +69,7 @@ struct OptionsSave {
 // What one tick of the screen changed.
 struct OptionsChanges {
     bool finished;  // the player left the screen
-    int32_t effect;  // OptionsEffect
+    OptionsEffect effect;
     int32_t difficulty;
     int32_t sound_device;  // 0 AdLib, 1 PC speaker
     int32_t view_width, view_height;
