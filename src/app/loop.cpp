@@ -220,7 +220,7 @@ static bool prepare_replay(const LaunchOptions *opts, Config *cfg, int *start_le
     }
     SessionSettings *settings = session_settings();
     settings->camera = h->camera;
-    settings->difficulty = static_cast<Difficulty>(h->difficulty);
+    settings->difficulty = h->difficulty;
     settings->physics = h->physics;
     *start_level = h->level;
     return true;

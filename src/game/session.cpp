@@ -720,7 +720,7 @@ bool session_play_headless(Session *s, const ReplayHeader &header) {
     g_view_override = {header.view_width, header.view_height};
     SessionSettings *settings = session_settings();
     settings->camera = header.camera;
-    settings->difficulty = static_cast<Difficulty>(header.difficulty);
+    settings->difficulty = header.difficulty;
     settings->physics = header.physics;
     return session_init(s, header.level);
 }
