@@ -280,16 +280,22 @@ void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_
 
 // Writes a tile straight into the frame's pixels, as SDL's software renderer would copy it
 // (opaque, 1:1 onto whole pixels). False when it must go through SDL.
+// The window's pixels, when this frame goes straight into them at the art scale, and a view
+// position that falls on whole pixels there (art copied 1:1 is then written directly).
+static bool window_pixels_at(SDL_Renderer *renderer, float x, float y, VideoPixels *frame, float *px, float *py) {
+    if (renderer != video_renderer() || !video_frame_pixels(frame) || frame->scale != gfx.art_scale) return false;
+    const auto art = (float)gfx.art_scale;
+    *px = x * art;
+    *py = y * art;
+    return *px == std::floor(*px) && *py == std::floor(*py) && std::fabs(*px) <= 1e6f && std::fabs(*py) <= 1e6f;
+}
+
 static bool write_tile(const Tileset *tileset, SDL_Renderer *renderer, const SDL_FRect &src, float x,
                        float y) {
     if (!tileset->colours) return false;
     VideoPixels frame;
-    if (renderer != video_renderer() || !video_frame_pixels(&frame) || frame.scale != gfx.art_scale)
-        return false;
-    const auto art = (float)gfx.art_scale;
-    const float px = x * art, py = y * art;
-    if (px != std::floor(px) || py != std::floor(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
-        return false;
+    float px = 0, py = 0;
+    if (!window_pixels_at(renderer, x, y, &frame, &px, &py)) return false;
     const int side = (int)src.w, sx0 = (int)src.x, sy0 = (int)src.y;
     if (sx0 < 0 || sy0 < 0 || sx0 + side > tileset->image.width || sy0 + side > tileset->image.height)
         return false;
@@ -599,12 +605,8 @@ static bool write_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int i
                          SDL_FlipMode flip, bool flash) {
     if (!atlas->colours || (flip != SDL_FLIP_NONE && flip != SDL_FLIP_HORIZONTAL)) return false;
     VideoPixels frame;
-    if (renderer != video_renderer() || !video_frame_pixels(&frame) || frame.scale != gfx.art_scale)
-        return false;
-    const auto art = (float)gfx.art_scale;
-    const float px = x * art, py = y * art;
-    if (px != std::floor(px) || py != std::floor(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
-        return false;
+    float px = 0, py = 0;
+    if (!window_pixels_at(renderer, x, y, &frame, &px, &py)) return false;
     const SpriteRect &r = atlas->rects[index];
     if (!sprite_rect_inside(*atlas, r)) return true;  // nothing SDL would draw either
     // What SDL has queued lies below the sprite.

@@ -72,15 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     world_start(&world);
     for (int t = 0; t < 200; ++t) {
-        const uint8_t bits = data[static_cast<size_t>(t) % size];
-        HeroInput in{};
-        in.left = bits & 1;
-        in.right = bits & 2;
-        in.up = bits & 4;
-        in.down = bits & 8;
-        in.jump = bits & 16;
-        in.action = bits & 32;
-        world_step(&world, in, PHYSICS_DEFAULTS);
+        world_step(&world, hero_input_from_bits(data[static_cast<size_t>(t) % size]), PHYSICS_DEFAULTS);
     }
     level_free(&world.level);
     return 0;
