@@ -74,8 +74,9 @@ bool key_of(std::string_view content, std::string_view *key) {
 void store_video(Config *cfg, std::string_view key, const char *v, bool *known) {
     *known = true;
     if (same(key, "scale")) {
-        long n = config_parse_int(v, LONG_MIN, LONG_MAX);
-        cfg->scale = n <= 0 ? 1 : static_cast<int32_t>(SDL_min(n, 1L << 30));
+        const long n = config_parse_int(v, LONG_MIN, LONG_MAX);
+        cfg->scale = static_cast<int32_t>(SDL_clamp(n, 1L, static_cast<long>(CONFIG_MOST_SCALE)));
+        if (n > CONFIG_MOST_SCALE) SDL_Log("config: scale %ld is more than a display can show: %d", n, cfg->scale);
     } else if (same(key, "fullscreen")) {
         cfg->fullscreen = config_parse_bool(v);
     } else if (same(key, "vsync")) {
@@ -92,6 +93,12 @@ void store_video(Config *cfg, std::string_view key, const char *v, bool *known) 
         } else {
             cfg->aspect = static_cast<float>(config_parse_number(v, -HUGE_VAL, HUGE_VAL));
         }
+        // A real display is no wider than 4:1 and no taller than 1:4; anything else is clamped
+        // (a value that is no number or not above 0 means auto).
+        const float asked = cfg->aspect;
+        if (!std::isfinite(asked) || asked <= 0) cfg->aspect = asked > 0 ? CONFIG_WIDEST_ASPECT : 0;
+        else cfg->aspect = SDL_clamp(asked, CONFIG_TALLEST_ASPECT, CONFIG_WIDEST_ASPECT);
+        if (cfg->aspect != asked && asked > 0) SDL_Log("config: aspect %g is beyond any display: %g", asked, cfg->aspect);
     } else if (same(key, "min_view_height")) {
         cfg->min_view_height = static_cast<int32_t>(config_parse_int(v, 200, 1080));
     } else if (same(key, "view_size")) {

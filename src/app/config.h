@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+// The largest window scale and the widest and tallest aspect a display can use.
+constexpr int CONFIG_MOST_SCALE = 16;
+constexpr float CONFIG_WIDEST_ASPECT = 4.0f, CONFIG_TALLEST_ASPECT = 0.25f;
+
 struct Config {
     int32_t scale;
     bool fullscreen;

@@ -65,6 +65,13 @@ TEST(Config, ValuesAreReadAndClamped) {
         {"[video]\naspect = 4:0", [](const Config &c) { return c.aspect == 0.0f; }},
         {"[video]\naspect = 1.5", [](const Config &c) { return c.aspect == 1.5f; }},
         {"[video]\naspect = auto", [](const Config &c) { return c.aspect == 0.0f; }},
+        // Beyond what a display can use: clamped, so that no view size overflows.
+        {"[video]\nscale = 99999999999", [](const Config &c) { return c.scale == CONFIG_MOST_SCALE; }},
+        {"[video]\naspect = 1e30", [](const Config &c) { return c.aspect == CONFIG_WIDEST_ASPECT; }},
+        {"[video]\naspect = 1e-30", [](const Config &c) { return c.aspect == CONFIG_TALLEST_ASPECT; }},
+        {"[video]\naspect = inf:1", [](const Config &c) { return c.aspect == CONFIG_WIDEST_ASPECT; }},
+        {"[video]\naspect = 1:inf", [](const Config &c) { return c.aspect == 0.0f; }},  // 0: auto
+        {"[video]\naspect = nan", [](const Config &c) { return c.aspect == 0.0f; }},
         {"[video]\nupscale = 9", [](const Config &c) { return c.upscale == 4; }},
         {"[video]\nupscale = auto", [](const Config &c) { return c.upscale == 0; }},
         {"[video]\nmin_view_height = 10", [](const Config &c) { return c.min_view_height == 200; }},
