@@ -123,6 +123,20 @@ TEST_F(World, LevelListInPlayOrder) {
     EXPECT_EQ(level_entry(19), nullptr);
     EXPECT_EQ(level_entry(-1), nullptr);
 
+    // Levels that share a play position keep their letters' order.
+    std::array<uint8_t, 20> shared;
+    shared.fill(255);
+    shared[7] = 1, shared[2] = 1, shared[12] = 0, shared[4] = 1;
+    ImageBuilder tied;
+    tied.levels(shared, {});
+    tied.install();
+    ASSERT_TRUE(level_list_build());
+    ASSERT_EQ(level_count(), 4);
+    EXPECT_STREQ(level_entry(0)->name, "levelc");
+    EXPECT_STREQ(level_entry(1)->name, "level2");
+    EXPECT_STREQ(level_entry(2)->name, "level4");
+    EXPECT_STREQ(level_entry(3)->name, "level7");
+
     ImageBuilder none;
     std::array<uint8_t, 20> missing;
     missing.fill(255);
