@@ -169,4 +169,33 @@ TEST_F(PlayTest, TheKeyboardsUpJumpsAGamepadsUpOnlyNearALadder) {
     update();
 }
 
+TEST_F(PlayTest, TheEnergyBarShowsWhatIsLeft) {
+    session.energy = 10;
+    session.energy_bar_timer = 50;
+    video_begin_frame();
+    session_draw(&session, 1.0f);
+    video_end_frame();
+    SDL_Surface *shot = SDL_RenderReadPixels(video_renderer(), nullptr);
+    ASSERT_NE(shot, nullptr);
+    const SDL_FRect view = video_view_rect();
+    const float scale = view.w / static_cast<float>(video_view_width());
+    auto lit = [&](int x, int y) {  // whether the view pixel shows the level's palette entry 1
+        Uint8 r = 0, g = 0, b = 0, a = 0;
+        SDL_ReadSurfacePixel(shot, static_cast<int>(view.x + (x + 0.5f) * scale),
+                             static_cast<int>(view.y + (y + 0.5f) * scale), &r, &g, &b, &a);
+        const LevelColor &c = session.world.level.palette[1];
+        return r == c.r && g == c.g && b == c.b;
+    };
+    const int x0 = (video_view_width() - 320) / 2 + 96;
+    for (int unit : {0, 9}) {  // energy the hero has: a tall bar
+        EXPECT_TRUE(lit(x0 + 8 * unit + 1, 10)) << unit;
+        EXPECT_TRUE(lit(x0 + 8 * unit + 2, 23)) << unit;
+    }
+    for (int unit : {10, 15}) {  // energy it lacks: a small square
+        EXPECT_FALSE(lit(x0 + 8 * unit + 1, 10)) << unit;
+        EXPECT_TRUE(lit(x0 + 8 * unit + 1, 16)) << unit;
+    }
+    SDL_DestroySurface(shot);
+}
+
 }  // namespace
