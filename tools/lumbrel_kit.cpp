@@ -81,18 +81,26 @@ static int run_sqz(int argc, char **argv) {
     return 0;
 }
 
-static int run_info(const char *dir_arg) {
+// Loads the game in dir_arg with its world tables and level list; false (said on standard error)
+// when it can't be read.
+static bool open_game(const char *dir_arg, std::string *dir) {
     std::error_code error;
-    std::string dir = std::filesystem::absolute(dir_arg, error).string();
-    if (error || !assets_load(dir.c_str())) {
+    *dir = std::filesystem::absolute(dir_arg, error).string();
+    if (error || !assets_load(dir->c_str())) {
         std::fprintf(stderr, "lumbrel-kit: %s\n", error ? dir_arg : assets_error());
-        return 1;
+        return false;
     }
     if (!world_tables_load() || !level_list_build()) {
-        std::fprintf(stderr, "lumbrel-kit: %s holds no level list\n", dir.c_str());
+        std::fprintf(stderr, "lumbrel-kit: %s holds no level list\n", dir->c_str());
         world_tables_free();
-        return 1;
+        return false;
     }
+    return true;
+}
+
+static int run_info(const char *dir_arg) {
+    std::string dir;
+    if (!open_game(dir_arg, &dir)) return 1;
     std::printf("game files in %s\n", assets_game_dir());
     std::printf("%d sprites\n", sprite_count());
     std::printf("%d levels:\n", level_count());
@@ -125,17 +133,8 @@ static int run_map(const char *dir_arg, const char *level_arg, const char *out) 
         std::fprintf(stderr, "lumbrel-kit: LEVEL must be a level number (1 = the first), not '%s'\n", level_arg);
         return 1;
     }
-    std::error_code error;
-    std::string dir = std::filesystem::absolute(dir_arg, error).string();
-    if (error || !assets_load(dir.c_str())) {
-        std::fprintf(stderr, "lumbrel-kit: %s\n", error ? dir_arg : assets_error());
-        return 1;
-    }
-    if (!world_tables_load() || !level_list_build()) {
-        std::fprintf(stderr, "lumbrel-kit: %s holds no level list\n", dir.c_str());
-        world_tables_free();
-        return 1;
-    }
+    std::string dir;
+    if (!open_game(dir_arg, &dir)) return 1;
     if (position < 1 || position > level_count()) {
         std::fprintf(stderr, "lumbrel-kit: there is no level %s: the game in %s has levels 1 to %d\n", level_arg,
                      dir.c_str(), level_count());
