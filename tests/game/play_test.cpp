@@ -91,6 +91,31 @@ TEST_F(PlayTest, CheckpointAndCodeNoticesAreShown) {
     EXPECT_EQ(session.pending_transition, TRANSITION_NOTICE);
 }
 
+TEST_F(PlayTest, ANoticeHoldsTheWorldAndGivesWayToAKeyFromItsTwelfthTick) {
+    const World &w = session.world;
+    for (bool key : {true, false}) {
+        TickEvents e;
+        events_clear(&e);
+        e.code_notice = true;
+        session_apply_events(&session, e);
+        for (int i = 0; i < 100 && session.state != STATE_NOTICE; ++i) tick();
+        ASSERT_EQ(session.state, STATE_NOTICE);
+        const int x = w.hero.x, y = w.hero.y;
+        int shown = 0;
+        while (session.state == STATE_NOTICE && shown < 200) {
+            tick(key ? std::initializer_list<int>{ACTION_ACTION} : std::initializer_list<int>{});
+            ++shown;
+            EXPECT_EQ(w.hero.x, x);
+            EXPECT_EQ(w.hero.y, y);
+        }
+        EXPECT_EQ(session.state, STATE_PLAYING);
+        EXPECT_STREQ(session.notice[0], "");
+        // The notice's own ticks plus the fade back to play.
+        EXPECT_GE(shown, key ? 12 : 72) << key;
+        EXPECT_LT(shown, key ? 40 : 100) << key;
+    }
+}
+
 TEST_F(PlayTest, StandingOnTheFinishCompletesTheLevelAndLeadsOn) {
     World &w = session.world;
     w.hero.x = w.hero.prev_x = w.level.finish_x + 20;

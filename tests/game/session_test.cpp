@@ -222,6 +222,27 @@ TEST_F(SessionTest, DeathGoesThroughTheIntroductionAndGameOverToTheMenu) {
     EXPECT_EQ(session.play_substate, PLAY_PLAYING);
 }
 
+TEST_F(SessionTest, TheOptionsScreenChangesTheGameAndLeadsBackToItsMenuEntry) {
+    TempDir dir;
+    config_set_save_path(dir.file("engine.ini").c_str());
+    to_main_menu();
+    const Difficulty before = session_settings()->difficulty;
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});  // OPTIONS
+    ASSERT_EQ(session.state, STATE_OPTIONS);
+    tick();  // the options wait for the chosen key to be let go
+    tick({ACTION_RIGHT});
+    const Difficulty after = session_settings()->difficulty;
+    EXPECT_EQ(after, (before + 1) % 3);
+    EXPECT_NE(read_text(dir.file("engine.ini")).find("difficulty = "), std::string::npos);
+    tick({ACTION_MENU});
+    EXPECT_EQ(session.state, STATE_MAIN_MENU);
+    EXPECT_EQ(session.menu.selected, 2);  // back on OPTIONS
+    session_settings()->difficulty = before;
+    config_set_save_path("");
+}
+
 TEST_F(SessionTest, EndingReturnsToTheMenu) {
     ASSERT_TRUE(session_init(&session, 1));
     session.state = STATE_ENDING;
