@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return true;
     }();
     (void)ready;
-    world_fuzz_run(data, size, 3000);
+    // Most inputs play 800 steps; a first byte from 224 up (any row count) plays 3000, so that
+    // slow cycles still come round without every input paying for them.
+    const int steps = size > 0 && data[0] >= 224 ? 3000 : 800;
+    world_fuzz_run(data, size, steps);
     return 0;
 }
