@@ -224,6 +224,8 @@ TEST(Sqz, HuffmanSymbols) {
         {"a run of 0 writes nothing", 2, {5, 256, 0, 257, 0, 0, 6}, true, {5, 6}},
         {"a run before any literal writes zeros", 3, {259}, true, Bytes(3, 0)},
         {"a run past the end fails", 3, {1, 260}, false, {}},
+        {"a run one byte past the end fails", 3, {1, 259}, false, {}},
+        {"a run that ends at the end is whole", 4, {1, 259}, true, Bytes(4, 1)},
         {"a literal past the end fails", 0, {1}, false, {}},
         {"bits running out early fail", 4, {1, 2}, false, {}},
     };
