@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "test_support.h"
 #include "video/video.h"
+#include "virtual_pad.h"
 
 class FrontTest : public ::testing::Test {
 protected:
@@ -58,27 +59,16 @@ struct HeldPad {
     SDL_JoystickID id = 0;
     SDL_Joystick *stick = nullptr;
     HeldPad() {
-        SDL_VirtualJoystickDesc desc;
-        SDL_INIT_INTERFACE(&desc);
-        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-        desc.name = "Test pad";
-        id = SDL_AttachVirtualJoystick(&desc);
-        pump();  // the input module opens the pad as it connects
+        id = virtual_pad_attach("Test pad");
+        virtual_pad_pump();  // the input module opens the pad as it connects
         stick = SDL_GetJoystickFromID(id);
     }
     ~HeldPad() {
         SDL_DetachVirtualJoystick(id);
-        pump();
+        virtual_pad_pump();
     }
     void button(SDL_GamepadButton b, bool down) {
         SDL_SetJoystickVirtualButton(stick, b, down);
-        pump();
-    }
-    static void pump() {
-        SDL_UpdateJoysticks();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) input_handle_event(&e);
+        virtual_pad_pump();
     }
 };

@@ -6,6 +6,7 @@
 #include <SDL3/SDL.h>
 
 #include "sdl_input_test.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -108,61 +109,39 @@ TEST_F(Capture, EscapeAndBack) {
 }
 
 TEST_F(Capture, TriggerHeldAtTheStartWaitsForRest) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-    desc.name = "Capture pad";
-    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
-    auto pump = [] {
-        SDL_UpdateJoysticks();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) input_handle_event(&e);
-    };
-    pump();
+    const SDL_JoystickID id = virtual_pad_attach("Capture pad");
+    virtual_pad_pump();
     ASSERT_TRUE(input_any_gamepad());
     SDL_Joystick *stick = SDL_GetJoystickFromID(id);
     // SDL reports triggers 0..32767; the virtual axis spans the whole range.
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767);
-    pump();
+    virtual_pad_pump();
     ASSERT_GT(SDL_GetGamepadAxis(input_gamepad_slot(0), SDL_GAMEPAD_AXIS_RIGHT_TRIGGER), 24000);
 
     PadControl c{};
     input_capture_begin();
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 30000);
-    pump();
+    virtual_pad_pump();
     EXPECT_EQ(input_capture_poll(&c), 0);
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, -32768);
-    pump();
+    virtual_pad_pump();
     EXPECT_EQ(input_capture_poll(&c), 0);
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767);
-    pump();
+    virtual_pad_pump();
     ASSERT_EQ(input_capture_poll(&c), 1);
     expect_control(c, true, SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 1);
 
     input_capture_end();
     SDL_DetachVirtualJoystick(id);
-    pump();
+    virtual_pad_pump();
 }
 
 // The pad is pulled out in the middle of a mapping, holding a stick and Back: its slot empties,
 // nothing it held is captured afterwards, Escape still cancels, and a pad plugged in again is
 // mapped from.
 TEST_F(Capture, APadPulledOutWhileMapping) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-    desc.name = "Capture pad";
-    auto pump = [] {
-        SDL_UpdateJoysticks();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) input_handle_event(&e);
-    };
-    SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
-    pump();
+    SDL_JoystickID id = virtual_pad_attach("Capture pad");
+    virtual_pad_pump();
     ASSERT_TRUE(input_any_gamepad());
 
     PadControl c{};
@@ -170,10 +149,10 @@ TEST_F(Capture, APadPulledOutWhileMapping) {
     SDL_Joystick *stick = SDL_GetJoystickFromID(id);
     SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_BACK, true);
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_LEFTX, 16000);  // on its way, not pushed yet
-    pump();
+    virtual_pad_pump();
     ASSERT_EQ(input_capture_poll(&c), 0);
     SDL_DetachVirtualJoystick(id);
-    pump();
+    virtual_pad_pump();
     EXPECT_FALSE(input_any_gamepad());
     EXPECT_EQ(input_gamepad_slot(0), nullptr);
     EXPECT_TRUE(input_capture_mode());
@@ -185,16 +164,16 @@ TEST_F(Capture, APadPulledOutWhileMapping) {
     // Escape cancels as ever; the next mapping takes the pad plugged in again.
     escape(false);
     EXPECT_EQ(input_capture_poll(&c), -1);
-    id = SDL_AttachVirtualJoystick(&desc);
-    pump();
+    id = virtual_pad_attach("Capture pad");
+    virtual_pad_pump();
     ASSERT_NE(input_gamepad_slot(0), nullptr);
     input_capture_begin();
     stick = SDL_GetJoystickFromID(id);
     SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_NORTH, true);
-    pump();
+    virtual_pad_pump();
     ASSERT_EQ(input_capture_poll(&c), 1);
     expect_control(c, false, SDL_GAMEPAD_BUTTON_NORTH, 0);
     input_capture_end();
     SDL_DetachVirtualJoystick(id);
-    pump();
+    virtual_pad_pump();
 }

@@ -9,6 +9,7 @@
 
 #include "input/input.h"
 #include "sdl_input_test.h"
+#include "virtual_pad.h"
 
 namespace {
 
@@ -357,26 +358,7 @@ TEST_F(Input, PadControlsAndNames) {
     EXPECT_EQ(input_pad_up_delay(), 0);
 }
 
-// Virtual pads go through SDL's own gamepad layer, so these tests drive the real slot and
-// stick code.
 namespace {
-
-SDL_JoystickID attach_pad(const char *name) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-    desc.name = name;
-    return SDL_AttachVirtualJoystick(&desc);
-}
-
-// Hands every pending gamepad event to the input module.
-void pump() {
-    SDL_UpdateJoysticks();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) input_handle_event(&e);
-}
 
 int slot_of(SDL_JoystickID id) {
     for (int s = 0; s < 4; s++)
@@ -387,20 +369,20 @@ int slot_of(SDL_JoystickID id) {
 }  // namespace
 
 TEST_F(Input, GamepadSlotsAndStickUpDelay) {
-    SDL_JoystickID first = attach_pad("Pad One");
-    SDL_JoystickID second = attach_pad("Pad Two");
+    SDL_JoystickID first = virtual_pad_attach("Pad One");
+    SDL_JoystickID second = virtual_pad_attach("Pad Two");
     ASSERT_NE(first, 0u) << SDL_GetError();
-    pump();
+    virtual_pad_pump();
     EXPECT_EQ(slot_of(first), 0);
     EXPECT_EQ(slot_of(second), 1);
     EXPECT_TRUE(input_any_gamepad());
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), "input: gamepad 'Pad One' connected"), g_log.end());
 
     SDL_DetachVirtualJoystick(first);
-    pump();
+    virtual_pad_pump();
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), "input: gamepad 'Pad One' disconnected"), g_log.end());
-    SDL_JoystickID third = attach_pad("Pad Three");
-    pump();
+    SDL_JoystickID third = virtual_pad_attach("Pad Three");
+    virtual_pad_pump();
     EXPECT_EQ(slot_of(third), 0);
     EXPECT_EQ(slot_of(second), 1);
 
@@ -408,7 +390,7 @@ TEST_F(Input, GamepadSlotsAndStickUpDelay) {
     input_init_defaults();
     SDL_Joystick *stick = SDL_GetGamepadJoystick(input_gamepad_slot(1));
     ASSERT_TRUE(SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_LEFTY, -30000));
-    pump();
+    virtual_pad_pump();
     for (int update = 1; update <= 5; update++) {
         input_update();
         EXPECT_EQ(input_held(ACTION_UP), update >= 4) << update;
@@ -416,7 +398,7 @@ TEST_F(Input, GamepadSlotsAndStickUpDelay) {
         EXPECT_FALSE(input_keyboard_held(ACTION_UP));
     }
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_LEFTY, 0);
-    pump();
+    virtual_pad_pump();
     input_update();
     EXPECT_FALSE(input_held(ACTION_UP));
     EXPECT_TRUE(input_released(ACTION_UP));
@@ -424,26 +406,26 @@ TEST_F(Input, GamepadSlotsAndStickUpDelay) {
     // A slight push counts for the other directions, but not past the up threshold.
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_LEFTY, -20000);
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_LEFTX, 12001);
-    pump();
+    virtual_pad_pump();
     for (int update = 0; update < 6; update++) input_update();
     EXPECT_FALSE(input_held(ACTION_UP));
     EXPECT_TRUE(input_held(ACTION_RIGHT));
     SDL_SetJoystickVirtualAxis(stick, SDL_GAMEPAD_AXIS_LEFTX, 12000);
     SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_SOUTH, true);
-    pump();
+    virtual_pad_pump();
     input_update();
     EXPECT_FALSE(input_held(ACTION_RIGHT));
     EXPECT_TRUE(input_held(ACTION_JUMP));
 
     // A fifth pad finds no slot.
-    SDL_JoystickID more[3] = {attach_pad("Pad 4"), attach_pad("Pad 5"), 0};
-    pump();
-    more[2] = attach_pad("Pad 6");
-    pump();
+    SDL_JoystickID more[3] = {virtual_pad_attach("Pad 4"), virtual_pad_attach("Pad 5"), 0};
+    virtual_pad_pump();
+    more[2] = virtual_pad_attach("Pad 6");
+    virtual_pad_pump();
     EXPECT_EQ(slot_of(more[2]), -1);
 
     input_close_gamepads();
     EXPECT_FALSE(input_any_gamepad());
     for (SDL_JoystickID id : {second, third, more[0], more[1], more[2]}) SDL_DetachVirtualJoystick(id);
-    pump();
+    virtual_pad_pump();
 }

@@ -162,21 +162,6 @@ void draw_module_frame(const Tileset &tileset, const SpriteAtlas &atlas, uint8_t
     video_end_frame();
 }
 
-// The window as red, green, blue bytes (what a capture keeps).
-std::vector<uint8_t> window_rgb() {
-    std::vector<uint8_t> out;
-    SDL_Surface *shot = SDL_RenderReadPixels(video_renderer(), nullptr);
-    SDL_Surface *rgb = shot ? SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGB24) : nullptr;
-    if (rgb)
-        for (int y = 0; y < rgb->h; y++) {
-            const auto *row = static_cast<const uint8_t *>(rgb->pixels) + (size_t)y * rgb->pitch;
-            out.insert(out.end(), row, row + (size_t)rgb->w * 3);
-        }
-    SDL_DestroySurface(rgb);
-    SDL_DestroySurface(shot);
-    return out;
-}
-
 // Covers the whole window with red, as an overlay might, and shows it.
 void paint_window_red() {
     SDL_Renderer *renderer = video_renderer();
@@ -238,11 +223,11 @@ TEST(FramePixels, SameAsFlippedAndBlendedDrawing) {
 
         paint_window_red();
         draw_module_frame(tileset, atlas, s.brightness);
-        std::vector<uint8_t> got = window_rgb();
+        std::vector<uint8_t> got = window_rgb(video_renderer());
         video_present();
         paint_window_red();
         draw_plain_frame(renderer, plain, atlas, s.brightness);
-        std::vector<uint8_t> want = window_rgb();
+        std::vector<uint8_t> want = window_rgb(video_renderer());
         SDL_RenderPresent(renderer);
 
         ASSERT_EQ(got.size(), (size_t)s.window_w * s.window_h * 3) << what;

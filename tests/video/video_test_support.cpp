@@ -35,3 +35,17 @@ void use_offscreen_drivers() {
     if (!SDL_getenv("SDL_VIDEO_DRIVER")) SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "offscreen");
     if (!SDL_getenv("SDL_AUDIO_DRIVER")) SDL_SetHint(SDL_HINT_AUDIO_DRIVER, "dummy");
 }
+
+std::vector<uint8_t> window_rgb(SDL_Renderer *renderer) {
+    std::vector<uint8_t> out;
+    SDL_Surface *shot = SDL_RenderReadPixels(renderer, nullptr);
+    SDL_Surface *rgb = shot ? SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGB24) : nullptr;
+    if (rgb)
+        for (int y = 0; y < rgb->h; y++) {
+            const auto *row = static_cast<const uint8_t *>(rgb->pixels) + (size_t)y * rgb->pitch;
+            out.insert(out.end(), row, row + (size_t)rgb->w * 3);
+        }
+    SDL_DestroySurface(rgb);
+    SDL_DestroySurface(shot);
+    return out;
+}

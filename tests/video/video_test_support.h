@@ -23,6 +23,9 @@ struct SoftwareCanvas {
     SDL_Color at(int x, int y);
 };
 
+// What the renderer's target shows, as red, green, blue bytes row after row (what a capture keeps).
+std::vector<uint8_t> window_rgb(SDL_Renderer *renderer);
+
 // Makes the window tests use the offscreen video driver and the dummy audio driver unless the
 // environment names others.
 void use_offscreen_drivers();

@@ -52,6 +52,18 @@ struct Field {
         w.enemies.prev_y[slot] = y;
         return r;
     }
+    // A crate in object slot `slot`, flying right at the enemy stood at x 150, the objects awake.
+    WorldObject &throw_crate(int slot) {
+        WorldObject &crate = w.objects.objects[slot];
+        crate = WorldObject{};
+        crate.sprite = 38;
+        crate.x = 146;
+        crate.y = FLOOR_Y;
+        crate.vx = 168;
+        crate.load_index = LOAD_NOTHING;
+        w.objects.wake = OBJECT_WAKE_TICKS;
+        return crate;
+    }
     TickEvents update() {
         TickEvents events;
         events_clear(&events);
@@ -224,14 +236,7 @@ TEST(Enemies, AThrownCrateDefeatsAnEnemyAndBouncesBack) {
     Field f;
     ASSERT_TRUE(f.ok);
     EnemyRecord &r = f.put(0, 150, FLOOR_Y, SNAPPER, 0, 1, 50);
-    WorldObject &crate = f.w.objects.objects[2];
-    crate = WorldObject{};
-    crate.sprite = 38;
-    crate.x = 146;
-    crate.y = FLOOR_Y;
-    crate.vx = 168;
-    crate.load_index = LOAD_NOTHING;
-    f.w.objects.wake = OBJECT_WAKE_TICKS;
+    WorldObject &crate = f.throw_crate(2);
     f.w.hero.throwing = true;
     const TickEvents e = f.collide();
     EXPECT_TRUE(has_sound(e, SOUND_ENEMY_HIT));
@@ -279,18 +284,10 @@ TEST(Enemies, ABossTakesOneHitPerFlash) {
     EnemyRecord &r = f.put(0, 150, FLOOR_Y, BOSS, 16);
     f.w.enemies.boss_hit_points = 3;
     f.w.enemies.boss_count = 1;
-    WorldObject &crate = f.w.objects.objects[0];
     std::vector<int> points;
     bool flashed = false;
     for (int t = 1; t <= 21; ++t) {
-        // A crate keeps flying into the boss.
-        crate = WorldObject{};
-        crate.sprite = 38;
-        crate.x = 146;
-        crate.y = FLOOR_Y;
-        crate.vx = 168;
-        crate.load_index = LOAD_NOTHING;
-        f.w.objects.wake = OBJECT_WAKE_TICKS;
+        f.throw_crate(0);  // a crate keeps flying into the boss
         f.both();
         points.push_back(f.w.enemies.boss_hit_points);
         if (t == 4) flashed = (f.w.enemies.visible[0].sprite & ENEMY_FLASH) != 0;
