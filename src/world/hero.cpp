@@ -26,7 +26,6 @@ constexpr int PICK_REACH = 19;
 constexpr int SPRITE_FALLING = 10, SPRITE_FALLING_CARRYING = 21, SPRITE_FALLING_STUNNED = 15;
 constexpr int SPRITE_CRAWL_SLOW = 6, SPRITE_CLIMB_START = 12, SPRITE_CLIMB_START_CARRYING = 23;
 constexpr int SPRITE_LADDER_DOWN = 14, SPRITE_IDLE = 29;
-constexpr int SPECIAL_OBJECT_A = 56, SPECIAL_OBJECT_B = 57;
 
 // The eight records one update works through.
 struct Context {
@@ -44,11 +43,6 @@ bool mirrored(const Hero &h) { return (h.sprite & SPRITE_MIRRORED) != 0; }
 
 uint16_t facing_sprite(const Hero &h, int number) {
     return static_cast<uint16_t>((number & SPRITE_NUMBER_MASK) | (h.facing < 0 ? SPRITE_MIRRORED : 0));
-}
-
-int sprite_box_height(int number, int missing) {
-    const SpriteInfo *info = sprite_info(number & SPRITE_NUMBER_MASK);
-    return info ? info->box_height : missing;
 }
 
 // --- Velocity rules ---
@@ -85,7 +79,7 @@ void pick_up(Context &c, uint16_t sprite, int prev_x, int prev_y) {
     // A new occupant of the held slot ends whatever effect was running there.
     o->spin_timer = 0;
     o->vanish_timer = 0;
-    if ((sprite & 0xFF) == 49) o->hover_mode = 0;
+    if ((sprite & 0xFF) == OBJECT_SHADE_FOLDED) o->hover_mode = 0;
     h->carrying = HERO_CARRYING;
     place_held_in_hands(h, o);
 }
@@ -498,22 +492,21 @@ void choose_and_act(Context &c) {
 
 // --- Tile reactions ---
 
-void take_bonus(Context &c, int column, int row, int *taken = nullptr) {
+// Takes the bonus tile at (column, row); returns what bonus_take gives (below 0: none there).
+int take_bonus(Context &c, int column, int row) {
     const int r = bonus_take(c.level, column, row);
-    if (taken) *taken = r;
-    if (r < 0) return;
+    if (r < 0) return r;
     objects_wake(c.objects);
     if (r > BONUS_ENERGY_ABOVE) {
         ++c.events->energy_gains;
         c.events->song = SONG_ENERGY;
     }
+    return r;
 }
 
 void code_bonus(Context &c, int column, int row, bool special) {
     c.events->song = SONG_CODE;
-    int r = -1;
-    take_bonus(c, column, row, &r);
-    if (r < 0) return;
+    if (take_bonus(c, column, row) < 0) return;
     c.events->code_notice = true;
     c.events->special_code = special;
 }
@@ -522,30 +515,29 @@ void checkpoint_touch(Context &c, int column, int row) {
     Hero *h = c.hero;
     ObjectSet *o = c.objects;
     c.events->song = SONG_CHECKPOINT;
-    const int r = bonus_take(c.level, column, row);
-    if (r < 0) return;
-    objects_wake(o);
-    if (r > BONUS_ENERGY_ABOVE) {
-        ++c.events->energy_gains;
-        c.events->song = SONG_ENERGY;
-    }
+    if (take_bonus(c, column, row) < 0) return;
     h->respawn_x = h->x;
     h->respawn_y = h->y;
     c.events->checkpoint = true;
     const int held = o->held.sprite == SPRITE_EMPTY ? -1 : (o->held.sprite & SPRITE_NUMBER_MASK);
-    if (held == SPECIAL_OBJECT_A || held == SPECIAL_OBJECT_B) {
+    if (held == OBJECT_GLOW_A || held == OBJECT_GLOW_B) {
         o->special_saved = true;
         o->saved_x = h->x;
         o->saved_y = h->y;
     }
 }
 
-void land(Hero *h) {
-    h->vy = 0;
-    h->y &= ~15;
+// What every footing gives: the air count eases, the jump ends and the hero is supported.
+void touch_ground(Hero *h) {
     if (h->air > 0) --h->air;
     h->jump_frames = 0;
     h->support = 2;
+}
+
+void land(Hero *h) {
+    h->vy = 0;
+    h->y &= ~15;
+    touch_ground(h);
 }
 
 void stand_on_floor(Hero *h, int floor_class) {
@@ -556,9 +548,7 @@ void stand_on_floor(Hero *h, int floor_class) {
 }
 
 void climb_ladder(Hero *h) {
-    if (h->air > 0) --h->air;
-    h->jump_frames = 0;
-    h->support = 2;
+    touch_ground(h);
     h->climbing = true;
 }
 
@@ -706,9 +696,7 @@ bool ride_elevator(Context &c) {
         if (h->frames_in_action == 14) h->frames_in_action = 16;
         h->y = e.y;
         h->vy = 0;
-        if (h->air > 0) --h->air;
-        h->jump_frames = 0;
-        h->support = 2;
+        touch_ground(h);
         switch (e.direction) {
         case ELEVATOR_DOWN: h->y += e.speed; break;
         case ELEVATOR_LEFT: h->x -= e.speed; break;
@@ -737,14 +725,14 @@ bool stand_on_object(Context &c, bool *found) {
     h->y = top;
     const int low = obj.sprite & 0xFF;
     const bool hero_mirrored = mirrored(*h);
-    if (low == 51 || low == 52) {
+    if (low == OBJECT_SHADE_OPEN_A || low == OBJECT_SHADE_OPEN_B) {
         obj.vx = hero_mirrored ? -96 : 96;
         obj.sprite = static_cast<uint16_t>((obj.sprite & ~SPRITE_MIRRORED) | (h->sprite & SPRITE_MIRRORED));
         objects_wake(o);
         o->hover_mode = 0;
         follow_object_speed(h, obj);
     } else {
-        if (low == 54 || low == 55) {
+        if (low == OBJECT_PLATE_DOWN || low == OBJECT_PLATE_UP) {
             obj.load_bits |= LOAD_HERO;
             obj.load_index = LOAD_IS_HERO;
         }
@@ -774,9 +762,7 @@ bool stand_on_object(Context &c, bool *found) {
         return true;
     }
     h->vy = obj.vy;
-    if (h->air > 0) --h->air;
-    h->jump_frames = 0;
-    h->support = 2;
+    touch_ground(h);
     h->surface = 0;
     return false;
 }
@@ -888,8 +874,7 @@ void timers(Hero *h, ObjectSet *o) {
             o->spin_timer = 0;
             o->held.sprite = SPRITE_EMPTY;
         } else {
-            o->held.sprite = static_cast<uint16_t>((o->held.sprite & ~SPRITE_NUMBER_MASK) |
-                                                   (((o->held.sprite & SPRITE_NUMBER_MASK) + 1) & SPRITE_NUMBER_MASK));
+            o->held.sprite = sprite_plus_one(o->held.sprite);
         }
     }
 }

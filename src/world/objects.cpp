@@ -22,9 +22,6 @@ constexpr int PLATE_PRESS = 5;   // pixels a pressed plate lowers what stands on
 constexpr int PLATE_WAKE = 3;
 
 // Sprites with behaviours of their own (low eight bits of the sprite value).
-constexpr int SHADE_FOLDED = 49, SHADE_OPENING = 50, SHADE_OPEN_A = 51, SHADE_OPEN_B = 52;
-constexpr int PLATE_DOWN = 54, PLATE_UP = 55;
-constexpr int GLOW_A = 56, GLOW_B = 57;
 constexpr int LANDING_DUST = 46;
 constexpr int BALL = 39;  // lands on deadly floor class 8 instead of sinking into it
 
@@ -33,27 +30,10 @@ enum Next : int32_t { NEXT_HOVER, NEXT_SLIDE, NEXT_VERTICAL };  // the step an o
 int low_byte(uint16_t sprite) { return sprite & 0xFF; }
 int number(uint16_t sprite) { return sprite & SPRITE_NUMBER_MASK; }
 bool animated(uint16_t sprite) { return (sprite & SPRITE_ANIMATED) != 0; }
-bool is_shade(int lb) { return lb >= SHADE_FOLDED && lb <= SHADE_OPEN_B; }
+bool is_shade(int lb) { return lb >= OBJECT_SHADE_FOLDED && lb <= OBJECT_SHADE_OPEN_B; }
 uint16_t with_low_byte(uint16_t sprite, int lb) { return static_cast<uint16_t>((sprite & 0xFF00) | lb); }
-uint16_t plus_one(uint16_t sprite) {
-    return static_cast<uint16_t>((sprite & ~SPRITE_NUMBER_MASK) | ((sprite + 1) & SPRITE_NUMBER_MASK));
-}
-
-const SpriteInfo *info_of(uint16_t sprite) { return sprite_info(number(sprite)); }
-int box_width(uint16_t sprite, int missing) {
-    const SpriteInfo *s = info_of(sprite);
-    return s ? s->box_width : missing;
-}
-int box_height(uint16_t sprite, int missing) {
-    const SpriteInfo *s = info_of(sprite);
-    return s ? s->box_height : missing;
-}
-uint8_t flags_of(uint16_t sprite) {
-    const SpriteInfo *s = info_of(sprite);
-    return s ? s->flags : 0;
-}
 // Springs and balls: a sprite of the first hundred with the bouncy flag.
-bool bouncy(uint16_t sprite) { return number(sprite) <= 100 && (flags_of(sprite) & SPRITE_FLAG_BOUNCY); }
+bool bouncy(uint16_t sprite) { return number(sprite) <= 100 && (sprite_flags(sprite) & SPRITE_FLAG_BOUNCY); }
 
 // Tiles are 16 pixels; positions may be negative, so the shift rounds toward minus infinity.
 int tile_of(int pixels) { return pixels >> 4; }
@@ -69,8 +49,8 @@ void empty(WorldObject *o) {
 void drop_on_hero(const WorldObject &o, Hero *hero, TickEvents *events, bool *harmful_spent) {
     if (o.fall_count <= 9 || hero->vy > 191 || (o.marks & OBJECT_SPENT) || hero->immunity_timer != 0) return;
     if (std::abs(hero->y - o.y) > 31 || std::abs(hero->x - o.x) > 31) return;
-    const bool across = hero->x < o.x ? hero->x + 24 >= o.x : o.x + box_width(o.sprite, 16) >= hero->x;
-    const bool above = o.y < hero->y ? hero->y - 32 < o.y : o.y - (box_height(o.sprite, 16) - 1) < hero->y;
+    const bool across = hero->x < o.x ? hero->x + 24 >= o.x : o.x + sprite_box_width(o.sprite, 16) >= hero->x;
+    const bool above = o.y < hero->y ? hero->y - 32 < o.y : o.y - (sprite_box_height(o.sprite, 16) - 1) < hero->y;
     if (!across || !above) return;
     events_add_sound(events, SOUND_OBJECT_ON_HERO);
     hero->stun_timer = STUN_TICKS;
@@ -128,25 +108,25 @@ struct Physics {
             o->vy = 0;
         } else if (tick % 4 == 0 && o->vy > 0) {
             if (set->hover_mode == 2) {
-                if (lb != SHADE_OPEN_A && lb != SHADE_OPEN_B) return NEXT_SLIDE;
+                if (lb != OBJECT_SHADE_OPEN_A && lb != OBJECT_SHADE_OPEN_B) return NEXT_SLIDE;
                 set->wake = OBJECT_WAKE_TICKS;
-            } else if (lb == SHADE_FOLDED) {
+            } else if (lb == OBJECT_SHADE_FOLDED) {
                 // A falling folded shade opens up and starts to hover.
                 const int old_vx = o->vx;
                 o->vx /= 2;
-                o->sprite = plus_one(o->sprite);
+                o->sprite = sprite_plus_one(o->sprite);
                 set->hover_mode = 1;
                 set->hover_timer = HOVER_TICKS;
                 return old_vx >= 0 && o->vx == 0 ? NEXT_VERTICAL : NEXT_SLIDE;
-            } else if (lb == SHADE_OPENING) {
+            } else if (lb == OBJECT_SHADE_OPENING) {
                 o->vx = 0;
-                o->sprite = plus_one(o->sprite);
+                o->sprite = sprite_plus_one(o->sprite);
                 set->hover_mode = 1;
                 set->hover_timer = HOVER_TICKS;
                 return NEXT_VERTICAL;
             }
         }
-        if (lb != SHADE_OPEN_A && lb != SHADE_OPEN_B) return NEXT_SLIDE;
+        if (lb != OBJECT_SHADE_OPEN_A && lb != OBJECT_SHADE_OPEN_B) return NEXT_SLIDE;
         // The open shade keeps the set awake and floats at the hero's height until its time is up.
         set->wake = OBJECT_WAKE_TICKS;
         if (set->hover_mode != 0) {
@@ -156,7 +136,7 @@ struct Physics {
         }
         if (set->hover_timer == 0) {
             o->vx = 0;
-            o->sprite = SHADE_FOLDED;
+            o->sprite = OBJECT_SHADE_FOLDED;
             set->hover_mode = 2;
             return NEXT_VERTICAL;
         }
@@ -223,7 +203,7 @@ struct Physics {
         }
         o->vy = 0;
         if (is_shade(low_byte(o->sprite))) {
-            o->sprite = with_low_byte(o->sprite, SHADE_FOLDED);
+            o->sprite = with_low_byte(o->sprite, OBJECT_SHADE_FOLDED);
             set->hover_mode = 0;
         }
         if (animated(o->sprite) && set->held.sprite == SPRITE_EMPTY) {
@@ -237,7 +217,7 @@ struct Physics {
     // Step 4 while rising: a ceiling stops the object.
     void rise(WorldObject *o) {
         const int tx = tile_of(o->x), ty = tile_of(o->y);
-        const SpriteInfo *info = info_of(o->sprite);
+        const SpriteInfo *info = sprite_info(number(o->sprite));
         const int k = info ? info->box_height / 16 + 1 : 2;
         const bool crosses = tile_of(o->y + step_of(o->vy)) != ty;
         if (tile_ceiling(level, tx, ty - k) != 0 || (crosses && tile_ceiling(level, tx, ty - k - 1) != 0)) {
@@ -253,7 +233,7 @@ struct Physics {
         WorldObject *o = &set->objects[slot];
         const int n = number(o->sprite);
         const int bottom = level->rows * TILE_SIZE;
-        if ((o->marks & OBJECT_SPENT) || ((flags_of(o->sprite) & SPRITE_FLAG_RULE_3) && o->vy > 159)) {
+        if ((o->marks & OBJECT_SPENT) || ((sprite_flags(o->sprite) & SPRITE_FLAG_RULE_3) && o->vy > 159)) {
             if (animated(o->sprite) && o->y < (level->rows + 4) * TILE_SIZE) fall_step(o);
             else empty(o);
             return;
@@ -279,7 +259,7 @@ struct Physics {
             return;
         }
         // Falling on: first onto another object, then onto the tiles of the rows crossed.
-        const SpriteInfo *info = info_of(o->sprite);
+        const SpriteInfo *info = sprite_info(number(o->sprite));
         int top = 0;
         const int support = object_find_support(set, o->x, o->y, info ? info->width : 16,
                                                 info ? info->box_width : 16, slot, &top);
@@ -344,7 +324,7 @@ void objects_init(ObjectSet *set, const Level *level) {
     for (WorldObject &o : set->objects) {
         if (o.sprite == SPRITE_EMPTY) continue;
         const int n = number(o.sprite);
-        if (n != GLOW_A && n != GLOW_B) continue;
+        if (n != OBJECT_GLOW_A && n != OBJECT_GLOW_B) continue;
         o.x = o.prev_x = set->saved_x;
         o.y = o.prev_y = set->saved_y;
         break;
@@ -380,9 +360,9 @@ int object_find_support(const ObjectSet *set, int x, int y, int c, int d, int sk
     const int left = x - c / 2;
     for (int i = 0; i < OBJECT_SLOTS; ++i) {
         const WorldObject &o = set->objects[i];
-        if (i == skip || o.sprite == SPRITE_EMPTY || !(flags_of(o.sprite) & SPRITE_FLAG_SOLID)) continue;
+        if (i == skip || o.sprite == SPRITE_EMPTY || !(sprite_flags(o.sprite) & SPRITE_FLAG_SOLID)) continue;
         if (std::abs(o.x - left) > 64 || std::abs(o.y - y) > 70) continue;
-        const int w = box_width(o.sprite, 16), h = box_height(o.sprite, 16);
+        const int w = sprite_box_width(o.sprite, 16), h = sprite_box_height(o.sprite, 16);
         const int o_left = o.x - w / 2;
         const bool across = left < o_left ? o_left < left + d : left < o_left + w;
         if (!across || y < o.y - h || y > o.y - h / 8) continue;
@@ -405,11 +385,11 @@ namespace {
 // load down with it.
 void animate_plate(ObjectSet *set, WorldObject *o, Hero *hero) {
     if (o->load_bits == 0) {
-        o->sprite = with_low_byte(o->sprite, PLATE_UP);
+        o->sprite = with_low_byte(o->sprite, OBJECT_PLATE_UP);
         return;
     }
     o->load_bits = set->wake < 2 ? static_cast<uint8_t>(o->load_bits & LOAD_OBJECT) : 0;
-    if (low_byte(o->sprite) == PLATE_UP) {
+    if (low_byte(o->sprite) == OBJECT_PLATE_UP) {
         if (o->load_index == LOAD_IS_HERO) {
             if (hero) hero->y += PLATE_PRESS;
         } else if (o->load_index >= 0 && o->load_index < OBJECT_SLOTS) {
@@ -417,21 +397,21 @@ void animate_plate(ObjectSet *set, WorldObject *o, Hero *hero) {
         }
         set->wake = PLATE_WAKE;
     }
-    o->sprite = with_low_byte(o->sprite, PLATE_DOWN);
+    o->sprite = with_low_byte(o->sprite, OBJECT_PLATE_DOWN);
 }
 
 void animate_one(ObjectSet *set, WorldObject *o, Hero *hero, uint32_t tick) {
     if (o->sprite == SPRITE_EMPTY || !animated(o->sprite)) return;
     const int lb = low_byte(o->sprite);
-    if (lb == PLATE_DOWN || lb == PLATE_UP) {
+    if (lb == OBJECT_PLATE_DOWN || lb == OBJECT_PLATE_UP) {
         animate_plate(set, o, hero);
         return;
     }
     if (tick % 8 != 0) return;
-    if (lb == SHADE_OPEN_A) o->sprite = with_low_byte(o->sprite, SHADE_OPEN_B);
-    else if (lb == SHADE_OPEN_B) o->sprite = with_low_byte(o->sprite, SHADE_OPEN_A);
-    else if (lb == GLOW_A) o->sprite = with_low_byte(o->sprite, GLOW_B);
-    else if (lb == GLOW_B && tick % 64 == 0) o->sprite = with_low_byte(o->sprite, GLOW_A);
+    if (lb == OBJECT_SHADE_OPEN_A) o->sprite = with_low_byte(o->sprite, OBJECT_SHADE_OPEN_B);
+    else if (lb == OBJECT_SHADE_OPEN_B) o->sprite = with_low_byte(o->sprite, OBJECT_SHADE_OPEN_A);
+    else if (lb == OBJECT_GLOW_A) o->sprite = with_low_byte(o->sprite, OBJECT_GLOW_B);
+    else if (lb == OBJECT_GLOW_B && tick % 64 == 0) o->sprite = with_low_byte(o->sprite, OBJECT_GLOW_A);
 }
 
 }  // namespace

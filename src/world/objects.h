@@ -13,6 +13,11 @@ constexpr uint16_t SPRITE_EMPTY = 0xFFFF;
 constexpr uint16_t SPRITE_ANIMATED = 0x2000;  // bit 13 of an object's sprite value
 constexpr int OBJECT_WAKE_TICKS = 4;
 
+// Object sprites with rules of their own: the shade, the pressure plate and the glow stone.
+constexpr int OBJECT_SHADE_FOLDED = 49, OBJECT_SHADE_OPENING = 50, OBJECT_SHADE_OPEN_A = 51, OBJECT_SHADE_OPEN_B = 52;
+constexpr int OBJECT_PLATE_DOWN = 54, OBJECT_PLATE_UP = 55;
+constexpr int OBJECT_GLOW_A = 56, OBJECT_GLOW_B = 57;
+
 // Marks of an object.
 constexpr uint8_t OBJECT_SPENT = 0x01;    // cannot be picked up, hits no enemy, no tile collision
 constexpr uint8_t OBJECT_HARMFUL = 0x02;  // costs 1 energy when it drops on the hero

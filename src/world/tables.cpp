@@ -170,6 +170,25 @@ const SpriteInfo *sprite_info(int sprite) {
     return &g_tables.sprites[sprite];
 }
 
+int sprite_box_width(int sprite, int missing) {
+    const SpriteInfo *info = sprite_info(sprite & SPRITE_NUMBER_MASK);
+    return info ? info->box_width : missing;
+}
+
+int sprite_box_height(int sprite, int missing) {
+    const SpriteInfo *info = sprite_info(sprite & SPRITE_NUMBER_MASK);
+    return info ? info->box_height : missing;
+}
+
+uint8_t sprite_flags(int sprite) {
+    const SpriteInfo *info = sprite_info(sprite & SPRITE_NUMBER_MASK);
+    return info ? info->flags : 0;
+}
+
+uint16_t sprite_plus_one(uint16_t sprite) {
+    return static_cast<uint16_t>((sprite & ~SPRITE_NUMBER_MASK) | ((sprite + 1) & SPRITE_NUMBER_MASK));
+}
+
 int sprite_count() { return g_tables.sprite_count; }
 
 int sprite_draw_x(int sprite, int x, bool mirrored) {

@@ -52,6 +52,13 @@ int anim_step(int *cursor);
 
 // The description of a sprite number, or nullptr out of range.
 const SpriteInfo *sprite_info(int sprite);
+// A sprite value's box and flags, its number taken from the low bits; `missing` (or no flags)
+// out of range.
+int sprite_box_width(int sprite, int missing);
+int sprite_box_height(int sprite, int missing);
+uint8_t sprite_flags(int sprite);
+// The next sprite number, the value's flag bits kept.
+uint16_t sprite_plus_one(uint16_t sprite);
 int sprite_count();
 // Where a sprite's picture is drawn for a position (the position unchanged out of range).
 int sprite_draw_x(int sprite, int x, bool mirrored);

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr int SLOT_NEEDS_SPECIAL_OBJECT = 9;  // the finish of this level wants object 56 or 57 carried
+constexpr int SLOT_NEEDS_SPECIAL_OBJECT = 9;  // the finish of this level wants the glow stone carried
 
 void start_sets(World *w) {
     objects_init(&w->objects, &w->level);
@@ -78,13 +78,8 @@ TickEvents world_step(World *w, const HeroInput &input, const PhysicsSettings &p
     if (!w) return events;
     world_set_view(w, w->hero.x - WORLD_STEP_VIEW_WIDTH / 2, w->hero.y - WORLD_STEP_VIEW_HEIGHT / 2,
                    WORLD_STEP_VIEW_WIDTH, WORLD_STEP_VIEW_HEIGHT);
-    objects_begin_tick(&w->objects);
-    elevators_update(&w->elevators);
     const uint32_t tick = ++w->step_count;
-    objects_update(&w->objects, &w->level, &w->hero, tick, &events);
-    hero_update(&w->hero, &w->level, &w->objects, &w->enemies, &w->elevators, input, physics, &events);
-    enemies_update(&w->enemies, &w->level, &w->hero, &w->objects, tick, &events);
-    enemies_collide(&w->enemies, &w->hero, &w->objects, &events);
+    world_update(w, input, physics, tick, &events);
     objects_animate(&w->objects, &w->hero, tick);
     return events;
 }
@@ -93,7 +88,7 @@ bool world_at_finish(const World *w, int letter_index) {
     if (!w || w->enemies.boss_count > 0) return false;
     if (letter_index == SLOT_NEEDS_SPECIAL_OBJECT) {
         const int held = w->objects.held.sprite & SPRITE_NUMBER_MASK;
-        if (!w->hero.carrying || w->objects.held.sprite == SPRITE_EMPTY || (held != 56 && held != 57)) return false;
+        if (!w->hero.carrying || w->objects.held.sprite == SPRITE_EMPTY || (held != OBJECT_GLOW_A && held != OBJECT_GLOW_B)) return false;
     }
     const int x = w->hero.x & ~15, y = w->hero.y & ~15;
     const int fx = w->level.finish_x, fy = w->level.finish_y;
