@@ -257,14 +257,37 @@ static inline uint32_t noise_catch_up(OplChip &c) {
     return c.noise;
 }
 
-// The waveform lookup: log value plus attenuation, through the exponent table.
-static inline int16_t wave_output(uint8_t wf, uint32_t phase, uint32_t env) {
-    const uint16_t entry = kWaves[(wf << 10) | (phase & 0x3FF)];
-    uint32_t sum = (entry & 0x1FFF) + (env << 3);
+// The output of one operator sample: the wave's log value at phase p plus the attenuation,
+// through the exponent table.
+[[gnu::always_inline]] static inline int16_t wave_at(const uint16_t *wave, uint32_t p,
+                                                     uint32_t total) {
+    const uint16_t entry = wave[p & 0x3FF];
+    uint32_t sum = (entry & 0x1FFF) + (total << 3);
     if (sum > 8191) sum = 8191;
     const int32_t level = int32_t(opl_exp_rom[sum & 255] * 2) >> (sum >> 8);
-    const int32_t negate = -int32_t(entry >> 15);  // 0 or all ones
-    return int16_t(level ^ negate);
+    return int16_t(level ^ -int32_t(entry >> 15));
+}
+
+// An operator at rest: released to silence with its key up.
+static inline bool slot_at_rest(const OplSlot &s) {
+    return s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key;
+}
+
+// The rhythm mode's hi-hat, snare and cymbal operators.
+constexpr uint64_t kDrums = (uint64_t(1) << 13) | (uint64_t(1) << 16) | (uint64_t(1) << 17);
+
+// The hi-hat phase bits the cymbal and the hi-hat's noise read.
+static inline void keep_hihat_bits(OplChip &c, uint32_t phase) {
+    c.hh_bit2 = (phase >> 2) & 1;
+    c.hh_bit3 = (phase >> 3) & 1;
+    c.hh_bit7 = (phase >> 7) & 1;
+    c.hh_bit8 = (phase >> 8) & 1;
+}
+
+// One sample of the tremolo: its position moves every 64 samples through 210 steps.
+static inline void tremolo_step(OplChip &c) {
+    if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t(c.trem_pos == 209 ? 0 : c.trem_pos + 1);
+    c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -690,10 +713,7 @@ template <SlotKind kind, bool at_rest = false>
 
     // The drums' phases.
     if constexpr (kind == SLOT_HIHAT) {
-        c.hh_bit2 = (phase >> 2) & 1;
-        c.hh_bit3 = (phase >> 3) & 1;
-        c.hh_bit7 = (phase >> 7) & 1;
-        c.hh_bit8 = (phase >> 8) & 1;
+        keep_hihat_bits(c, phase);
         if (c.rhythm & 0x20) {
             const uint32_t bit = (c.hh_bit3 ^ c.tc_bit5) | (c.hh_bit7 ^ c.hh_bit2) |
                                  (c.tc_bit5 ^ c.tc_bit3);
@@ -713,7 +733,7 @@ template <SlotKind kind, bool at_rest = false>
     s.phase_out = uint16_t(phase);
 
     const uint32_t p = phase + uint32_t(own_mod ? int32_t(s.fb_mod) : ext_mod);
-    s.out = idle ? rest_output(s, p) : wave_output(s.reg_wf, p, total);
+    s.out = idle ? rest_output(s, p) : wave_at(&kWaves[uint32_t(s.reg_wf) << 10], p, total);
 }
 
 // Which slot's output a modulation source is, or -1 (the chip's zero or the slot's own
@@ -729,11 +749,10 @@ static int source_slot(const OplChip &c, const int16_t *src) {
 // Finds the operators whose next samples would change nothing (at rest, standing phase, no
 // feedback, a constant modulation source) and sums what they give each output.
 static void chip_refreeze(OplChip &c) {
-    constexpr uint64_t kDrums = (uint64_t(1) << 13) | (uint64_t(1) << 16) | (uint64_t(1) << 17);
     uint64_t frozen = 0;
     for (int i = 0; i < 36; ++i) {
         const OplSlot &s = c.slot[i];
-        if (s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key && !s.phase_inc &&
+        if (slot_at_rest(s) && !s.phase_inc &&
             !s.phase_reset && !s.feedback && !s.fb_mod && s.prev_out == s.out &&
             s.phase_out == uint16_t(s.phase_acc >> 9))
             frozen |= uint64_t(1) << i;
@@ -861,8 +880,7 @@ static void chip_generate_one(OplChip &c, int16_t out[4]) {
         c.noise_owed++;
 
     // Tremolo and vibrato.
-    if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t(c.trem_pos == 209 ? 0 : c.trem_pos + 1);
-    c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
+    tremolo_step(c);
     if ((c.timer & 0x3FF) == 0x3FF) {
         c.vib_pos = (c.vib_pos + 1) & 7;
         chip_update_all_phase_inc(c);
@@ -926,17 +944,6 @@ static bool block_needs_single(const OplChip &c) {
         if (j > i && !((c.frozen >> j) & 1)) return true;
     }
     return false;
-}
-
-// The output of one operator sample: the wave's log value at phase p plus the attenuation,
-// through the exponent table.
-[[gnu::always_inline]] static inline int16_t wave_at(const uint16_t *wave, uint32_t p,
-                                                     uint32_t total) {
-    const uint16_t entry = wave[p & 0x3FF];
-    uint32_t sum = (entry & 0x1FFF) + (total << 3);
-    if (sum > 8191) sum = 8191;
-    const int32_t level = int32_t(opl_exp_rom[sum & 255] * 2) >> (sum >> 8);
-    return int16_t(level ^ -int32_t(entry >> 15));
 }
 
 // An operator at rest the whole block through (nothing can key it within a block): only the
@@ -1085,7 +1092,7 @@ static void slots_run(OplChip &c, BlockInputs &b, uint64_t todo, SlotPlan *plans
         OplSlot &s = c.slot[i];
         const ModSource m = block_mod_source(c, b, i);
         b.out[i][0] = s.out;
-        if (s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key) {
+        if (slot_at_rest(s)) {
             others[other_count++] = {i, nullptr, m};
             continue;
         }
@@ -1132,10 +1139,7 @@ static void drums_run(OplChip &c, BlockInputs &b) {
     b.out[13][0] = hh.out;
     b.out[16][0] = sd.out;
     b.out[17][0] = tc.out;
-    const auto at_rest = [](const OplSlot &s) {
-        return s.env_state == OPL_ENV_RELEASE && s.env_level == 0x1FF && !s.key;
-    };
-    const bool rh = at_rest(hh), rs = at_rest(sd), rt = at_rest(tc);
+    const bool rh = slot_at_rest(hh), rs = slot_at_rest(sd), rt = slot_at_rest(tc);
     for (int t = 0; t < b.n; ++t) {
         const uint32_t col = b.col[t], trem = b.trem[t];
         const int32_t vh = mh.own ? 0 : mh.values[t * mh.step];
@@ -1266,8 +1270,7 @@ static int chip_render_block(OplChip &c, int16_t *frames, int limit, BlockInputs
         b.col[t] = uint8_t(env_column(c.env_toggle, c.env_shift, c.env_timer_low));
         b.trem[t] = c.trem_level;
 
-        if ((c.timer & 0x3F) == 0x3F) c.trem_pos = uint8_t(c.trem_pos == 209 ? 0 : c.trem_pos + 1);
-        c.trem_level = uint8_t((c.trem_pos < 105 ? c.trem_pos : 210 - c.trem_pos) >> c.trem_shift);
+        tremolo_step(c);
         c.timer++;
 
         env_timer_advance(c);
@@ -1276,7 +1279,6 @@ static int chip_render_block(OplChip &c, int16_t *frames, int limit, BlockInputs
     // In rhythm mode the hi-hat, snare and cymbal go sample by sample after the others of
     // bank 0 (nothing there hears them); otherwise they are operators like the others, and the
     // hi-hat's phase bits are kept from its last sample. Bank 1 hears nothing of bank 0.
-    constexpr uint64_t kDrums = (uint64_t(1) << 13) | (uint64_t(1) << 16) | (uint64_t(1) << 17);
     const uint64_t running = ~c.frozen & ((uint64_t(1) << 36) - 1);
     const uint64_t bank0 = running & ((uint64_t(1) << 18) - 1);
     if (c.rhythm & 0x20) {
@@ -1285,10 +1287,7 @@ static int chip_render_block(OplChip &c, int16_t *frames, int limit, BlockInputs
     } else {
         slots_run(c, b, bank0, b.plans);
         const uint32_t phase = c.slot[13].phase_out;
-        c.hh_bit2 = (phase >> 2) & 1;
-        c.hh_bit3 = (phase >> 3) & 1;
-        c.hh_bit7 = (phase >> 7) & 1;
-        c.hh_bit8 = (phase >> 8) & 1;
+        keep_hihat_bits(c, phase);
     }
     slots_run(c, b, running >> 18 << 18, b.plans);
 

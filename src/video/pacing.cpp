@@ -48,13 +48,8 @@ bool pacing_count_frame(FramePacer *pacer, uint64_t now_ns, int32_t *fps) {
 }
 
 bool pacing_check_vsync(FramePacer *pacer, int32_t frames, int refresh, uint64_t now_ns) {
-    bool capped = false;
     if (refresh < 1) refresh = 60;
-    if (pacer->vsync && pacer->interval_ns == 0 && frames > refresh + refresh / 10 + 2) {
-        pacer->interval_ns = NS_PER_SECOND / (uint64_t)refresh;
-        pacer->base_ns = now_ns;
-        capped = true;
-    }
+    const bool capped = frames > refresh + refresh / 10 + 2 && pacing_vsync_missing(pacer, refresh, now_ns);
     pacer->window_start_ns = now_ns;
     pacer->window_frames = 0;
     return capped;

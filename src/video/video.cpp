@@ -501,6 +501,21 @@ static void set_presentation(int w, int h, SDL_RendererLogicalPresentation mode)
     SDL_SetRenderClipRect(video.renderer, nullptr);
 }
 
+// Ends drawing straight into the window: the frame's pixels are no longer known, and the
+// window's presentation is none again.
+static void stop_direct() {
+    if (!video.direct) return;
+    video.direct = false;
+    video.pixels = {};
+    set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+}
+
+// The view's place in the window, in whole pixels.
+static SDL_Rect view_in_window() {
+    const SDL_FRect &v = video.view_rect;
+    return {(int)v.x, (int)v.y, (int)v.w, (int)v.h};
+}
+
 // SDL's software renderer draws into the window's surface: where the format is the common
 // 32-bit one and the pixels can be written without locking, the frame's pixels are known.
 static void find_frame_pixels(const SDL_Rect &view) {
@@ -529,9 +544,7 @@ void video_begin_frame(const SDL_Rect *opaque) {
     if (!video.renderer) return;
     // The window is the target while the view follows it (with a texture as the target, SDL's
     // software renderer gives the texture's size as the output's).
-    if (video.direct) set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
-    video.direct = false;
-    video.pixels = {};
+    stop_direct();
     SDL_SetRenderTarget(video.renderer, nullptr);
     video_update_view();
     const float t = (float)video.texture_scale;
@@ -544,8 +557,7 @@ void video_begin_frame(const SDL_Rect *opaque) {
         // scale, which the render scale alone cannot). Drawing is cut to it.
         int out_w = 0, out_h = 0;
         SDL_GetRenderOutputSize(video.renderer, &out_w, &out_h);
-        const SDL_Rect view = {(int)video.view_rect.x, (int)video.view_rect.y, (int)video.view_rect.w,
-                               (int)video.view_rect.h};
+        const SDL_Rect view = view_in_window();
         clear_outside(covered_in_target(opaque, view.x, view.y), out_w, out_h);
         set_presentation(video.geometry.width, video.geometry.height, SDL_LOGICAL_PRESENTATION_INTEGER_SCALE);
         SDL_FRect shown = {};
@@ -558,8 +570,7 @@ void video_begin_frame(const SDL_Rect *opaque) {
             return;
         }
         // SDL would place it elsewhere: the view texture then.
-        set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
-        video.direct = false;
+        stop_direct();
     }
     // The view texture. Without one the frame goes to the window and is cleared again at the
     // end: nothing is shown, nothing breaks.
@@ -583,17 +594,13 @@ static void clear_around_view() {
         SDL_RenderClear(video.renderer);
         return;
     }
-    const SDL_FRect &v = video.view_rect;
-    clear_outside({(int)v.x, (int)v.y, (int)v.w, (int)v.h}, out_w, out_h);
+    clear_outside(view_in_window(), out_w, out_h);
 }
 
 void video_leave_window() {
     if (!video.direct) return;
-    video.direct = false;
-    video.pixels = {};
-    set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
-    const SDL_Rect view = {(int)video.view_rect.x, (int)video.view_rect.y, (int)video.view_rect.w,
-                           (int)video.view_rect.h};
+    stop_direct();
+    const SDL_Rect view = view_in_window();
     SDL_Surface *drawn = SDL_RenderReadPixels(video.renderer, &view);
     SDL_Surface *same = drawn ? SDL_ConvertSurface(drawn, video.view->format) : nullptr;
     if (!same || !SDL_UpdateTexture(video.view, nullptr, same->pixels, same->pitch))
@@ -617,9 +624,7 @@ void video_end_frame() {
             SDL_SetRenderTarget(video.renderer, nullptr);
             SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
         } else {
-            video.direct = false;
-            video.pixels = {};
-            set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
+            stop_direct();
             return;
         }
     }
