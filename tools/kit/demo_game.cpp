@@ -1,40 +1,9 @@
 // Putting the demo game together: the GameImage tables, the SQZ files and VEQ.COM.
 #include <SDL3/SDL.h>
-#include <memory>
 #include <string>
 #include "kit/demo.h"
 #include "kit/veq_writer.h"
 #include "kit/world_writer.h"
-
-namespace {
-
-// The speaker's pointers of songs 0 and 1 are the same bytes as the note table's entries 14 and
-// 15, which no stream of the demo plays. Those two entries are made to point at the two songs'
-// first streams (the speaker plays a song's first stream): the music is placed once on a copy of
-// the image to learn where those streams go, then for real with the entries set.
-bool put_music(KitImage *image) {
-    KitMusic music = demo_music();
-    KitMusic probe_music = music;
-    probe_music.songs[0].speaker = false;
-    probe_music.songs[1].speaker = false;
-    auto probe = std::make_unique<KitImage>(*image);
-    if (!kit_put_music(probe.get(), probe_music)) return false;
-    auto word = [&](uint32_t at) { return static_cast<uint16_t>(probe->bytes[at] | (probe->bytes[at + 1] << 8)); };
-    constexpr uint32_t CHANNEL_LISTS = 0x515, CHANNEL_LISTS_END = 0x675;
-    uint32_t at = CHANNEL_LISTS;
-    uint16_t first[2] = {word(at), 0};
-    while (at < CHANNEL_LISTS_END && word(at) != 0xFFFF) at += 2;
-    first[1] = word(at + 2);
-    if (first[0] == 0xFFFF || first[1] == 0xFFFF) {
-        SDL_Log("kit: songs 0 and 1 need a stream each");
-        return false;
-    }
-    music.fnumbers[14] = first[0];
-    music.fnumbers[15] = first[1];
-    return kit_put_music(image, music);
-}
-
-}  // namespace
 
 bool demo_build(DemoGame *game) {
     game->files.clear();
@@ -52,7 +21,7 @@ bool demo_build(DemoGame *game) {
     // Fixed tables first, then everything that is placed where there is room.
     ok = ok && demo_levels(image, &game->files);
     ok = ok && demo_world_tables(image);
-    ok = ok && put_music(image);
+    ok = ok && kit_put_music(image, demo_music());
     for (DemoFile &f : demo_pictures()) game->files.push_back(std::move(f));
     if (!ok)
         SDL_Log("kit: the demo game could not be built%s%s", image->error.empty() ? "" : ": ", image->error.c_str());

@@ -67,7 +67,7 @@ KitMusic demo_music() {
 
     // The jingles: 0 level intro, 1 dying, 2 game over, 4 level complete, 5 checkpoint, 6 energy,
     // 7 code. Songs 0 and 1 keep their speaker pointers in the last two note-table entries, which
-    // no stream plays: demo_build makes those entries point at the two songs' first streams.
+    // no stream plays.
     m.songs[0] = jingle("L3 c2 e g L2 c3 L3 g2 L1 c3 end", "L2 c0 g0 L1 c1 L2 g0 c1 end", 0);
     m.songs[1] = jingle("L3 g2 f# f e d# d L1 c# end", "L1 g0 L1 c#0 end", 0);
     m.songs[2] = jingle("L2 a1 L3 g1 f1 L2 e1 d1 L1 a0 end", "L1 a0 L1 d0 L1 a0 end", 3);

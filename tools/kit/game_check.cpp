@@ -6,14 +6,11 @@
 #include <set>
 #include <tuple>
 #include "data/assets.h"
+#include "data/game_files.h"
 #include "data/sqz.h"
 #include "kit/sqz_writer.h"
 
 namespace {
-
-uint16_t word_at(const uint8_t *image, uint32_t at) {
-    return static_cast<uint16_t>(image[at & 0xFFFF] | (image[(at + 1) & 0xFFFF] << 8));
-}
 
 void fault(GameCheck *r, const char *format, ...) SDL_PRINTF_VARARG_FUNC(2);
 void fault(GameCheck *r, const char *format, ...) {
@@ -47,7 +44,7 @@ bool decode(const char *dir, const char *name, std::vector<uint8_t> *out, GameCh
 long find_list(const uint8_t *image, uint32_t start, uint32_t end, int n) {
     uint32_t at = start;
     for (int i = 0; i < n; ++i) {
-        while (at + 1 < end && word_at(image, at) != 0xFFFF) at += 2;
+        while (at + 1 < end && image_word(image, at) != 0xFFFF) at += 2;
         if (at + 1 >= end) return -1;
         at += 2;
     }
@@ -64,32 +61,32 @@ void check_music(const uint8_t *image, GameCheck *r) {
             continue;
         }
         int count = 0;
-        for (uint32_t at = static_cast<uint32_t>(channels); word_at(image, at) != 0xFFFF; at += 2) {
+        for (uint32_t at = static_cast<uint32_t>(channels); image_word(image, at) != 0xFFFF; at += 2) {
             std::string why;
-            if (!kit_check_stream(image, word_at(image, at), &why))
+            if (!kit_check_stream(image, image_word(image, at), &why))
                 fault(r, "song %d channel %d: %s", song, count, why.c_str());
             ++count;
         }
         r->song_channels[song] = count;
         if (count + 1 > (0xB07 - 0x9B3) / 17) fault(r, "song %d: %d channels overrun the channel records", song, count);
-        uint16_t speaker = word_at(image, 0x982 + 2 * static_cast<uint32_t>(song));
+        uint16_t speaker = image_word(image, 0x982 + 2 * static_cast<uint32_t>(song));
         r->speaker_song[song] = speaker != 0;
         std::string why;
         if (speaker != 0 && !kit_check_stream(image, speaker, &why)) fault(r, "speaker song %d: %s", song, why.c_str());
     }
     for (int k = 0; k < 14; ++k) {
-        uint16_t at = word_at(image, 0x156 + 2 * static_cast<uint32_t>(k));
+        uint16_t at = image_word(image, 0x156 + 2 * static_cast<uint32_t>(k));
         if (at == 0 || at > 0xFFF5) fault(r, "sound effect %d has no instrument", k);
     }
 }
 
 void check_hero_animations(const uint8_t *image, GameCheck *r) {
     for (int action = 0; action < 30; ++action) {
-        uint16_t at = word_at(image, 0x6EBF + 2 * static_cast<uint32_t>(action));
+        uint16_t at = image_word(image, 0x6EBF + 2 * static_cast<uint32_t>(action));
         if (at == 0) continue;
         int index = 0;
-        while (index < 64 && !(word_at(image, at + 2u * static_cast<uint32_t>(index)) & 0x8000)) ++index;
-        int16_t jump = static_cast<int16_t>(word_at(image, at + 2u * static_cast<uint32_t>(index)));
+        while (index < 64 && !(image_word(image, at + 2u * static_cast<uint32_t>(index)) & 0x8000)) ++index;
+        int16_t jump = static_cast<int16_t>(image_word(image, at + 2u * static_cast<uint32_t>(index)));
         if (index == 64 || index == 0 || index + jump / 2 < 0)
             fault(r, "hero animation %d does not loop within itself", action);
     }
@@ -103,7 +100,7 @@ void check_final_sequence(const uint8_t *image, GameCheck *r) {
     } lists[] = {{0x65E3, 19, "walk B"}, {0x6609, 10, "walk A"}, {0x661D, 17, "meeting"}};
     for (const auto &l : lists) {
         int n = 0;
-        while (n < l.room && !(word_at(image, l.at + 2u * static_cast<uint32_t>(n)) & 0x8000)) ++n;
+        while (n < l.room && !(image_word(image, l.at + 2u * static_cast<uint32_t>(n)) & 0x8000)) ++n;
         if (n < 1 || n >= l.room) fault(r, "final sequence: the %s list has no jump in its room", l.name);
     }
     if (image[0x663F + 36] != 0xDC || image[0x663F + 37] != 0xFF)
@@ -113,11 +110,8 @@ void check_final_sequence(const uint8_t *image, GameCheck *r) {
 }  // namespace
 
 bool kit_read_game_file(const char *dir, const char *name, std::vector<uint8_t> *bytes) {
-    int count = 0;
-    char **found = SDL_GlobDirectory(dir, name, SDL_GLOB_CASEINSENSITIVE, &count);
-    bool ok = found && count > 0 && kit_read_file((std::string(dir) + "/" + found[0]).c_str(), bytes);
-    SDL_free(found);
-    return ok;
+    char path[4096];
+    return game_files_find(dir, name, path, sizeof path) && kit_read_file(path, bytes);
 }
 
 bool kit_check_stream(const uint8_t *image, uint16_t start, std::string *why) {
@@ -139,7 +133,7 @@ bool kit_check_stream(const uint8_t *image, uint16_t start, std::string *why) {
                 return false;
             }
             if (b >= 0xF5) return true;
-            uint16_t operand = word_at(image, static_cast<uint16_t>(pc + 1));
+            uint16_t operand = image_word(image, static_cast<uint16_t>(pc + 1));
             switch (b) {
             case 0xF0:
                 back = static_cast<uint16_t>(pc + 3);
@@ -190,7 +184,7 @@ void kit_check_game(const char *dir, GameCheck *r) {
     // Sprites: the size table must cover SPREXP.SQZ exactly.
     int n = 0;
     size_t covered = 0;
-    while (n < 400 && word_at(im, 0x6665 + 2u * static_cast<uint32_t>(n)) != 0) {
+    while (n < 400 && image_word(im, 0x6665 + 2u * static_cast<uint32_t>(n)) != 0) {
         covered += static_cast<size_t>(im[0x6665 + 2 * n] * im[0x6666 + 2 * n]) / 2;
         ++n;
     }

@@ -59,11 +59,6 @@ bool kit_image_put(KitImage *image, uint32_t offset, std::span<const uint8_t> by
     return true;
 }
 
-bool kit_image_put_word(KitImage *image, uint32_t offset, uint16_t value, const char *name) {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-    return kit_image_put(image, offset, bytes, name);
-}
-
 bool kit_image_put_words(KitImage *image, uint32_t offset, std::span<const uint16_t> words, const char *name) {
     std::vector<uint8_t> bytes;
     for (uint16_t w : words) kit_push_word(&bytes, w);
@@ -98,11 +93,6 @@ int32_t kit_image_add(KitImage *image, std::span<const uint8_t> bytes, const cha
     int32_t at = kit_image_alloc(image, bytes.size(), name, low, high);
     if (at >= 0) std::memcpy(image->bytes.data() + at, bytes.data(), bytes.size());
     return at;
-}
-
-const char *kit_image_owner(const KitImage &image, uint32_t offset) {
-    if (offset >= image.owner.size() || image.owner[offset] == 0) return nullptr;
-    return image.regions[image.owner[offset] - 1].c_str();
 }
 
 void kit_push_word(std::vector<uint8_t> *bytes, uint16_t value) {

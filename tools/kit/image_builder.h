@@ -19,7 +19,6 @@ struct KitImage {
 // error) when the bytes would run past the image or onto bytes of another region, except for the
 // pairs of tables that share bytes in the game's layout, where the shared bytes must be equal.
 bool kit_image_put(KitImage *image, uint32_t offset, std::span<const uint8_t> bytes, const char *name);
-bool kit_image_put_word(KitImage *image, uint32_t offset, uint16_t value, const char *name);
 bool kit_image_put_words(KitImage *image, uint32_t offset, std::span<const uint16_t> words, const char *name);
 // A zero-filled region (working bytes of the music drivers and the like).
 bool kit_image_reserve(KitImage *image, uint32_t offset, size_t size, const char *name);
@@ -31,9 +30,6 @@ int32_t kit_image_alloc(KitImage *image, size_t size, const char *name, uint32_t
 // Allocates and fills.
 int32_t kit_image_add(KitImage *image, std::span<const uint8_t> bytes, const char *name, uint32_t low = 0x0C00,
                       uint32_t high = 0x10000);
-
-// The name of the region that owns a byte, or nullptr when it is free.
-const char *kit_image_owner(const KitImage &image, uint32_t offset);
 
 // Little-endian helpers for building byte strings.
 void kit_push_word(std::vector<uint8_t> *bytes, uint16_t value);

@@ -164,7 +164,6 @@ static int32_t place_stream(KitImage *image, std::string_view text, const std::v
 bool kit_put_music(KitImage *image, const KitMusic &music) {
     bool ok = kit_image_put(image, OPERATOR_TABLE, OPERATORS, "operator table");
     ok = ok && kit_image_put(image, VOICE_TABLE, VOICES, "voice table");
-    ok = ok && kit_image_put_words(image, NOTE_TABLE, music.fnumbers, "note table");
     ok = ok && kit_image_reserve(image, 0x172, 3, "music working");
     ok = ok && kit_image_reserve(image, 0x917, 2, "music working");
     // The driver's copy of register 0xBD starts with rhythm mode on, so that drums sound.
@@ -251,7 +250,13 @@ bool kit_put_music(KitImage *image, const KitMusic &music) {
         SDL_Log("kit: the songs' channel or instrument lists are too long");
         return false;
     }
-    ok = kit_image_put_words(image, CHANNEL_LISTS, channel_lists, "channel lists");
+    // The note table's last two entries are the speaker pointers of songs 0 and 1: no stream plays
+    // notes 14 and 15.
+    std::array<uint16_t, 16> notes = music.fnumbers;
+    notes[14] = speaker_songs[0];
+    notes[15] = speaker_songs[1];
+    ok = kit_image_put_words(image, NOTE_TABLE, notes, "note table");
+    ok = ok && kit_image_put_words(image, CHANNEL_LISTS, channel_lists, "channel lists");
     ok = ok && kit_image_put_words(image, INSTRUMENT_LISTS, instrument_lists, "instrument lists");
     ok = ok && kit_image_reserve(image, CHANNEL_RECORDS, CHANNEL_RECORD_SIZE * (most_channels + 1), "music working");
     ok = ok && kit_image_put_words(image, SPEAKER_SONGS, speaker_songs, "speaker song pointers");

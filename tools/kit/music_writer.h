@@ -50,7 +50,9 @@ struct KitMusic {
     std::array<KitSong, 16> songs;
     std::array<KitInstrument, 14> effects;
     KitInstrument bass_drum{};
-    std::array<uint16_t, 16> fnumbers{};  // AdLib F-numbers per note value (0 = rest)
+    // AdLib F-numbers per note value (0 = rest); entries 14 and 15 are the same bytes as the
+    // speaker pointers of songs 0 and 1, and kit_put_music writes those pointers there.
+    std::array<uint16_t, 16> fnumbers{};
     std::array<uint16_t, 16> divisors{};  // speaker timer divisors per note value at octave 0
 };
 
