@@ -296,7 +296,6 @@ struct SavedLine {
     std::string_view body;     // without it
     std::string_view ending;   // "\r\n", "\n" or none
     std::string_view content;  // as reading sees it
-    bool header;               // a complete "[...]" line
     std::string section;       // the section the line belongs to (a header: its own)
 };
 
@@ -316,8 +315,7 @@ std::vector<SavedLine> split_lines(const std::string &text) {
         l.ending = l.line.substr(body_len);
         l.content = line_content(l.body);
         std::string_view name;
-        l.header = !l.content.empty() && l.content.front() == '[' && section_of(l.content, &name);
-        if (l.header) section.assign(name);
+        if (!l.content.empty() && l.content.front() == '[' && section_of(l.content, &name)) section.assign(name);
         l.section = section;
         lines.push_back(l);
     }
@@ -354,14 +352,10 @@ std::string rewritten(const SavedLine &l, const char *value) {
 
 }  // namespace
 
-bool config_save(const char *section_name, const char *key_name, const char *value) {
-    if (!config.save_path[0]) return false;
-    std::string text;
-    size_t size = 0;
-    if (char *data = static_cast<char *>(SDL_LoadFile(config.save_path, &size))) {
-        text.assign(data, size);
-        SDL_free(data);
-    }
+namespace {
+
+// The file's text with the key set to the value, the rest kept as it is.
+std::string with_key(const std::string &text, const char *section_name, const char *key_name, const char *value) {
     const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     const std::vector<SavedLine> lines = split_lines(text);
 
@@ -401,9 +395,28 @@ bool config_save(const char *section_name, const char *key_name, const char *val
             out += std::string("[") + section_name + "]" + eol + entry;
         }
     }
-    if (!replace_file(config.save_path, out)) {
+    return out;
+}
+
+}  // namespace
+
+bool config_save_all(const ConfigSetting *settings, int count) {
+    if (!config.save_path[0]) return false;
+    std::string text;
+    size_t size = 0;
+    if (char *data = static_cast<char *>(SDL_LoadFile(config.save_path, &size))) {
+        text.assign(data, size);
+        SDL_free(data);
+    }
+    for (int i = 0; i < count; ++i) text = with_key(text, settings[i].section, settings[i].key, settings[i].value);
+    if (!replace_file(config.save_path, text)) {
         SDL_Log("config: can't save %s: %s", config.save_path, SDL_GetError());
         return false;
     }
     return true;
+}
+
+bool config_save(const char *section, const char *key, const char *value) {
+    const ConfigSetting setting = {section, key, value};
+    return config_save_all(&setting, 1);
 }

@@ -43,6 +43,13 @@ const char *config_save_path();
 // Writes one key into the file at the save path, keeping the rest of the file as it is.
 // Returns false (and logs) when there is no save path or the file cannot be written.
 bool config_save(const char *section, const char *key, const char *value);
+// The same for several keys at once, in one write of the file.
+struct ConfigSetting {
+    const char *section;
+    const char *key;
+    const char *value;
+};
+bool config_save_all(const ConfigSetting *settings, int count);
 
 // The value readers, shared with the other engine.ini readers.
 bool config_parse_bool(const char *value);

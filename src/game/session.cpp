@@ -740,9 +740,11 @@ void session_apply_options(OptionsScreen *options, const OptionsChanges &changes
     default:
         break;
     }
-    bool saved = true;
-    for (int i = 0; i < changes.save_count && i < OPTIONS_MOST_SAVES; ++i)
-        saved = config_save(changes.saves[i].section, changes.saves[i].key, changes.saves[i].value) && saved;
+    ConfigSetting settings[OPTIONS_MOST_SAVES];
+    const int count = SDL_clamp(changes.save_count, 0, OPTIONS_MOST_SAVES);
+    for (int i = 0; i < count; ++i)
+        settings[i] = {changes.saves[i].section, changes.saves[i].key, changes.saves[i].value};
+    const bool saved = count == 0 || config_save_all(settings, count);
     if (!saved) options_show_message(options, changes.unsaved_message);
     else if (changes.saved_message) options_show_message(options, changes.saved_message);
 }

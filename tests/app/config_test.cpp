@@ -185,6 +185,18 @@ TEST(Config, TheSavedValueIsTheOneRead) {
     }
 }
 
+TEST(Config, SeveralKeysAreSavedInOneWrite) {
+    TempDir dir;
+    const std::string path = dir.file("engine.ini");
+    write_text(path, "[input]\njump = Space ; mine\n");
+    config_set_save_path(path.c_str());
+    const ConfigSetting settings[] = {{"input", "jump", "X"}, {"input", "left", "A"}, {"video", "scale", "2"}};
+    ASSERT_TRUE(config_save_all(settings, 3));
+    EXPECT_EQ(read_text(path), "[input]\njump = X     ; mine\nleft = A\n\n[video]\nscale = 2\n");
+    config_set_save_path("");
+    EXPECT_FALSE(config_save_all(settings, 3));
+}
+
 TEST(Config, SaveWithoutFileOrIntoAnUnwritableFolder) {
     TempDir dir;
     const std::string path = dir.file("engine.ini");
