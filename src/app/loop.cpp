@@ -11,7 +11,6 @@
 #include "app/console.h"
 #include "game/replay.h"
 #include "game/session.h"
-#include "game/settings.h"
 #include "input/input.h"
 #include "video/pacing.h"
 #include "video/video.h"
@@ -214,29 +213,15 @@ static bool prepare_replay(const LaunchOptions *opts, Config *cfg, int *start_le
     const ReplayHeader *h = replay_header();
     cfg->view_width = h->view_width;
     cfg->view_height = h->view_height;
-    if (opts->timedemo) {
-        cfg->vsync = false;
-        cfg->max_fps = 0;
-    }
-    SessionSettings *settings = session_settings();
-    settings->camera = h->camera;
-    settings->difficulty = h->difficulty;
-    settings->physics = h->physics;
+    replay_use_settings(*h);
     *start_level = h->level;
     return true;
 }
 
 static void start_recording(const LaunchOptions *opts) {
     if (!opts->record_path) return;
-    const SessionSettings *settings = session_settings();
-    ReplayHeader header{};
-    header.level = session.world.level.list_index + 1;
-    header.view_width = video_view_width();
-    header.view_height = video_view_height();
-    header.camera = settings->camera;
-    header.difficulty = settings->difficulty;
-    header.physics = settings->physics;
-    replay_start_recording(opts->record_path, header);
+    replay_start_recording(opts->record_path, replay_header_of_settings(session.world.level.list_index + 1,
+                                                                        video_view_width(), video_view_height()));
 }
 
 // --- The loop ---
@@ -345,7 +330,7 @@ int loop_run(const Config *given, const LaunchOptions *opts) {
     const Config *cfg = &settings;
     int start_level = opts->start_level;
     if (!prepare_replay(opts, &settings, &start_level)) return 1;
-    if (opts->soak_seconds > 0) {
+    if (opts->timedemo || opts->soak_seconds > 0) {  // full speed
         settings.vsync = false;
         settings.max_fps = 0;
     }

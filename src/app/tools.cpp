@@ -60,7 +60,7 @@ void tools_print_usage(FILE *out) {
                "  --dump-opl SONG [TICKS]             print the music driver's chip writes, SONG 0..15\n"
                "  --dump-pcspk SOUND [TICKS]          print the PC speaker's tones, SOUND 0..15\n"
                "  --dump-world LEVEL [TICKS [SCRIPT]] print the world's state per tick\n"
-               "  TICKS defaults to 2000.\n"
+               "  TICKS defaults to 2000 (200 for --dump-world).\n"
                "\n"
                "Controls, by action: keyboard, then gamepad (the defaults; [input] in engine.ini changes them):\n",
                out);

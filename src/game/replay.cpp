@@ -18,8 +18,6 @@ constexpr int MOST_TICKS = 10'000'000;  // about three days of play
 constexpr int DEFAULT_VIEW_WIDTH = 426, DEFAULT_VIEW_HEIGHT = 240;
 constexpr const char *MAGIC = "lumbrel replay 1";
 constexpr const char *FLAG_LETTERS = "LRUDJA";
-constexpr const char *CAMERA_MODES[] = {"original", "tiles", "smooth"};
-constexpr const char *DIFFICULTIES[] = {"HIGH", "MEDIUM", "LOW"};
 
 // One world tick: its input flags (bit k = FLAG_LETTERS[k]) and the session's tick count.
 struct ReplayTick {
@@ -53,12 +51,6 @@ bool read_flags(const char *word, uint8_t *flags) {
     return *word != 0;
 }
 
-int word_index(const char *word, const char *const *words, int count) {
-    for (int i = 0; i < count; ++i)
-        if (SDL_strcasecmp(word, words[i]) == 0) return i;
-    return -1;
-}
-
 // Reads one line after the first; false with the reason in error.
 bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t capacity) {
     char *save = nullptr;
@@ -80,13 +72,13 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
             return true;
         }
     } else if (std::strcmp(key, "camera") == 0 && a && b && c) {
-        const int mode = word_index(a, CAMERA_MODES, 3);
+        const int mode = camera_mode_from_name(a);
         if (mode >= 0) {
             h.camera = {static_cast<CameraMode>(mode), SDL_clamp(std::atoi(b), 1, 64), SDL_clamp(std::atoi(c), 0, 64)};
             return true;
         }
     } else if (std::strcmp(key, "difficulty") == 0 && a) {
-        const int difficulty = word_index(a, DIFFICULTIES, 3);
+        const int difficulty = difficulty_from_name(a);
         if (difficulty >= 0) {
             h.difficulty = static_cast<Difficulty>(difficulty);
             return true;
@@ -204,6 +196,18 @@ void replay_start_recording(const char *path, const ReplayHeader &header) {
     g_replay.record_path = path ? path : "";
 }
 
+void replay_use_settings(const ReplayHeader &header) {
+    SessionSettings *settings = session_settings();
+    settings->camera = header.camera;
+    settings->difficulty = header.difficulty;
+    settings->physics = header.physics;
+}
+
+ReplayHeader replay_header_of_settings(int level, int view_width, int view_height) {
+    const SessionSettings *settings = session_settings();
+    return ReplayHeader{level, view_width, view_height, settings->camera, settings->difficulty, settings->physics};
+}
+
 void replay_record(const HeroInput &input, uint32_t tick) {
     if (!g_replay.recording || g_replay.ticks.size() >= static_cast<size_t>(MOST_TICKS)) return;
     g_replay.ticks.push_back({hero_input_bits(input), tick});
@@ -213,8 +217,8 @@ bool replay_write(FILE *out) {
     const ReplayHeader &h = g_replay.header;
     std::fprintf(out, "%s\nengine %s\nlevel %d\nview %dx%d\ncamera %s %d %d\ndifficulty %s\n", MAGIC,
                  LUMBREL_VERSION, h.level, h.view_width, h.view_height,
-                 CAMERA_MODES[SDL_clamp(h.camera.mode, 0, 2)], h.camera.speed, h.camera.ease,
-                 DIFFICULTIES[SDL_clamp(h.difficulty, 0, 2)]);
+                 camera_mode_name(h.camera.mode), h.camera.speed, h.camera.ease,
+                 difficulty_name(h.difficulty));
     if (std::memcmp(&h.physics, &PHYSICS_DEFAULTS, sizeof h.physics) != 0) {
         const int32_t *v = &h.physics.accel;
         std::fputs("physics", out);

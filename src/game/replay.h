@@ -31,6 +31,11 @@ struct ReplayHeader {
     PhysicsSettings physics;  // written only when it differs from the built-in one
 };
 
+// A replay's camera, difficulty and physics made the run's settings; and a header of the run's
+// settings for a recording.
+void replay_use_settings(const ReplayHeader &header);
+ReplayHeader replay_header_of_settings(int level, int view_width, int view_height);
+
 // Reads a replay file for playback. False (with the reason in error) when the file can't be read
 // or is not a replay.
 bool replay_load(const char *path, char *error, size_t capacity);

@@ -613,6 +613,7 @@ void session_free(Session *s) {
     menu_free_assets(&s->front);
     world_tables_free();
     s->level_loaded = false;
+    g_view_override = {};
 }
 
 HeroInput session_hero_input(const World *w, bool pad_up_jumps) {
@@ -718,10 +719,7 @@ void session_tick(Session *s) {
 
 bool session_play_headless(Session *s, const ReplayHeader &header) {
     g_view_override = {header.view_width, header.view_height};
-    SessionSettings *settings = session_settings();
-    settings->camera = header.camera;
-    settings->difficulty = header.difficulty;
-    settings->physics = header.physics;
+    replay_use_settings(header);
     return session_init(s, header.level);
 }
 

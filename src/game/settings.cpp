@@ -46,6 +46,11 @@ int word_index(const std::array<const char *, N> &words, const char *value) {
 
 SessionSettings *session_settings() { return &settings; }
 
+const char *difficulty_name(int difficulty) { return DIFFICULTY_NAMES[SDL_clamp(difficulty, 0, 2)]; }
+int difficulty_from_name(const char *name) { return word_index(DIFFICULTY_NAMES, name); }
+const char *camera_mode_name(int mode) { return CAMERA_MODE_NAMES[SDL_clamp(mode, 0, 2)]; }
+int camera_mode_from_name(const char *name) { return word_index(CAMERA_MODE_NAMES, name); }
+
 bool session_config_key(const char *section, const char *key, const char *value) {
     if (is(section, "engine")) {
         if (!is(key, "interpolate")) return false;

@@ -18,6 +18,13 @@ struct SessionSettings {
     bool restart_on_death;    // false: continue from the checkpoint
 };
 
+// The names engine.ini and replays give difficulties and camera modes (read in any case): a name
+// for a value (clamped to the known ones), and the value of a name (-1 when unknown).
+const char *difficulty_name(int difficulty);
+int difficulty_from_name(const char *name);
+const char *camera_mode_name(int mode);
+int camera_mode_from_name(const char *name);
+
 // The settings, with their defaults until engine.ini or the options screen changes them.
 SessionSettings *session_settings();
 
