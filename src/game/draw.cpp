@@ -235,14 +235,7 @@ void draw_menu_message(SDL_Renderer *renderer, const char *text, int width, int 
 
 bool session_opaque_area(const Session *s, float alpha, SDL_Rect *area) {
     if (!s || !area) return false;
-    const int width = video_view_width(), height = video_view_height();
-    auto picture = [&](SDL_Texture *texture, int shift) {
-        if (!texture) return false;
-        const int scale = gfx_art_scale();
-        const int w = texture->w / scale, h = texture->h / scale;
-        *area = {(width - w) / 2, shift + (height - h) / 2, w, h};
-        return true;
-    };
+    auto picture = [&](SDL_Texture *texture, int shift) { return menu_picture_rect(texture, shift, area); };
     switch (s->state) {
     case STATE_PLAYING:
     case STATE_PAUSE: {

@@ -564,6 +564,12 @@ void tick_play(Session *s) {
 // Why the session could not start, for the player.
 char g_session_error[256];
 
+// A level index taken round the level list; -1 without levels.
+int wrapped_level(int index) {
+    const int count = level_count();
+    return count > 0 ? ((index % count) + count) % count : -1;
+}
+
 bool fail(const char *format, const char *detail) {
     SDL_snprintf(g_session_error, sizeof g_session_error, format, detail);
     SDL_Log("%s", g_session_error);
@@ -594,8 +600,7 @@ bool session_init(Session *s, int start_level) {
     if (start_level > 0) {
         s->brightness = FULL_BRIGHTNESS;
         if (session_start_level(s, start_level - 1)) return true;
-        const int count = level_count();
-        const LevelEntry *entry = level_entry(count > 0 ? ((start_level - 1) % count + count) % count : 0);
+        const LevelEntry *entry = level_entry(wrapped_level(start_level - 1));
         char name[32];
         SDL_snprintf(name, sizeof name, "%s.sqz", entry ? entry->name : "?");
         return fail("%s is missing or not a level of this VEQ.COM.", name);
@@ -634,9 +639,8 @@ HeroInput session_hero_input(const World *w, bool pad_up_jumps) {
 }
 
 bool session_start_level(Session *s, int index) {
-    const int count = level_count();
-    if (count <= 0) return false;
-    index = ((index % count) + count) % count;
+    index = wrapped_level(index);
+    if (index < 0) return false;
     Level fresh;
     if (!level_load(&fresh, index)) return false;
 

@@ -105,13 +105,19 @@ void menu_free_assets(FrontAssets *assets) {
     *assets = FrontAssets{};
 }
 
-void menu_draw_picture(SDL_Renderer *renderer, SDL_Texture *texture, int shift) {
-    if (!renderer || !texture) return;
+bool menu_picture_rect(SDL_Texture *texture, int shift, SDL_Rect *out) {
+    if (!texture || !out) return false;
     const int scale = gfx_art_scale();
     const int w = texture->w / scale, h = texture->h / scale;
-    const SDL_FRect dst = {static_cast<float>((video_view_width() - w) / 2),
-                           static_cast<float>(shift + (video_view_height() - h) / 2), static_cast<float>(w),
-                           static_cast<float>(h)};
+    *out = {(video_view_width() - w) / 2, shift + (video_view_height() - h) / 2, w, h};
+    return true;
+}
+
+void menu_draw_picture(SDL_Renderer *renderer, SDL_Texture *texture, int shift) {
+    SDL_Rect r;
+    if (!renderer || !menu_picture_rect(texture, shift, &r)) return;
+    SDL_FRect dst;
+    SDL_RectToFRect(&r, &dst);
     SDL_RenderTexture(renderer, texture, nullptr, &dst);
 }
 

@@ -26,7 +26,10 @@ void menu_free_assets(FrontAssets *assets);
 // nullptr (logged). The caller destroys it.
 SDL_Surface *menu_load_picture(const char *name);
 
-// Draws a picture at its own size centred in the view, moved down by shift.
+// Where a picture goes: at its own size centred in the view, moved down by shift (false without
+// a picture).
+bool menu_picture_rect(SDL_Texture *texture, int shift, SDL_Rect *out);
+// Draws a picture there.
 void menu_draw_picture(SDL_Renderer *renderer, SDL_Texture *texture, int shift);
 // Darkens the whole render target with black of the given alpha.
 void menu_dim(SDL_Renderer *renderer, uint8_t alpha);

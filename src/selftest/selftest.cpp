@@ -27,7 +27,7 @@ struct SelfTest {
     int failures;
     Spot spot, wide;
     int enemy_x, enemy_y;
-    uint8_t first_enemy[LEVEL_ENEMY_SPAWN_SIZE];
+    EnemyRecord first_enemy;
 };
 
 constexpr HeroInput input_of(bool right, bool down, bool jump, bool action) {
@@ -132,7 +132,7 @@ bool heard(const TickEvents &e, int sound) {
 // Enemy 0 as a copy of the level's first enemy, its script at its appearance.
 EnemyRecord &place_enemy(SelfTest *t) {
     EnemyRecord &r = t->world.enemies.records[0];
-    SDL_memcpy(r.bytes, t->first_enemy, sizeof r.bytes);
+    r = t->first_enemy;
     enemy_set_word(&r, ENEMY_SCRIPT, script_find(enemy_word(r, ENEMY_APPEARANCE) & SPRITE_NUMBER_MASK));
     t->world.enemies.prev_x[0] = t->enemy_x;
     t->world.enemies.prev_y[0] = t->enemy_y;
@@ -428,14 +428,17 @@ int selftest_run(FILE *out) {
         return 1;
     }
     t.wide = find_floor(&level, 4, 7, 248);
-    SDL_memset(t.first_enemy, 0xFF, sizeof t.first_enemy);
+    static_assert(sizeof t.first_enemy.bytes == sizeof level.enemy_spawns[0]);
+    SDL_memset(t.first_enemy.bytes, 0xFF, sizeof t.first_enemy.bytes);
     for (const auto &spawn : level.enemy_spawns) {
-        if ((spawn[4] | spawn[5] << 8) == 0xFFFF) continue;
-        SDL_memcpy(t.first_enemy, spawn, sizeof t.first_enemy);
+        EnemyRecord r;
+        SDL_memcpy(r.bytes, spawn, sizeof r.bytes);
+        if (enemy_word(r, ENEMY_APPEARANCE) == ENEMY_NONE) continue;
+        t.first_enemy = r;
         break;
     }
-    t.enemy_x = static_cast<int16_t>(t.first_enemy[0] | t.first_enemy[1] << 8);
-    t.enemy_y = static_cast<int16_t>(t.first_enemy[2] | t.first_enemy[3] << 8);
+    t.enemy_x = enemy_signed_word(t.first_enemy, ENEMY_X);
+    t.enemy_y = enemy_signed_word(t.first_enemy, ENEMY_Y);
 
     hero_movement(&t);
     carrying(&t);
