@@ -801,29 +801,29 @@ void enemy_sprites(std::vector<KitSprite> *out) {
         k.body = static_cast<uint8_t>(1 + a % 13);
         k.outline = DARK_GREY;
         k.step = (a % 4) - 1;
-        if (a <= 3) {  // snapper: the first enemy, walks to and fro
+        if (a < DEMO_HOPPER) {  // snapper: the first enemy, walks to and fro
             k = {RED, DARK_BROWN, 24, 16, (a % 2) * 2 - 1, false, false, false, false, 0, false};
-        } else if (a <= 7) {  // hopper: leaps at Vokle
-            k = {GREEN, DARK_GREEN, 16, 16, 0, false, false, false, false, a == 7 ? 1 : 0, false};
-            if (a == 5) k.h = 16, k.step = 2;
-        } else if (a <= 11) {  // spitter: shoots pellets (frame 10 shoots)
-            k = {PURPLE, BLUE, 16, 24, 0, false, false, false, a == 10, 0, false};
-        } else if (a <= 15) {  // buzzer: flies and dives
+        } else if (a < DEMO_SPITTER) {  // hopper: leaps at Vokle
+            k = {GREEN, DARK_GREEN, 16, 16, 0, false, false, false, false, a == DEMO_HOPPER + 3 ? 1 : 0, false};
+            if (a == DEMO_HOPPER + 1) k.h = 16, k.step = 2;
+        } else if (a < DEMO_BUZZER) {  // spitter: shoots pellets (frame 10 shoots)
+            k = {PURPLE, BLUE, 16, 24, 0, false, false, false, a == DEMO_SPITTER + 2, 0, false};
+        } else if (a < DEMO_BOUNCER) {  // buzzer: flies and dives
             k = {YELLOW, DARK_BROWN, 16, 16, a, false, true, false, false, 0, false};
-        } else if (a <= 19) {  // bouncer: bounces in place
-            k = {LIGHT_BLUE, BLUE, 16, 16, 0, true, false, false, false, a == 17 ? 1 : 0, false};
-        } else if (a >= 24 && a <= 27) {  // beetle: can be carried off from behind
+        } else if (a < DEMO_BOUNCER + 4) {  // bouncer: bounces in place
+            k = {LIGHT_BLUE, BLUE, 16, 16, 0, true, false, false, false, a == DEMO_BOUNCER + 1 ? 1 : 0, false};
+        } else if (a >= DEMO_BEETLE && a < DEMO_BEETLE + 4) {  // beetle: can be carried off from behind
             k = {BLUE, DARK_GREY, 16, 16, (a % 2) * 2 - 1, false, false, true, false, 0, false};
-        } else if (a >= 53 && a <= 55) {  // ram: charges, and its horns knock Vokle far
-            k = {TAN, DARK_BROWN, 24, 24, a - 54, false, false, false, true, 0, false};
-        } else if (a >= 144 && a <= 151) {  // the boss
-            k = {PURPLE, DARK_GREY, 48, 40, (a % 2) * 2 - 1, true, false, false, true, a == 151 ? 2 : 0, false};
-        } else if (a == 178) {  // spiky: turns for nobody
+        } else if (a >= DEMO_RAM && a < DEMO_RAM + 3) {  // ram: charges, and its horns knock Vokle far
+            k = {TAN, DARK_BROWN, 24, 24, a - (DEMO_RAM + 1), false, false, false, true, 0, false};
+        } else if (a >= DEMO_BOSS && a < DEMO_BOSS + 8) {  // the boss
+            k = {PURPLE, DARK_GREY, 48, 40, (a % 2) * 2 - 1, true, false, false, true, a == DEMO_BOSS + 7 ? 2 : 0, false};
+        } else if (a == DEMO_SPIKY) {  // spiky: turns for nobody
             k = {GREY, DARK_GREY, 16, 16, 0, true, false, false, false, 1, false};
-        } else if (a >= 200 && a <= 206) {  // carried forms: rolled up
-            k = {static_cast<uint8_t>(1 + (a - 200) * 2), DARK_GREY, 16, 16, 0, false, false, true, false, 1, false};
-        } else if (a >= 210 && a <= 215) {  // falling forms: on their backs
-            k = {static_cast<uint8_t>(1 + (a - 210) * 2), DARK_GREY, 16, 16, 0, false, false, false, false, 2, true};
+        } else if (a >= DEMO_CARRIED_FORMS && a < DEMO_CARRIED_FORMS + 7) {  // carried forms: rolled up
+            k = {static_cast<uint8_t>(1 + (a - DEMO_CARRIED_FORMS) * 2), DARK_GREY, 16, 16, 0, false, false, true, false, 1, false};
+        } else if (a >= DEMO_FALLING_FORMS && a < DEMO_FALLING_FORMS + 6) {  // falling forms: on their backs
+            k = {static_cast<uint8_t>(1 + (a - DEMO_FALLING_FORMS) * 2), DARK_GREY, 16, 16, 0, false, false, false, false, 2, true};
         }
         out->push_back(critter_sprite(k));
     }
@@ -833,18 +833,18 @@ void enemy_sprites(std::vector<KitSprite> *out) {
             (*out)[static_cast<size_t>(101 + first + i)] = make_sprite(c, c.w / 2, c.h, c.w - 4, c.h - 2);
         }
     };
-    creature(32, 4, frog);
-    creature(36, 4, firefish);
-    creature(40, 4, bat);
-    creature(44, 4, mole);
-    creature(56, 4, clockwork);
-    creature(60, 6, bear);
-    creature(66, 6, goblin);
-    creature(72, 4, boulder);
-    creature(76, 2, raincloud);
-    creature(80, 3, wisp);
-    creature(84, 3, thorn);
-    creature(88, 2, owl);
+    creature(DEMO_FROG, 4, frog);
+    creature(DEMO_FIREFISH, 4, firefish);
+    creature(DEMO_BAT, 4, bat);
+    creature(DEMO_MOLE, 4, mole);
+    creature(DEMO_CLOCKWORK, 4, clockwork);
+    creature(DEMO_BEAR, 6, bear);
+    creature(DEMO_ARCHER, 6, goblin);
+    creature(DEMO_GOLEM, 4, boulder);
+    creature(DEMO_CLOUD, 2, raincloud);
+    creature(DEMO_WISP, 3, wisp);
+    creature(DEMO_THORN, 3, thorn);
+    creature(DEMO_OWL, 2, owl);
 }
 
 // ---- game over, closing and the final sequence (333-355) ----------------------------------------------
