@@ -87,8 +87,7 @@ void camera_limits(KitLevel *level, int columns) {
 
 // 1. The meadow: walking and jumping, bonuses, a spring, a crate to climb on, a ladder, a
 // checkpoint, a ball to throw, planks over spikes, and a door to a hidden room with the code.
-bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
-    KitLevel level = base_level(tiles);
+bool green_hollow(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
         "SS...........................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
@@ -118,16 +117,13 @@ bool green_hollow(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     // The door to the hidden room and back.
     ok = ok && kit_level_add_gate(&level, {124, 15, 140, 2, 146, 15, true});
     ok = ok && kit_level_add_gate(&level, {156, 15, 114, 2, 125, 15, false});
-    if (!ok) return false;
-    files->push_back({"LEVEL3.SQZ", kit_level_file(level), SQZ_LZW});
-    return true;
+    return ok;
 }
 
 // 2. The marsh: slippery moss, a beetle to carry off and throw, a thorn plant that only a throw
 // clears, a rope bridge over a frog, lifts over acid, a tunnel to crawl through, a bouncer, and a
 // well to go down by dropping through its rope bridges.
-bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
-    KitLevel level = base_level(tiles);
+bool willow_marsh(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
         "SS..................................................................................................................................................................................",
@@ -158,16 +154,13 @@ bool willow_marsh(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     ok = ok && kit_level_add_enemy(&level, demo_bouncer(at_x(125), at_y(16), DEMO_BOUNCER, 10, 20, 50));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 160, 62 * 16, 14 * 16, 1});
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 64, 170 * 16 - 32, 16 * 16, 3});
-    if (!ok) return false;
-    files->push_back({"LEVEL1.SQZ", kit_level_file(level), SQZ_HUFFMAN});
-    return true;
+    return ok;
 }
 
 // 3. The ice caves: ice and wet rock, a shell to kick, a spitter, a bat, a corridor under
 // stalactites where a jump is the end, lifts up and down, a sleeping bear to sneak past, a mole
 // that paces its run, and a secret in the wall of the last shaft.
-bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
-    KitLevel level = base_level(tiles);
+bool frost_caves(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
@@ -200,16 +193,13 @@ bool frost_caves(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     // Up from the ice to the gallery, and down again at its far end.
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 112, 86 * 16, 17 * 16, 0});
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 112, 153 * 16, 10 * 16, 2});
-    if (!ok) return false;
-    files->push_back({"LEVEL5.SQZ", kit_level_file(level), SQZ_LZW});
-    return true;
+    return ok;
 }
 
 // 4. The tower: a lava pool with a firefish, a ladder, a ram to deal with (a crate, or carry it
 // off from behind), a spring up through the planks, a lift to the top under a smoke cloud, and
 // the shade that opens when thrown up and carries Vokle gliding down over the lava lake.
-bool cinder_tower(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
-    KitLevel level = base_level(tiles);
+bool cinder_tower(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
         "SS............................................................SS",
@@ -255,17 +245,14 @@ bool cinder_tower(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::v
     ok = ok && kit_level_add_enemy(&level, demo_chaser(at_x(8), at_y(25), DEMO_RAM, 2, 120, 60));
     ok = ok && kit_level_add_enemy(&level, demo_dropper(at_x(24), 104, DEMO_CLOUD, 24, 40, 80, 40));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 176, 13 * 16, 21 * 16, 0});
-    if (!ok) return false;
-    files->push_back({"LEVEL7.SQZ", kit_level_file(level), SQZ_HUFFMAN});
-    return true;
+    return ok;
 }
 
 // 5. The warren: rooms under the earth joined by doors (crouch on a door to go through), a
 // clockwork soldier, a boulder that rolls its run, a beam to crawl under, a wisp that guards its
 // post, a spring up to a ledge door, and a long last room. The password table gives level 5 the
 // code of level 2, so this level shows no code.
-bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
-    KitLevel level = base_level(tiles);
+bool deep_warren(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
         "################################################################################################################",
@@ -314,17 +301,14 @@ bool deep_warren(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     ok = ok && kit_level_add_gate(&level, {38, 10, 44, 2, 46, 10, false});
     ok = ok && kit_level_add_gate(&level, {98, 10, 84, 12, 96, 22, false});
     ok = ok && kit_level_add_gate(&level, {5, 18, 0, 21, 6, 32, false});
-    if (!ok) return false;
-    files->push_back({"LEVELC.SQZ", kit_level_file(level), SQZ_LZW});
-    return true;
+    return ok;
 }
 
 // 6. The temple of the glow stone (letter 9: its finish counts only while Vokle carries the stone):
 // carry it up a ladder, past a slinger (throw the stone at him and pick it up again), save it at
 // the checkpoint, roll it through a tunnel too low to carry it in, ride the lift with it over the
 // spikes, and bring it past the wisp and another slinger to the altar.
-bool glow_temple(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
-    KitLevel level = base_level(tiles);
+bool glow_temple(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
         "SS..................................................................................................................................................SS",
@@ -355,15 +339,12 @@ bool glow_temple(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::ve
     ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(132), at_y(9), DEMO_ARCHER, 1, 120, 30, 40));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(14), at_y(17), DEMO_SPIKY, 1, 32, 40, 1));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 160, 89 * 16, 10 * 16, 1});
-    if (!ok) return false;
-    files->push_back({"LEVEL9.SQZ", kit_level_file(level), SQZ_HUFFMAN});
-    return true;
+    return ok;
 }
 
 // 7. The Grumbold's hall (letter g, the last level): one screen, the boss that leaps at Vokle,
 // crates and balls to throw at it (a ball comes back), and when it falls the final scene.
-bool grumbold(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vector<DemoFile> *files) {
-    KitLevel level = base_level(tiles);
+bool grumbold(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
         "SSSSSSSSSSSSSSSSSSSSSSSSSSS",
@@ -382,34 +363,41 @@ bool grumbold(const std::array<std::array<uint8_t, 256>, 256> &tiles, std::vecto
     // clang-format on
     camera_limits(&level, 0);
     ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(14), at_y(10), DEMO_BOSS, 2, 240, 40, 60));
-    if (!ok) return false;
-    files->push_back({"LEVELG.SQZ", kit_level_file(level), SQZ_LZW});
-    return true;
+    return ok;
 }
 
 }  // namespace
 
 bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
-    auto tiles = demo_tiles();
-    if (!green_hollow(tiles, files) || !willow_marsh(tiles, files) || !frost_caves(tiles, files) ||
-        !cinder_tower(tiles, files) || !deep_warren(tiles, files) || !glow_temple(tiles, files) ||
-        !grumbold(tiles, files))
-        return false;
-    // The row count the level list gives each level is its file's.
-    auto rows = [&](const char *name) {
-        for (const DemoFile &f : *files)
-            if (f.name == name) return static_cast<uint8_t>((f.data.size() - 35828) / 256);
-        return uint8_t{0};
-    };
     // In play order: letters 3, 1, 5, 7, c, 9 (whose finish wants the glow stone carried) and g
     // (the last, with the boss and the final scene). Each has a tune and a sky colour of its own.
+    struct DemoLevel {
+        int letter;
+        SqzMethod method;
+        const char *title;
+        uint8_t song, boss_hit_points;
+        KitColor sky;
+        bool (*build)(KitLevel &);
+    };
+    const DemoLevel levels[] = {
+        {3, SQZ_LZW, "GREEN HOLLOW", 3, 0, {34, 48, 60}, green_hollow},
+        {1, SQZ_HUFFMAN, "WILLOW MARSH", 8, 0, {30, 46, 44}, willow_marsh},
+        {5, SQZ_LZW, "FROSTBITE CAVES", 10, 0, {6, 10, 22}, frost_caves},
+        {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, {40, 24, 22}, cinder_tower},
+        {12, SQZ_LZW, "DEEP WARREN", 12, 0, {14, 10, 8}, deep_warren},
+        {9, SQZ_HUFFMAN, "THE GLOW STONE", 13, 0, {26, 34, 50}, glow_temple},
+        {16, SQZ_LZW, "THE GRUMBOLD", 14, 5, {10, 12, 26}, grumbold},
+    };
+    const auto tiles = demo_tiles();
     std::array<KitLevelSlot, 20> slots{};
-    slots[3] = {true, 0, "GREEN HOLLOW", 3, rows("LEVEL3.SQZ"), 0, {34, 48, 60}};
-    slots[1] = {true, 1, "WILLOW MARSH", 8, rows("LEVEL1.SQZ"), 0, {30, 46, 44}};
-    slots[5] = {true, 2, "FROSTBITE CAVES", 10, rows("LEVEL5.SQZ"), 0, {6, 10, 22}};
-    slots[7] = {true, 3, "CINDER TOWER", 11, rows("LEVEL7.SQZ"), 0, {40, 24, 22}};
-    slots[12] = {true, 4, "DEEP WARREN", 12, rows("LEVELC.SQZ"), 0, {14, 10, 8}};
-    slots[9] = {true, 5, "THE GLOW STONE", 13, rows("LEVEL9.SQZ"), 0, {26, 34, 50}};
-    slots[16] = {true, 6, "THE GRUMBOLD", 14, rows("LEVELG.SQZ"), 5, {10, 12, 26}};
+    for (size_t k = 0; k < std::size(levels); ++k) {
+        const DemoLevel &d = levels[k];
+        KitLevel level = base_level(tiles);
+        if (!d.build(level)) return false;
+        const std::string name = std::string("LEVEL") + "0123456789ABCDEFGHIJ"[d.letter] + ".SQZ";
+        files->push_back({name, kit_level_file(level), d.method});
+        slots[static_cast<size_t>(d.letter)] = {true, static_cast<uint8_t>(k), d.title, d.song,
+                                                static_cast<uint8_t>(level.rows), d.boss_hit_points, d.sky};
+    }
     return kit_put_level_list(image, slots, demo_level_palette());
 }
