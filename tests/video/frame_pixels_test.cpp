@@ -100,51 +100,36 @@ SDL_Texture *plain_texture(SDL_Renderer *renderer, const IndexedImage &image, bo
 
 void draw_plain_frame(SDL_Renderer *renderer, const PlainArt &plain, const SpriteAtlas &atlas,
                       uint8_t brightness) {
-    int art = gfx_art_scale(), t = video_texture_scale();
-    SDL_Texture *view =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
-                          video_view_width() * t, video_view_height() * t);
-    ASSERT_NE(view, nullptr) << SDL_GetError();
-    SDL_SetTextureScaleMode(view, SDL_SCALEMODE_NEAREST);
-    SDL_SetRenderTarget(renderer, view);
-    SDL_SetRenderScale(renderer, (float)t, (float)t);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    draw_tiles([&](int index, float x, float y) {
-        SDL_FRect src = {(float)(index % 2 * 16 * art), (float)(index / 2 * 16 * art), 16.0f * art,
-                         16.0f * art};
-        SDL_FRect dst = {x, y, 16, 16};
-        SDL_RenderTexture(renderer, plain.tiles, &src, &dst);
-    });
-    for (const Placed &p : scene) {
-        const SpriteRect &r = atlas.rects[p.sprite];
-        SDL_FRect src = {(float)r.x, (float)r.y, (float)r.width, (float)r.height};
-        SDL_FRect dst = {p.x, p.y, (float)(r.width / art), (float)(r.height / art)};
-        // A mirrored sprite drawn 1:1 onto whole pixels is flipped at render scale 1, where
-        // every renderer mirrors it exactly (the software renderer shrinks a flipped copy to
-        // view pixels first under a render scale).
-        bool exact = p.flip != SDL_FLIP_NONE && t == art && p.x * t == std::floor(p.x * t) &&
-                     p.y * t == std::floor(p.y * t);
-        if (exact) {
-            SDL_SetRenderScale(renderer, 1, 1);
-            dst = {p.x * t, p.y * t, (float)r.width, (float)r.height};
-        }
-        SDL_RenderTextureRotated(renderer, plain.atlas, &src, &dst, 0.0, nullptr, p.flip);
-        if (p.flash) {
-            SDL_SetTextureBlendMode(plain.atlas, SDL_BLENDMODE_ADD);
+    const int art = gfx_art_scale(), t = video_texture_scale();
+    draw_plain_view(renderer, brightness, [&] {
+        draw_tiles([&](int index, float x, float y) {
+            SDL_FRect src = {(float)(index % 2 * 16 * art), (float)(index / 2 * 16 * art), 16.0f * art,
+                             16.0f * art};
+            SDL_FRect dst = {x, y, 16, 16};
+            SDL_RenderTexture(renderer, plain.tiles, &src, &dst);
+        });
+        for (const Placed &p : scene) {
+            const SpriteRect &r = atlas.rects[p.sprite];
+            SDL_FRect src = {(float)r.x, (float)r.y, (float)r.width, (float)r.height};
+            SDL_FRect dst = {p.x, p.y, (float)(r.width / art), (float)(r.height / art)};
+            // A mirrored sprite drawn 1:1 onto whole pixels is flipped at render scale 1, where
+            // every renderer mirrors it exactly (the software renderer shrinks a flipped copy to
+            // view pixels first under a render scale).
+            bool exact = p.flip != SDL_FLIP_NONE && t == art && p.x * t == std::floor(p.x * t) &&
+                         p.y * t == std::floor(p.y * t);
+            if (exact) {
+                SDL_SetRenderScale(renderer, 1, 1);
+                dst = {p.x * t, p.y * t, (float)r.width, (float)r.height};
+            }
             SDL_RenderTextureRotated(renderer, plain.atlas, &src, &dst, 0.0, nullptr, p.flip);
-            SDL_SetTextureBlendMode(plain.atlas, SDL_BLENDMODE_BLEND);
+            if (p.flash) {
+                SDL_SetTextureBlendMode(plain.atlas, SDL_BLENDMODE_ADD);
+                SDL_RenderTextureRotated(renderer, plain.atlas, &src, &dst, 0.0, nullptr, p.flip);
+                SDL_SetTextureBlendMode(plain.atlas, SDL_BLENDMODE_BLEND);
+            }
+            SDL_SetRenderScale(renderer, (float)t, (float)t);
         }
-        SDL_SetRenderScale(renderer, (float)t, (float)t);
-    }
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderScale(renderer, 1, 1);
-    SDL_RenderClear(renderer);
-    SDL_SetTextureColorMod(view, brightness, brightness, brightness);
-    SDL_FRect where = video_view_rect();
-    SDL_RenderTexture(renderer, view, nullptr, &where);
-    SDL_FlushRenderer(renderer);
-    SDL_DestroyTexture(view);
+    });
 }
 
 void draw_module_frame(const Tileset &tileset, const SpriteAtlas &atlas, uint8_t brightness) {

@@ -158,28 +158,8 @@ void draw_scene(SDL_Renderer *renderer, SDL_Texture *holed, const Scene &s) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
 }
 
-// The plain way: the view texture cleared black, the scene, the window cleared black and the
-// view copied in through the brightness.
 void draw_plain(SDL_Renderer *renderer, SDL_Texture *holed, const Scene &s, uint8_t brightness) {
-    const int t = video_texture_scale();
-    SDL_Texture *view = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
-                                          video_view_width() * t, video_view_height() * t);
-    ASSERT_NE(view, nullptr) << SDL_GetError();
-    SDL_SetTextureScaleMode(view, SDL_SCALEMODE_NEAREST);
-    SDL_SetRenderTarget(renderer, view);
-    SDL_SetRenderScale(renderer, (float)t, (float)t);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    draw_scene(renderer, holed, s);
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderScale(renderer, 1, 1);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetTextureColorMod(view, brightness, brightness, brightness);
-    const SDL_FRect where = video_view_rect();
-    SDL_RenderTexture(renderer, view, nullptr, &where);
-    SDL_FlushRenderer(renderer);
-    SDL_DestroyTexture(view);
+    draw_plain_view(renderer, brightness, [&] { draw_scene(renderer, holed, s); });
 }
 
 }  // namespace

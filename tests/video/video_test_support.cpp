@@ -1,5 +1,9 @@
 #include "video_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include "video/video.h"
+
 std::vector<uint8_t> planar_of(const std::vector<uint8_t> &pixels) {
     size_t plane = pixels.size() / 8;
     std::vector<uint8_t> out(plane * 4, 0);
@@ -48,4 +52,26 @@ std::vector<uint8_t> window_rgb(SDL_Renderer *renderer) {
     SDL_DestroySurface(rgb);
     SDL_DestroySurface(shot);
     return out;
+}
+
+void draw_plain_view(SDL_Renderer *renderer, uint8_t brightness, const std::function<void()> &scene) {
+    const int t = video_texture_scale();
+    SDL_Texture *view = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                          video_view_width() * t, video_view_height() * t);
+    ASSERT_NE(view, nullptr) << SDL_GetError();
+    SDL_SetTextureScaleMode(view, SDL_SCALEMODE_NEAREST);
+    SDL_SetRenderTarget(renderer, view);
+    SDL_SetRenderScale(renderer, (float)t, (float)t);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    scene();
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderScale(renderer, 1, 1);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetTextureColorMod(view, brightness, brightness, brightness);
+    const SDL_FRect where = video_view_rect();
+    SDL_RenderTexture(renderer, view, nullptr, &where);
+    SDL_FlushRenderer(renderer);
+    SDL_DestroyTexture(view);
 }

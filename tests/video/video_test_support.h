@@ -4,6 +4,7 @@
 #include <SDL3/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct SoftwareCanvas {
     // The colour at (x, y) as r, g, b, a after everything drawn so far.
     SDL_Color at(int x, int y);
 };
+
+// A frame drawn the plain way the window tests compare against: the view texture cleared black,
+// `scene` drawn into it at the texture scale, the window cleared black and the view copied in
+// through the brightness.
+void draw_plain_view(SDL_Renderer *renderer, uint8_t brightness, const std::function<void()> &scene);
 
 // What the renderer's target shows, as red, green, blue bytes row after row (what a capture keeps).
 std::vector<uint8_t> window_rgb(SDL_Renderer *renderer);
