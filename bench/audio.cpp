@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../tests/audio/music_image.h"
-#include "app/config.h"
+#include "core/config.h"
 #include "audio/audio.h"
 #include "data/assets.h"
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "video/gfx.h"
 #include "video/video.h"
 

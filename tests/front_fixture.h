@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "data/assets.h"
 #include "input/input.h"
 #include "test_support.h"

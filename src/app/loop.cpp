@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "audio/audio.h"
-#include "app/console.h"
+#include "core/console.h"
 #include "game/replay.h"
 #include "game/session.h"
 #include "input/input.h"

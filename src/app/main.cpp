@@ -6,12 +6,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/args.h"
-#include "app/config.h"
-#include "app/console.h"
+#include "core/args.h"
+#include "core/config.h"
+#include "core/console.h"
 #include "app/loop.h"
 #include "app/tools.h"
-#include "app/version.h"
+#include "core/version.h"
 #include "data/assets.h"
 #include "game/replay.h"
 #include "game/settings.h"

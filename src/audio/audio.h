@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "audio/adlib.h"
 #include "audio/opl.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "core/version.h"
 #include "game/session.h"
 #include "game/settings.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "audio/audio.h"
 #include "game/settings.h"
 #include "input/input.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/config.h"
+#include "core/config.h"
 
 namespace {
 

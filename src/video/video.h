@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/config.h"
+#include "core/config.h"
 
 // What the configuration asks of the view's shape.
 struct ViewShape {

@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "data/assets.h"
 #include "data/sqz.h"
 #include "kit/sqz_writer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "core/version.h"
 #include "kit/veq_writer.h"
 #include "test_support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "audio/audio.h"
 #include "data/assets.h"
 #include "music_image.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "fuzz/fuzz_support.h"
 #include "game/settings.h"
 #include "input/input.h"

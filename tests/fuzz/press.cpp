@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/args.h"
+#include "core/args.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

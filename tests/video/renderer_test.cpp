@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "video/gfx.h"
 #include "video/video.h"
 #include "video_test_support.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "test_support.h"
 #include "video/gfx.h"
 #include "video/video.h"

@@ -1,4 +1,4 @@
-#include "app/console.h"
+#include "core/console.h"
 
 #ifdef _WIN32
 #include <windows.h>
