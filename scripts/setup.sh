@@ -39,38 +39,9 @@ if sdl_ok; then
   exit 0
 fi
 
-# SDL3 is packaged from Debian 13 on. Fetch its source package through a private apt
-# configuration that holds only a deb-src line for that release, on the mirror this machine
-# already uses, and build it into /usr/local. The newer release never becomes a binary source.
-mirror=""
-if [ -d /etc/apt/sources.list.d ]; then
-  mirror=$(grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null \
-           | awk '{print $2}' | grep -v -- '-security' | head -n 1 || true)
-fi
-if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
-  mirror=$(grep -E '^deb ' /etc/apt/sources.list | grep -v -- '-security' \
-           | sed -E 's/^deb (\[[^]]*\] )?//' | awk '{print $1}' | head -n 1 || true)
-fi
-if [ -z "$mirror" ]; then
-  echo "setup: no Debian mirror found in the apt sources" >&2
-  exit 1
-fi
-
 work=$(mktemp -d /tmp/lumbrel-sdl3.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/lists/partial" "$work/parts"
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror trixie main" \
-  > "$work/sources.list"
-apt_opts=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=$work/parts"
-          -o "Dir::State::Lists=$work/lists" -o "APT::Sandbox::User=root")
-echo "setup: fetching the SDL3 source package"
-$need_sudo apt-get "${apt_opts[@]}" update -qq
-(cd "$work" && $need_sudo apt-get "${apt_opts[@]}" source -qq libsdl3 >/dev/null)
-src=$(find "$work" -maxdepth 1 -type d -name 'libsdl3-*' | head -n 1)
-if [ -z "$src" ]; then
-  echo "setup: the SDL3 source package did not unpack" >&2
-  exit 1
-fi
+src=$(bash "$(dirname "$0")/sdl3-source.sh" "$work")
 echo "setup: building SDL3 from $(basename "$src")"
 cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX=/usr/local -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF \
