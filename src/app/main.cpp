@@ -68,7 +68,8 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    if (opts.replay_path && opts.replay_check) return replay_check(opts.replay_path, stdout, stderr);
+    if (opts.replay_path && (opts.replay_check || opts.replay_trace))
+        return replay_check(opts.replay_path, stdout, stderr, opts.replay_trace);
     switch (opts.tool) {
     case TOOL_DUMP_OPL: return tools_dump_opl(argc - 1, argv + 1);
     case TOOL_DUMP_PCSPK: return tools_dump_pcspk(argc - 1, argv + 1);

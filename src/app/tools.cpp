@@ -50,6 +50,8 @@ void tools_print_usage(FILE *out) {
                "  --replay FILE         play a recorded run back in the window\n"
                "  --replay FILE --check      play it back without a window, as fast as it can, and\n"
                "                        print where it ended (exit 0 when the level was completed)\n"
+               "  --replay FILE --trace      play it back the same way, through deaths, and print the\n"
+               "                        session's state, lives, energy, bonus and checkpoint as they change\n"
                "  --replay FILE --timedemo   play it back drawing every tick as fast as it can and print\n"
                "                        the frames per second\n"
                "  -h, --help            print this text and exit\n"

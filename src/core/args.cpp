@@ -71,7 +71,7 @@ Tool tool_by_name(const char *arg) {
 // rather than read as a level number.
 bool known_option(const char *arg) {
     for (const char *name : {"--debug", "--shot", "--at", "--press", "--help", "--version", "--record", "--replay",
-                             "--check", "--timedemo", "--soak"})
+                             "--check", "--trace", "--timedemo", "--soak"})
         if (std::strcmp(arg, name) == 0) return true;
     return tool_by_name(arg) != TOOL_NONE;
 }
@@ -150,6 +150,8 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
             out->replay_path = argv[++i];
         } else if (std::strcmp(arg, "--check") == 0) {
             out->replay_check = true;
+        } else if (std::strcmp(arg, "--trace") == 0) {
+            out->replay_trace = true;
         } else if (std::strcmp(arg, "--timedemo") == 0) {
             out->timedemo = true;
         } else if (std::strcmp(arg, "--soak") == 0 && has_next) {
@@ -164,9 +166,9 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
     }
     if (!level_given && out->shot_path) out->start_level = out->press_count == 0 ? 1 : 0;
     if (!level_given && out->record_path) out->start_level = 1;
-    if ((out->replay_check || out->timedemo) && !out->replay_path)
+    if ((out->replay_check || out->replay_trace || out->timedemo) && !out->replay_path)
         SDL_snprintf(out->error, sizeof out->error, "%s goes with --replay FILE (try --help)",
-                     out->replay_check ? "--check" : "--timedemo");
+                     out->replay_check ? "--check" : out->replay_trace ? "--trace" : "--timedemo");
     else if (out->record_path && out->replay_path)
         SDL_snprintf(out->error, sizeof out->error, "--record and --replay can't be used together");
     else if (out->soak_seconds > 0 && (out->record_path || out->replay_path || out->shot_path))
@@ -174,7 +176,7 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
 }
 
 bool args_unattended(const LaunchOptions *opts) {
-    if (opts && (opts->shot_path || opts->replay_check || opts->soak_seconds > 0)) return true;
+    if (opts && (opts->shot_path || opts->replay_check || opts->replay_trace || opts->soak_seconds > 0)) return true;
     const char *drivers = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
     if (!drivers) return false;
     const size_t first = std::strcspn(drivers, ",");

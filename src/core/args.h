@@ -26,6 +26,7 @@ struct LaunchOptions {
     const char *record_path;  // --record FILE: the run's input is written there
     const char *replay_path;  // --replay FILE: the run's input comes from there
     bool replay_check;        // with --replay: headless, as fast as it can, then the result
+    bool replay_trace;        // with --replay: headless, printing the session's play state as it changes
     bool timedemo;            // with --replay: every tick drawn as fast as it can, then the speed
     double soak_seconds;      // --soak SECONDS: the game plays itself with random input at full
                               // speed for that much game time (0 = not at all)

@@ -256,7 +256,20 @@ bool replay_finish_recording() {
 
 void replay_reset() { g_replay = ReplayState{}; }
 
-int replay_check(const char *path, FILE *out, FILE *err) {
+namespace {
+
+// One line of the session trace, without its tick: what a player would see change in play.
+std::string trace_line(const Session &s) {
+    char line[160];
+    SDL_snprintf(line, sizeof line, "%s %s %d %d %d %d %d,%d", session_state_name(s.state),
+                 session_play_name(s.play_substate), s.world.level.list_index + 1, s.lives, s.energy, s.bonus,
+                 s.world.hero.respawn_x, s.world.hero.respawn_y);
+    return line;
+}
+
+}  // namespace
+
+int replay_check(const char *path, FILE *out, FILE *err, bool trace) {
     char error[256];
     if (!replay_load(path, error, sizeof error)) {
         std::fprintf(err, "replay: %s\n", error);
@@ -272,17 +285,24 @@ int replay_check(const char *path, FILE *out, FILE *err) {
     const char *ending = "input ended";
     int code = 3;
     int world_ticks = 0;
+    std::string traced;
+    if (trace) std::fputs("# tick state substate level lives energy bonus checkpoint\n", out);
     // The session runs on as in a window; a world tick takes one input of the replay.
     for (int guard = 0; guard < MOST_TICKS * 4; ++guard) {
         session_tick(&session);
         world_ticks = replay_ticks_played();
+        if (trace) {
+            std::string line = trace_line(session);
+            if (line != traced) std::fprintf(out, "%d %s\n", guard + 1, line.c_str());
+            traced = std::move(line);
+        }
         if (session.state == STATE_PLAYING || session.state == STATE_PAUSE) {
             if (session.play_substate == PLAY_COMPLETE || session.play_substate == PLAY_FINAL) {
                 ending = "level complete";
                 code = 0;
                 break;
             }
-            if (session.play_substate == PLAY_DYING) {
+            if (session.play_substate == PLAY_DYING && !trace) {
                 ending = "death";
                 break;
             }

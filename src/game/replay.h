@@ -69,4 +69,7 @@ bool replay_write(FILE *out);
 // after %d ticks", "death after %d ticks", "game over after %d ticks" or "input ended after %d
 // ticks"). Returns the exit code: 0 when the level was completed, 3 when it was not, 1 when the
 // file can't be used (the reason on err).
-int replay_check(const char *path, FILE *out, FILE *err);
+// With trace, a death does not end the run: it goes on through the level's introduction, and
+// every session tick whose play state differs from the last printed one prints a line
+// "TICK STATE SUBSTATE LEVEL LIVES ENERGY BONUS CHECKPOINT_X,CHECKPOINT_Y" before the result.
+int replay_check(const char *path, FILE *out, FILE *err, bool trace = false);

@@ -434,17 +434,20 @@ namespace {
 
 void tick_playing(Session *s) {
     World &w = s->world;
-    const HeroInput input = session_hero_input(&w, session_settings()->pad_up_jumps);
     if (level_letter(s) == LAST_LEVEL_SLOT && w.enemies.boss_count == 0) {
         start_final_sequence(s);
         return;
     }
     give_view(s);
     // A replay gives the input and the tick count of every world tick; a recording keeps them.
-    HeroInput played = input;
-    if (replay_playing()) {
+    HeroInput played{};
+    if (s->play_input.next) {
+        s->play_input.next(s->play_input.context, w, &played, &s->tick_count);
+    } else if (replay_playing()) {
         uint32_t tick = s->tick_count;
         if (replay_next(&played, &tick)) s->tick_count = tick;
+    } else {
+        played = session_hero_input(&w, session_settings()->pad_up_jumps);
     }
     replay_record(played, s->tick_count);
     TickEvents events;
@@ -579,6 +582,17 @@ bool fail(const char *format, const char *detail) {
 }  // namespace
 
 const char *session_error() { return g_session_error; }
+
+const char *session_state_name(SessionState state) {
+    static constexpr const char *NAMES[] = {"title",   "main_menu", "password", "intro",  "playing",
+                                            "pause",   "notice",    "ending",   "options"};
+    return state >= 0 && state < static_cast<int>(SDL_arraysize(NAMES)) ? NAMES[state] : "?";
+}
+
+const char *session_play_name(PlaySubstate substate) {
+    static constexpr const char *NAMES[] = {"playing", "dying", "game_over", "complete", "final"};
+    return substate >= 0 && substate < static_cast<int>(SDL_arraysize(NAMES)) ? NAMES[substate] : "?";
+}
 
 bool session_init(Session *s, int start_level) {
     *s = Session{};

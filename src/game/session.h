@@ -46,6 +46,13 @@ enum Transition : int32_t {
 constexpr int SONG_INTRO = 0, SONG_DYING = 1, SONG_GAME_OVER = 2, SONG_LEVEL_COMPLETE = 4, SONG_ENDING = 9,
               SONG_MENU = 15;
 
+// Where the play tick takes the hero's input of each world tick from, when not from the live
+// actions (or a replay being played): next fills the input and may set the game's tick count.
+struct PlayInput {
+    void (*next)(void *context, const World &world, HeroInput *input, uint32_t *tick_count);
+    void *context;
+};
+
 struct Session {
     SessionState state;
     PlaySubstate play_substate;
@@ -89,7 +96,12 @@ struct Session {
     char notice[2][32];
     int32_t notice_ticks;
     char menu_message[96];  // what the title and menus tell under their pictures (a missing file)
+    PlayInput play_input;   // empty: the live actions
 };
+
+// Names for logs and traces: "title", "main_menu", ... and "playing", "dying", ...
+const char *session_state_name(SessionState state);
+const char *session_play_name(PlaySubstate substate);
 
 // Builds the level list, world tables, sprite atlas and front-end pictures, then shows the title
 // or, with start_level n > 0, starts level n at once. False when the game cannot run.

@@ -60,10 +60,27 @@ TEST(Replay, TextReadAndWrittenTheSameWay) {
     right.right = true;
     for (uint32_t t = 1; t <= 3; ++t) replay_record(right, t);
     replay_record(HeroInput{}, 40);
+    for (uint32_t t = 50; t <= 51; ++t) replay_record(right, t);
+    for (uint32_t t = 60; t <= 61; ++t) replay_record(right, t);  // the same keys after a gap
     const std::string out = written();
     EXPECT_NE(out.find("\nlevel 2\nview 320x200\ncamera smooth 12 4\ndifficulty LOW\nphysics 20 12 "), std::string::npos)
         << out;
-    EXPECT_NE(out.find("\n3 R\n@40\n1 -\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n3 R\n@40\n1 -\n@50\n2 R\n@60\n2 R\n"), std::string::npos) << out;
+    replay_reset();
+}
+
+TEST(Replay, LinesMayEndInCarriageReturns) {
+    const std::string text = "lumbrel replay 1\r\nlevel 3\r\ndifficulty LOW\r\n2 RJ\r\n";
+    char error[200];
+    ASSERT_TRUE(replay_parse(text.data(), text.size(), "t", error, sizeof error)) << error;
+    EXPECT_EQ(replay_header()->level, 3);
+    EXPECT_EQ(replay_header()->difficulty, DIFFICULTY_LOW);
+    HeroInput in{};
+    uint32_t tick = 0;
+    EXPECT_TRUE(replay_next(&in, &tick));
+    EXPECT_TRUE(in.right && in.jump);
+    EXPECT_TRUE(replay_next(&in, &tick));
+    EXPECT_FALSE(replay_next(&in, &tick));
     replay_reset();
 }
 

@@ -35,6 +35,21 @@ constexpr Golden GOLDENS[] = {
 
 std::string golden_path(const char *name) { return std::string(LUMBREL_SOURCE_DIR) + "/tests/selftest/golden/" + name + ".txt"; }
 
+// Compares a tool's output with its golden file, or writes the file with LUMBREL_UPDATE_GOLDEN.
+void compare_golden(const char *name, const std::string &out) {
+    if (std::getenv("LUMBREL_UPDATE_GOLDEN") != nullptr) {
+        write_text(golden_path(name), out);
+        return;
+    }
+    const std::string want = read_text(golden_path(name));
+    ASSERT_FALSE(want.empty()) << "no golden trace " << golden_path(name);
+    if (out == want) return;
+    // Point at the first line that differs.
+    size_t line = 1, i = 0;
+    while (i < out.size() && i < want.size() && out[i] == want[i]) line += out[i++] == '\n';
+    ADD_FAILURE() << name << ": the trace differs from line " << line << " on";
+}
+
 ProgramResult trace(const Golden &g) {
     return run_program(lumbrel_binary(), {"--dump-world", g.level, g.ticks, g.script}, "", headless_env());
 }
@@ -85,7 +100,6 @@ std::string hero_lines(const std::string &trace) {
 }
 
 TEST(WorldTrace, GoldenTracesOfTheDemoGame) {
-    const bool update = std::getenv("LUMBREL_UPDATE_GOLDEN") != nullptr;
     // Each demo level along its whole replay (the level's ladders, ice, crates, springs,
     // elevators, gates, enemies and boss as they play), then the short scripts above.
     std::vector<std::string> names, scripts, levels, ticks;
@@ -108,17 +122,36 @@ TEST(WorldTrace, GoldenTracesOfTheDemoGame) {
         ProgramResult r = trace(g);
         if (i < level_traces) r.out = hero_lines(r.out);
         ASSERT_EQ(r.exit_code, 0) << g.name << ": " << r.err;
-        if (update) {
-            write_text(golden_path(g.name), r.out);
-            continue;
+        compare_golden(g.name, r.out);
+    }
+}
+
+// The session's own golden traces: each demo level played from its replay to the finish, then
+// a reckless run (the same keys held throughout) through hits, deaths, restarts at the checkpoint
+// and perhaps game over. Lives, energy, bonus, checkpoint, the play substate and the level show
+// as they change, so a change to the play rules shows up as a diff.
+TEST(SessionTrace, GoldenTracesOfTheDemoLevels) {
+    struct Reckless {
+        const char *difficulty, *keys;
+    };
+    constexpr Reckless RECKLESS[] = {{"HIGH", "RJ"},  {"HIGH", "RJ"},   {"HIGH", "RJ"}, {"HIGH", "R"},
+                                     {"MEDIUM", "R"}, {"HIGH", "R"},    {"LOW", "L"}};
+    TempDir dir;
+    write_text(dir.file("engine.ini"), "");  // the game's own lives and rules, whatever lies beside the program
+    for (int level = 1; level <= 7; ++level) {
+        const Reckless &r = RECKLESS[level - 1];
+        const std::string reckless = dir.file("reckless.replay");
+        write_text(reckless, "lumbrel replay 1\nlevel " + std::to_string(level) + "\ndifficulty " + r.difficulty +
+                                 "\n3000 " + r.keys + "\n");
+        const std::string replay =
+            std::string(LUMBREL_SOURCE_DIR) + "/tools/demo/replays/" + std::to_string(level) + ".replay";
+        std::string out;
+        for (const std::string &file : {replay, reckless}) {
+            const ProgramResult p = run_program(lumbrel_binary(), {"--replay", file, "--trace"}, dir.path, headless_env());
+            ASSERT_NE(p.exit_code, 1) << file << ": " << p.err;
+            out += p.out;
         }
-        const std::string want = read_text(golden_path(g.name));
-        ASSERT_FALSE(want.empty()) << "no golden trace " << golden_path(g.name);
-        if (r.out == want) continue;
-        // Point at the first line that differs.
-        size_t line = 1, i = 0;
-        while (i < r.out.size() && i < want.size() && r.out[i] == want[i]) line += r.out[i++] == '\n';
-        ADD_FAILURE() << g.name << ": the trace differs from line " << line << " on";
+        compare_golden(("session" + std::to_string(level)).c_str(), out);
     }
 }
 

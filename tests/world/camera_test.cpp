@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "world_fixture.h"
 
@@ -73,6 +74,94 @@ TEST(Camera, WalkingRightAtFullSpeedScrollsPastColumnTwelve) {
         EXPECT_EQ(w.camera.scrolling_x, column == 13) << column;
     }
     world_fixture_free(&w);
+}
+
+// A level of 40 rows of open space over a floor, the camera at its top-left corner.
+struct Open {
+    World w;
+    bool ok = false;
+    Open() {
+        static const std::string row(256, '.'), floor(256, '#');
+        ok = world_fixture_level(&w, {row, row, row, row, row, row, row, row, row, row, row, row, row, row,
+                                      row, row, row, row, row, row, row, row, row, row, row, row, row, row,
+                                      row, row, row, row, row, row, row, row, row, row, row, floor});
+        w.camera = Camera{};
+        w.camera.x = 1000;
+        w.hero.x = 1160;
+        w.hero.y = 96;
+    }
+    ~Open() { world_fixture_free(&w); }
+    void update() { camera_update(&w.camera, &w.level, &w.hero, &w.enemies, CAMERA_DEFAULTS, 320, 192); }
+};
+
+TEST(Camera, TheHeroIsGivenRoomToSeeAhead) {
+    // Walking slower than full speed, or standing still for 33 ticks, the hero is taken toward the
+    // side of the view behind it.
+    struct Case {
+        const char *what;
+        int action, vx, frames;
+        bool facing_left;
+        int target;
+    };
+    const Case cases[] = {
+        {"walking right", HERO_WALK, 32, 40, false, 2},
+        {"walking left", HERO_WALK, -32, 40, true, 18},
+        {"standing, facing right", HERO_STAND, 0, 33, false, 3},
+        {"standing, facing left", HERO_STAND, 0, 33, true, 17},
+    };
+    for (const Case &c : cases) {
+        Open o;
+        ASSERT_TRUE(o.ok);
+        o.w.hero.action = c.action;
+        o.w.hero.vx = c.vx;
+        o.w.hero.frames_in_action = c.frames;
+        o.w.hero.sprite = c.facing_left ? SPRITE_MIRRORED : 0;
+        o.update();
+        EXPECT_TRUE(o.w.camera.scrolling_x) << c.what;
+        EXPECT_EQ(o.w.camera.target_column, c.target) << c.what;
+    }
+}
+
+TEST(Camera, TheVerticalRulesStartAtTheirRows) {
+    struct Case {
+        const char *what;
+        int row, vy;
+        bool scrolls;
+        int target;
+    };
+    const Case cases[] = {
+        {"standing on row 10", 10, 0, false, 0},
+        {"standing on row 11", 11, 0, true, 10},
+        {"standing on row 2", 2, 0, true, 9},
+        {"standing on row 3", 3, 0, false, 0},
+        {"falling through row 9", 9, 32, false, 0},
+        {"falling through row 10", 10, 32, true, 3},
+        {"rising through row 2", 2, -32, true, 9},
+    };
+    for (const Case &c : cases) {
+        Open o;
+        ASSERT_TRUE(o.ok);
+        o.w.camera.y = 160;
+        o.w.camera.target_row = 7;
+        o.w.hero.y = 160 + c.row * 16 + 4;
+        o.w.hero.vy = c.vy;
+        o.update();
+        EXPECT_EQ(o.w.camera.scrolling_y || o.w.camera.y != 160, c.scrolls) << c.what;
+        EXPECT_EQ(o.w.camera.target_row, c.scrolls ? c.target : 7) << c.what;
+    }
+}
+
+TEST(Camera, TheBottomLimitFollowsTheLevelsRowLimit) {
+    Open o;
+    ASSERT_TRUE(o.ok);
+    struct Case {
+        int row_limit, bottom;
+    };
+    const Case cases[] = {{27, 40 * 16}, {28, 40 * 16}, {26, 39 * 16}, {10, 23 * 16}};
+    for (const Case &c : cases) {
+        o.w.level.camera_row_limit = c.row_limit;
+        EXPECT_EQ(camera_bottom(&o.w.level), c.bottom) << c.row_limit;
+    }
 }
 
 TEST(Camera, PlacedAfterAGate) {

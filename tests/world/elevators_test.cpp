@@ -22,13 +22,27 @@ TEST(Elevators, ShuttleAlongTheirPathForever) {
     EXPECT_EQ(highest, 340);
     for (int i = 0; i < 30; ++i) elevators_update(&w.elevators);
     EXPECT_EQ(e.y, 400);
+    for (int i = 0; i < 30; ++i) elevators_update(&w.elevators);  // and up again
+    EXPECT_EQ(e.y, 340);
     elevators_reset(&w.elevators);
     EXPECT_EQ(e.direction, ELEVATOR_UP);
     world_fixture_free(&w);
 }
 
-TEST(Elevators, OnScreenOnlyInsideTheViewAndCarriesOnlyThere) {
-    for (int offset : {-16, -17}) {
+TEST(Elevators, OnScreenOnlyInsideTheView) {
+    // The elevator stands at (64, 96); the view of 320 x 200 is moved round it.
+    struct Case {
+        const char *what;
+        int dx, dy;  // the elevator's place in the view
+        bool on_screen;
+    };
+    const Case cases[] = {
+        {"left edge", -16, 50, true},     {"past the left edge", -17, 50, false},
+        {"right edge", 336, 50, true},    {"past the right edge", 337, 50, false},
+        {"top edge", 100, 0, true},       {"above the top edge", 100, -1, false},
+        {"bottom edge", 100, 216, true},  {"below the bottom edge", 100, 217, false},
+    };
+    for (const Case &c : cases) {
         World w;
         ASSERT_TRUE(world_fixture_level(&w, {"................", "................", "................",
                                              "................", "................", "................",
@@ -36,9 +50,9 @@ TEST(Elevators, OnScreenOnlyInsideTheViewAndCarriesOnlyThere) {
                                         [](KitLevel *level) {
                                             kit_level_add_elevator(level, {62 | 0x2000, 0, 30, 64, 96, 9});
                                         }));
-        world_set_view(&w, 64 - offset, 0, 320, 200);
+        world_set_view(&w, 64 - c.dx, 96 - c.dy, 320, 200);
         elevators_update(&w.elevators);
-        EXPECT_EQ(w.elevators.elevators[0].on_screen, offset == -16) << offset;
+        EXPECT_EQ(w.elevators.elevators[0].on_screen, c.on_screen) << c.what;
         world_fixture_free(&w);
     }
 }

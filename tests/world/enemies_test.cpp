@@ -398,6 +398,114 @@ TEST(Enemies, AChaserFallsLandsOnTheTileTopAndTurnsToTheHero) {
     EXPECT_EQ(x_of(r), 194);
 }
 
+TEST(Enemies, AWalkerFallsAtMostSixteenPixelsATick) {
+    Field f({"....", "....", "....", "....", "....", "....", "....", "....", "....", "....", "....",
+             "....", "....", "....", "...P", "####"});
+    ASSERT_TRUE(f.ok);
+    EnemyRecord &r = f.put(0, 40, 0, RAM, 7, 0);
+    enemy_set_byte(&r, ENEMY_STATE, 1);
+    std::vector<int> steps;
+    for (int i = 0; i < 18; ++i) {
+        const int y = y_of(r);
+        f.update();
+        steps.push_back(y_of(r) - y);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16, 16}));
+}
+
+TEST(Enemies, AnObjectFallingLongEnoughDefeatsAnEnemyBelowIt) {
+    // Straight down (vx 0): it strikes only after ten ticks of falling.
+    for (int fall_count : {9, 10}) {
+        Field f;
+        ASSERT_TRUE(f.ok);
+        EnemyRecord &r = f.put(0, 150, FLOOR_Y, SNAPPER, 0, 1, 50);
+        WorldObject &crate = f.throw_crate(2);
+        crate.x = 150;
+        crate.y = FLOOR_Y - 8;
+        crate.vx = 0;
+        crate.vy = 96;
+        crate.fall_count = fall_count;
+        f.collide();
+        EXPECT_EQ((flags_of(r) & ENEMY_DEFEATED) != 0, fall_count > 9) << fall_count;
+    }
+}
+
+TEST(Enemies, AOneSidedShooterFiresOnlyAtAHeroOnItsSide) {
+    struct Case {
+        int side;    // byte 18, bits 6 and 7
+        int hero_x;  // the shooter stands at 172
+        bool fires;
+    };
+    const Case cases[] = {
+        {0, 72, true},  {0, 272, true},    // either side
+        {1, 72, true},  {1, 272, false},   // only on its left
+        {2, 72, false}, {2, 272, true},    // only on its right
+        {3, 72, false}, {3, 272, true},
+    };
+    for (const Case &c : cases) {
+        Field f;
+        ASSERT_TRUE(f.ok);
+        f.w.hero.x = c.hero_x;
+        EnemyRecord &r = f.put(0, 172, FLOOR_Y, SPITTER, 2, 0, 40);
+        enemy_set_byte(&r, 17, 200);  // reach
+        enemy_set_byte(&r, 18, c.side << 6);
+        f.collide();
+        bool fired = false;
+        for (int t = 0; t < 40 && !fired; ++t) {
+            f.both();
+            fired = f.w.enemies.projectiles[0].sprite != ENEMY_NONE;
+        }
+        EXPECT_EQ(fired, c.fires) << "side " << c.side << ", hero at " << c.hero_x;
+    }
+}
+
+TEST(Enemies, ADiverSwoopsTowardTheHero) {
+    for (int hero_y : {FLOOR_Y - 20, FLOOR_Y + 20}) {
+        Field f;
+        ASSERT_TRUE(f.ok);
+        f.w.hero.y = hero_y;
+        EnemyRecord &r = f.put(0, HERO_X + 20, FLOOR_Y, SNAPPER, 5, 0);
+        enemy_set_word(&r, ENEMY_PARAMS, HERO_X + 20);  // centre
+        enemy_set_word(&r, 17, 100);                    // range
+        enemy_set_byte(&r, 19, 30);                     // depth
+        f.collide();
+        for (int t = 0; t < 4; ++t) f.both();
+        EXPECT_EQ(enemy_byte(r, ENEMY_STATE), 1) << hero_y;
+        EXPECT_EQ(y_of(r) < FLOOR_Y, hero_y < FLOOR_Y) << hero_y;  // up to a hero above, down to one below
+        EXPECT_NE(y_of(r), FLOOR_Y) << hero_y;
+    }
+}
+
+TEST(Enemies, ASleeperSleepsThroughASneakingHero) {
+    for (int sneak : {0, 50}) {
+        Field f;
+        ASSERT_TRUE(f.ok);
+        f.w.hero.sneak_timer = sneak;
+        EnemyRecord &r = f.put(0, HERO_X + 40, FLOOR_Y, SNAPPER, 10, 0);
+        enemy_set_word(&r, ENEMY_PARAMS, HERO_X + 40);  // home
+        enemy_set_word(&r, 23, 100);                    // reach
+        for (int t = 0; t < 5; ++t) f.both();
+        EXPECT_EQ(enemy_byte(r, ENEMY_STATE) != 0, sneak == 0) << sneak;  // awake, or still asleep
+    }
+}
+
+TEST(Enemies, ARiserJumpsOnlyAtAHeroAheadOfIt) {
+    // It moves left (speed 1): the hero is ahead on its left, behind on its right.
+    for (int dx : {-30, 30}) {
+        Field f;
+        ASSERT_TRUE(f.ok);
+        f.w.hero.x = 160 + dx;
+        f.w.hero.y = FLOOR_Y - 20;
+        EnemyRecord &r = f.put(0, 160, FLOOR_Y, SNAPPER, 3, 1);
+        enemy_set_word(&r, ENEMY_PARAMS, 160);  // centre
+        enemy_set_word(&r, 17, 200);            // range
+        enemy_set_byte(&r, 19, 40);             // how high it jumps
+        f.collide();
+        f.both();
+        EXPECT_EQ(enemy_byte(r, ENEMY_STATE), dx < 0 ? 1 : 0) << dx;
+    }
+}
+
 TEST(Enemies, AShooterFiresAtTheHeroAndTheShotKnocksItBack) {
     Field f;
     ASSERT_TRUE(f.ok);

@@ -153,6 +153,15 @@ TEST(HeroMovement, BonusesCheckpointsAndCodes) {
     EXPECT_EQ(codes, 1);
     EXPECT_EQ(special, 1);
     EXPECT_EQ((l.w.hero.respawn_x + 8) / 16, 5);  // touched with the hero's front
+
+    // The respawn point is where the hero stood when it touched the checkpoint.
+    Level_ low({"..P.............", "................", ".....!..........", "################"});
+    ASSERT_TRUE(low.ok);
+    bool touched = false;
+    for (int i = 0; i < 40 && !touched; ++i) touched = low.step("R").checkpoint;
+    ASSERT_TRUE(touched);
+    EXPECT_EQ(low.w.hero.respawn_y, 48);
+    EXPECT_EQ(low.w.hero.respawn_x, low.w.hero.x);
     for (int c = 3; c <= 7; ++c) EXPECT_EQ(tile_at(&l.w.level, c, 1), 0) << c;
 
     // A second touch finds the checkpoint gone and only asks for its song.
@@ -208,14 +217,59 @@ TEST(HeroMovement, JumpingStraightUpCatchesALadderAbove) {
 }
 
 TEST(HeroMovement, ALowCeilingForcesCrawling) {
-    Level_ l({"........", "..P_____", "........", "########"});
+    struct Case {
+        const char *input;
+        int action, facing;
+    };
+    const Case cases[] = {{"R", HERO_CRAWL, 1}, {"L", HERO_CRAWL, -1}, {"", HERO_CROUCH, 0}};
+    for (const Case &c : cases) {
+        Level_ l({"........", "...P____", "........", "########"});
+        ASSERT_TRUE(l.ok);
+        l.w.hero.x = l.w.hero.prev_x = 88;
+        l.w.hero.y = l.w.hero.prev_y = 48;
+        l.step();
+        for (int i = 0; i < 6; ++i) l.step(c.input);
+        EXPECT_EQ(l.w.hero.action, c.action) << c.input;
+        EXPECT_EQ(l.w.hero.facing, c.facing) << c.input;
+        EXPECT_LE(std::abs(l.w.hero.vx), PHYSICS_DEFAULTS.max_crawl) << c.input;
+    }
+}
+
+TEST(HeroMovement, AWallAtTheFeetPushesTheHeroOutToTheOpenSide) {
+    // The hero stands with its left foot in a wall tile: each tick it is pushed 2 pixels toward
+    // the open column, the right one first, the left one when the right is a wall too.
+    struct Case {
+        const char *row;
+        int x, step;
+    };
+    const Case cases[] = {
+        {"...#....", 52, 2},   // open on the right
+        {"...##...", 58, -2},  // walled on the right, open on the left
+    };
+    for (const Case &c : cases) {
+        Level_ l({"........", c.row, "########"});
+        ASSERT_TRUE(l.ok) << c.row;
+        l.w.hero.x = l.w.hero.prev_x = c.x;
+        l.w.hero.y = l.w.hero.prev_y = 32;
+        l.step();
+        EXPECT_EQ(l.w.hero.x, c.x + c.step) << c.row;
+        l.step();
+        EXPECT_EQ(l.w.hero.x, c.x + 2 * c.step) << c.row;
+    }
+}
+
+TEST(HeroMovement, ClimbingTakesTheFacingOfTheRightKey) {
+    Level_ l({"..H.....", "..H.....", "..H.....", "..P.....", "########"});
     ASSERT_TRUE(l.ok);
-    l.w.hero.y = l.w.hero.prev_y = 48;
-    l.step();
-    l.step("R");
-    for (int i = 0; i < 6; ++i) l.step("R");
-    EXPECT_EQ(l.w.hero.action, HERO_CRAWL);
-    EXPECT_LE(l.w.hero.vx, PHYSICS_DEFAULTS.max_crawl);
+    l.step("L");  // face left
+    l.w.hero.x = l.w.hero.prev_x = 40;
+    l.w.hero.vx = 0;
+    for (int i = 0; i < 4 && !l.w.hero.climbing; ++i) l.step("UJ");
+    ASSERT_TRUE(l.w.hero.climbing);
+    ASSERT_EQ(l.w.hero.facing, -1);
+    l.step("UR");
+    EXPECT_EQ(l.w.hero.facing, 1);
+    EXPECT_EQ(l.w.hero.action, HERO_CLIMB);
 }
 
 TEST(HeroMovement, AFloorBonusKeepsTheFallSpeed) {
@@ -272,6 +326,20 @@ TEST(HeroCarrying, PickUpAheadThrowAsMissileOrObject) {
     EXPECT_FALSE(ball.w.hero.throwing);  // a ball goes into the object set
     ASSERT_GE(ball.w.objects.last_released, 0);
     EXPECT_EQ(ball.w.objects.objects[ball.w.objects.last_released].vx, 168);
+}
+
+TEST(HeroCarrying, CrawlKeysWhileCarryingWalk) {
+    Level_ l({"................", "..P.x...........", "################"});
+    ASSERT_TRUE(l.ok);
+    l.w.objects.objects[0].x = l.w.objects.objects[0].prev_x = l.w.hero.x + 12;
+    l.step("D");
+    l.step("DA");
+    ASSERT_EQ(l.w.hero.carrying, HERO_CARRYING);
+    l.step("D");
+    std::vector<int> speeds = l.record(5, "RD", &Hero::vx);
+    EXPECT_EQ(l.w.hero.action, HERO_CARRYING + HERO_CRAWL);
+    EXPECT_EQ(speeds, (std::vector<int>{16, 32, 48, 64, 64}));  // at walking speed, not crawling
+    EXPECT_NE(l.w.hero.sprite & SPRITE_NUMBER_MASK, 6);          // and not the slow crawl's picture
 }
 
 TEST(HeroCarrying, AnObjectBehindIsNotTaken) {

@@ -71,6 +71,29 @@ TEST(Objects, ACrateFallsFasterUpToItsLimitAndLandsOnTheFloor) {
     EXPECT_EQ(vys, (std::vector<int>{16, 32, 48, 64, 80, 96, 112, 128, 128, 0, 0}));
 }
 
+TEST(Objects, ObjectsFallThroughLadders) {
+    Room r({"........H.......", "........H.......", "........H.......", "........H.......",
+            "P.......H.......", "################"});
+    ASSERT_TRUE(r.ok);
+    WorldObject &crate = r.put(0, CRATE, 136, 8);
+    for (int i = 0; i < 30; ++i) r.physics();
+    EXPECT_EQ(crate.y, FLOOR_Y);
+    EXPECT_EQ(crate.vy, 0);
+}
+
+TEST(Objects, AnAnimatedObjectRaisesDustOnlyWhenTheHeldSlotIsFree) {
+    for (bool holding : {false, true}) {
+        Room r;
+        ASSERT_TRUE(r.ok);
+        if (holding) r.w.objects.held.sprite = CRATE;
+        WorldObject &stone = r.put(0, GLOW | SPRITE_ANIMATED, 136, FLOOR_Y - 20);
+        for (int i = 0; i < 12 && stone.y != FLOOR_Y; ++i) r.physics();
+        ASSERT_EQ(stone.y, FLOOR_Y);
+        EXPECT_EQ(r.w.objects.held.sprite, holding ? CRATE : 46) << holding;
+        EXPECT_EQ(r.w.objects.spin_timer, holding ? 0 : 32) << holding;
+    }
+}
+
 TEST(Objects, ABallBouncesOffTheFloorUnlessItLandsSoftly) {
     struct Case { int vy, want_vy; };
     const Case cases[] = {{96, -48}, {160, -112}, {48, 0}, {32, 0}};
@@ -202,7 +225,8 @@ TEST(Objects, AnObjectFallingOnTheHeroStunsItAndAHarmfulOneHurtsOnce) {
         {0, 0, 10, 24, 0},
         {OBJECT_HARMFUL, 0, 10, 24, 1},
         {OBJECT_HARMFUL, 5, 10, 0, 0},  // immune
-        {OBJECT_HARMFUL, 0, 5, 0, 0},   // has not fallen long enough
+        {0, 0, 9, 24, 0},               // the tenth tick of its fall
+        {0, 0, 8, 0, 0},                // has not fallen long enough
     };
     for (const Case &c : cases) {
         Room r;

@@ -1,0 +1,43 @@
+// A session of the demo game without a window: a level started as a headless replay check starts
+// it, play ticks driven by one HeroInput each, and presses of the other actions when asked.
+#pragma once
+#include <initializer_list>
+#include <memory>
+
+#include "game/session.h"
+
+class PlaySession {
+public:
+    // Starts level n (1 = the first in play order) of the demo game in a 426 x 240 view, with the
+    // settings a test expects (HIGH, the default physics and camera, the game's own lives).
+    explicit PlaySession(int level = 1);
+    ~PlaySession();
+    PlaySession(const PlaySession &) = delete;
+    PlaySession &operator=(const PlaySession &) = delete;
+
+    bool ok() const { return started_; }
+    Session &s() { return *session_; }
+    World &world() { return session_->world; }
+
+    // One logic tick: the actions pressed first, then the session's tick with this hero input
+    // for its world tick (when it runs one).
+    void tick(const HeroInput &input = {}, std::initializer_list<int> pressed = {});
+    // Ticks with no input until the condition holds; false when it did not within the limit.
+    template <typename Condition>
+    bool until(Condition done, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            tick();
+        }
+        return done();
+    }
+    // Puts the hero on the level's finish with no boss left and ticks until the level is complete.
+    bool finish_level();
+    // Drops the hero out of the map: the world reports a death at the next world tick.
+    void fall_out();
+
+private:
+    std::unique_ptr<Session> session_;
+    HeroInput next_{};
+    bool started_ = false;
+};
