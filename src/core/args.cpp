@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "input/actions.h"
+#include "core/actions.h"
 
 bool args_take_debug(int *argc, char **argv) {
     if (*argc <= 1) return false;

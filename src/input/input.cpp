@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "input/actions.h"
+#include "core/actions.h"
 
 namespace {
 

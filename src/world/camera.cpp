@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "world/enemies.h"
-#include "world/hero.h"
 #include "world/level.h"
+#include "world/records.h"
 
 namespace {
 

@@ -26,30 +26,6 @@ constexpr int IMPACT_TICKS = 5;
 constexpr int HEAVY_STONE = 73;            // rolls on through the enemies it hits
 constexpr int SPIKY_APPEARANCE = 178;      // does not turn round on contact
 
-// Behaviour kinds.
-enum Kind : int {
-    KIND_PATROL = 0,
-    KIND_PATROL_B = 1,
-    KIND_SHOOTER = 2,
-    KIND_RISER = 3,
-    KIND_RISER_B = 4,
-    KIND_DIVER = 5,
-    KIND_DIVER_B = 6,
-    KIND_CHASER = 7,
-    KIND_LURKER = 8,
-    KIND_TIMED_WALKER = 9,
-    KIND_SLEEPER = 10,
-    KIND_WALKING_SHOOTER = 11,
-    KIND_BOUNCER = 12,
-    KIND_LEAPER = 13,
-    KIND_LURKER_B = 14,
-    KIND_STILL = 15,
-    KIND_STILL_B = 16,
-    KIND_DROPPER = 17,
-    KIND_GUARD = 18,
-};
-
-bool in_record(int offset, int size) { return offset >= 0 && offset + size <= ENEMY_RECORD_SIZE; }
 
 bool has_appearance(const EnemyRecord &r) { return enemy_word(r, ENEMY_APPEARANCE) != ENEMY_NONE; }
 int appearance_number(const EnemyRecord &r) { return enemy_word(r, ENEMY_APPEARANCE) & SPRITE_NUMBER_MASK; }
@@ -115,8 +91,8 @@ struct Context {
     // speed = -s when the enemy is at or left of the hero (it then moves right), else +s.
     void toward_hero(EnemyRecord *r, int s) const { set_speed(r, x_of(*r) <= hero->x ? -s : s); }
 
-    int home_x(const EnemyRecord &r) const { return enemy_signed_word(r, ENEMY_PARAMS); }
-    int home_y(const EnemyRecord &r) const { return enemy_signed_word(r, 17); }
+    int home_x(const EnemyRecord &r) const { return enemy_signed_word(r, ENEMY_WALKER_HOME_X); }
+    int home_y(const EnemyRecord &r) const { return enemy_signed_word(r, ENEMY_WALKER_HOME_Y); }
 
     // Whether a walker's home lies outside the view by more than the given margins (in tiles).
     bool home_off_screen(const EnemyRecord &r, int a, int b) const {
@@ -143,7 +119,7 @@ struct Context {
     void patrol(EnemyRecord *r) const {
         const int x = x_of(*r) - speed_of(*r);
         set_x(r, x);
-        const int centre = enemy_signed_word(*r, ENEMY_PARAMS), range = enemy_word(*r, 17);
+        const int centre = enemy_signed_word(*r, ENEMY_PATROL_CENTRE), range = enemy_word(*r, ENEMY_PATROL_RANGE);
         if (magnitude(x - centre) > range) {
             const int s = magnitude(speed_of(*r));
             set_speed(r, x < centre ? -s : s);
@@ -161,9 +137,9 @@ struct Context {
         if (tile_floor(level, column, row) == 0) turn_home();
         set_y(r, y_of(*r) & ~15);
         int ahead = speed_of(*r) > 0 ? column - 1 : column + 1;
-        if (kind == KIND_WALKING_SHOOTER) ahead = column;
+        if (kind == ENEMY_KIND_WALKING_SHOOTER) ahead = column;
         if (tile_wall(level, ahead, row - 1) & 1) {
-            if (kind == KIND_SLEEPER) turn_home();
+            if (kind == ENEMY_KIND_SLEEPER) turn_home();
             else set_speed(r, -speed_of(*r));
         }
         advance(r);
@@ -173,16 +149,16 @@ struct Context {
     bool walk_step(EnemyRecord *r) const {
         const int x = x_of(*r), y = y_of(*r);
         if (tile_floor(level, x >> 4, y >> 4) == 0) {
-            int fall = enemy_byte(*r, 21);
+            int fall = enemy_byte(*r, ENEMY_WALKER_FALL);
             if (fall < 16) fall += 1;
-            enemy_set_byte(r, 21, fall);
+            enemy_set_byte(r, ENEMY_WALKER_FALL, fall);
             set_y(r, y + fall);
             return false;
         }
-        if (enemy_byte(*r, 21) != 0) {
-            toward_hero(r, enemy_byte(*r, 19));
+        if (enemy_byte(*r, ENEMY_WALKER_FALL) != 0) {
+            toward_hero(r, enemy_byte(*r, ENEMY_WALKER_PACE));
             enemy_set_byte(r, ENEMY_Y, enemy_byte(*r, ENEMY_Y) & 0xF0);
-            enemy_set_byte(r, 21, 0);
+            enemy_set_byte(r, ENEMY_WALKER_FALL, 0);
         }
         const int column = x_of(*r) >> 4;
         const int ahead = speed_of(*r) > 0 ? column - 1 : column + 1;
@@ -221,16 +197,16 @@ struct Context {
     void shooter(EnemyRecord *r) const {
         if (!on_screen(*r)) return;
         const int x = x_of(*r);
-        const int b18 = enemy_byte(*r, 18);
-        if (b18 < 64) set_speed(r, x < hero->x ? -1 : 0);
-        else set_speed(r, (b18 & 0x40) ? 0 : -1);
+        const int side_byte = enemy_byte(*r, ENEMY_SHOOTER_SIDE);
+        if (side_byte < 64) set_speed(r, x < hero->x ? -1 : 0);
+        else set_speed(r, (side_byte & 0x40) ? 0 : -1);
         const int state = state_of(*r);
         if (state == 0) {
-            int pause = enemy_byte(*r, ENEMY_PARAMS);
-            if (pause > 0) enemy_set_byte(r, ENEMY_PARAMS, --pause);
+            int pause = enemy_byte(*r, ENEMY_SHOOTER_PAUSE);
+            if (pause > 0) enemy_set_byte(r, ENEMY_SHOOTER_PAUSE, --pause);
             if (pause != 0 || hero_dy(*r) >= 25) return;
-            if (hero_dx(*r) > ((b18 * 256 + enemy_byte(*r, 17)) & 0x3FFF)) return;
-            const int side = b18 >> 6;
+            if (hero_dx(*r) > (enemy_word(*r, ENEMY_SHOOTER_REACH) & 0x3FFF)) return;
+            const int side = side_byte >> 6;
             if ((side == 1 && hero->x > x) || (side >= 2 && hero->x < x)) return;
             set_state(r, 30);
             script_next(r);
@@ -239,12 +215,12 @@ struct Context {
         set_state(r, state - 1);
         if (!shows_script_flag(*r)) return;
         set_script(r, script_of(*r) + 4);
-        if (fire(*r)) enemy_set_byte(r, ENEMY_PARAMS, enemy_byte(*r, 16));
+        if (fire(*r)) enemy_set_byte(r, ENEMY_SHOOTER_PAUSE, enemy_byte(*r, ENEMY_SHOOTER_RELOAD));
         set_state(r, 0);
     }
 
     void riser(EnemyRecord *r) const {
-        const int lift = enemy_byte(*r, 19);
+        const int lift = enemy_byte(*r, ENEMY_RISER_HEIGHT);
         switch (state_of(*r)) {
         case 0: {
             patrol(r);
@@ -252,41 +228,41 @@ struct Context {
             const int x = x_of(*r), y = y_of(*r);
             const int d = y - hero->y;
             const int ahead = speed_of(*r) < 0 ? hero->x - x : x - hero->x;
-            const int centre = enemy_signed_word(*r, ENEMY_PARAMS), range = enemy_word(*r, 17);
+            const int centre = enemy_signed_word(*r, ENEMY_PATROL_CENTRE), range = enemy_word(*r, ENEMY_PATROL_RANGE);
             if (d < 0 || d > lift || ahead < 0 || ahead > 47 || magnitude(hero->x - centre) > range) return;
             int n = 1, sum = 1;
             while (sum % 256 < d && n < 512) sum += ++n;
             set_state(r, 1);
-            enemy_set_word(r, 20, -n);
-            enemy_set_word(r, 22, y);
+            enemy_set_word(r, ENEMY_RISER_RISE, -n);
+            enemy_set_word(r, ENEMY_RISER_HOME_Y, y);
             script_next(r);
             return;
         }
         case 1: {
             if (!on_screen(*r)) return;
-            int rise = enemy_signed_word(*r, 20);
+            int rise = enemy_signed_word(*r, ENEMY_RISER_RISE);
             set_y(r, y_of(*r) + rise);
             set_x(r, x_of(*r) - 4 * speed_of(*r));
             bool top = rise == -1;
             if (!top) {
-                enemy_set_word(r, 20, ++rise);
-                top = y_of(*r) <= enemy_signed_word(*r, 22) - lift;
+                enemy_set_word(r, ENEMY_RISER_RISE, ++rise);
+                top = y_of(*r) <= enemy_signed_word(*r, ENEMY_RISER_HOME_Y) - lift;
             }
             if (!top) return;
             set_state(r, 2);
             script_next(r);
-            enemy_set_word(r, 20, 0);
+            enemy_set_word(r, ENEMY_RISER_RISE, 0);
             const int s = magnitude(speed_of(*r));
-            set_speed(r, enemy_signed_word(*r, ENEMY_PARAMS) < x_of(*r) ? -s : s);
+            set_speed(r, enemy_signed_word(*r, ENEMY_PATROL_CENTRE) < x_of(*r) ? -s : s);
             return;
         }
         case 2: {
             if (!on_screen(*r)) return;
-            const int rise = enemy_signed_word(*r, 20);
+            const int rise = enemy_signed_word(*r, ENEMY_RISER_RISE);
             set_y(r, y_of(*r) + rise);
-            enemy_set_word(r, 20, rise + 1);
+            enemy_set_word(r, ENEMY_RISER_RISE, rise + 1);
             set_x(r, x_of(*r) - speed_of(*r));
-            const int home = enemy_signed_word(*r, 22);
+            const int home = enemy_signed_word(*r, ENEMY_RISER_HOME_Y);
             if (y_of(*r) < home) return;
             set_state(r, 0);
             set_y(r, home);
@@ -301,28 +277,28 @@ struct Context {
     void diver(EnemyRecord *r) const {
         patrol(r);
         if (!on_screen(*r)) return;
-        const int depth = enemy_byte(*r, 19);
+        const int depth = enemy_byte(*r, ENEMY_DIVER_DEPTH);
         const int y = y_of(*r);
         switch (state_of(*r)) {
         case 0:
             if (magnitude(y - hero->y) > depth || hero_dx(*r) > 40) return;
             set_state(r, 1);
-            enemy_set_word(r, 20, y >= hero->y ? -2 : 2);
-            enemy_set_word(r, 22, y);
+            enemy_set_word(r, ENEMY_DIVER_STEP, y >= hero->y ? -2 : 2);
+            enemy_set_word(r, ENEMY_DIVER_HOME_Y, y);
             script_next(r);
             return;
         case 1: {
-            const int step = enemy_signed_word(*r, 20);
+            const int step = enemy_signed_word(*r, ENEMY_DIVER_STEP);
             set_y(r, y + step);
-            if (magnitude(y_of(*r) - enemy_signed_word(*r, 22)) < depth) return;
-            enemy_set_word(r, 20, -step);
+            if (magnitude(y_of(*r) - enemy_signed_word(*r, ENEMY_DIVER_HOME_Y)) < depth) return;
+            enemy_set_word(r, ENEMY_DIVER_STEP, -step);
             set_state(r, 2);
             script_next(r);
             return;
         }
         case 2:
-            set_y(r, y + enemy_signed_word(*r, 20));
-            if (y_of(*r) != enemy_signed_word(*r, 22)) return;
+            set_y(r, y + enemy_signed_word(*r, ENEMY_DIVER_STEP));
+            if (y_of(*r) != enemy_signed_word(*r, ENEMY_DIVER_HOME_Y)) return;
             script_back(r, 2);
             set_state(r, 0);
             return;
@@ -350,10 +326,10 @@ struct Context {
         switch (state_of(*r)) {
         case 0: {
             const int y = y_of(*r);
-            if (y > hero->y || hero->y - y > 200 || hero_dx(*r) > enemy_word(*r, 23)) return;
+            if (y > hero->y || hero->y - y > 200 || hero_dx(*r) > enemy_word(*r, ENEMY_WALKER_REACH)) return;
             set_state(r, 1);
             script_next(r);
-            toward_hero(r, enemy_byte(*r, 19));
+            toward_hero(r, enemy_byte(*r, ENEMY_WALKER_PACE));
             return;
         }
         case 1: chase(r, true); return;
@@ -374,7 +350,7 @@ struct Context {
             if (hero_dx(*r) <= set->view_width + 20 && hero_dy(*r) <= set->view_height + 37) return;
             set_state(r, 1);
             script_next(r);
-            toward_hero(r, enemy_byte(*r, 19));
+            toward_hero(r, enemy_byte(*r, ENEMY_WALKER_PACE));
             return;
         case 1:
             if (walk_step(r) && hero_dx(*r) >= 640) set_state(r, 2);
@@ -387,10 +363,10 @@ struct Context {
     }
 
     void timed_walker(EnemyRecord *r) const {
-        const int pace = enemy_byte(*r, 19);
+        const int pace = enemy_byte(*r, ENEMY_WALKER_PACE);
         int state = state_of(*r);
         if (state == 0) {
-            if (hero_dx(*r) > enemy_word(*r, 23) || hero_dy(*r) > 60) return;
+            if (hero_dx(*r) > enemy_word(*r, ENEMY_WALKER_REACH) || hero_dy(*r) > 60) return;
             set_state(r, 1);
             script_next(r);
             toward_hero(r, pace);
@@ -426,13 +402,13 @@ struct Context {
 
     void sleeper(EnemyRecord *r) const {
         const bool sneaking = hero->sneak_timer > 0;
-        const int reach = enemy_word(*r, 23);
+        const int reach = enemy_word(*r, ENEMY_WALKER_REACH);
         switch (state_of(*r)) {
         case 0:
             if (sneaking || hero_dx(*r) > reach || hero_dy(*r) > 26) return;
             set_state(r, 1);
             script_next(r);
-            toward_hero(r, enemy_byte(*r, 19));
+            toward_hero(r, enemy_byte(*r, ENEMY_WALKER_PACE));
             return;
         case 1:
             if (sneaking) return;
@@ -456,10 +432,10 @@ struct Context {
     }
 
     void walking_shooter(EnemyRecord *r) const {
-        const int pace = enemy_byte(*r, 19);
+        const int pace = enemy_byte(*r, ENEMY_WALKER_PACE);
         switch (state_of(*r)) {
         case 0:
-            if (hero_dx(*r) > enemy_word(*r, 23) || hero_dy(*r) > 26) return;
+            if (hero_dx(*r) > enemy_word(*r, ENEMY_WALKER_REACH) || hero_dy(*r) > 26) return;
             set_state(r, 1);
             script_next(r);
             toward_hero(r, pace);
@@ -470,13 +446,13 @@ struct Context {
                 set_state(r, 2);
                 return;
             }
-            int pause = enemy_byte(*r, 20);
-            if (pause > 0) enemy_set_byte(r, 20, --pause);
+            int pause = enemy_byte(*r, ENEMY_WALKING_SHOOTER_PAUSE);
+            if (pause > 0) enemy_set_byte(r, ENEMY_WALKING_SHOOTER_PAUSE, --pause);
             if (pause != 0 || hero_dx(*r) > 64 || hero_dy(*r) > 20) return;
             toward_hero(r, pace);
             set_state(r, 3);
             script_next(r);
-            enemy_set_byte(r, 20, 20);
+            enemy_set_byte(r, ENEMY_WALKING_SHOOTER_PAUSE, 20);
             return;
         }
         case 3:
@@ -500,31 +476,31 @@ struct Context {
         case 0:
             script_next(r);
             set_state(r, 1);
-            enemy_set_word(r, 17, enemy_word(*r, ENEMY_PARAMS));
-            enemy_set_word(r, 20, y_of(*r));
+            enemy_set_word(r, ENEMY_BOUNCER_STEP, enemy_word(*r, ENEMY_BOUNCER_FIRST_STEP));
+            enemy_set_word(r, ENEMY_BOUNCER_BASE_Y, y_of(*r));
             return;
         case 1: {
-            const int step = enemy_signed_word(*r, 17);
+            const int step = enemy_signed_word(*r, ENEMY_BOUNCER_STEP);
             set_y(r, y_of(*r) - step);
-            enemy_set_word(r, 17, step - 1);
-            if (enemy_word(*r, 17) == 0) set_state(r, 2);
+            enemy_set_word(r, ENEMY_BOUNCER_STEP, step - 1);
+            if (enemy_word(*r, ENEMY_BOUNCER_STEP) == 0) set_state(r, 2);
             return;
         }
         case 2: {
-            const int step = enemy_signed_word(*r, 17);
+            const int step = enemy_signed_word(*r, ENEMY_BOUNCER_STEP);
             set_y(r, y_of(*r) + step);
-            enemy_set_word(r, 17, step + 1);
-            const int base = enemy_signed_word(*r, 20);
+            enemy_set_word(r, ENEMY_BOUNCER_STEP, step + 1);
+            const int base = enemy_signed_word(*r, ENEMY_BOUNCER_BASE_Y);
             if (y_of(*r) < base) return;
             set_y(r, base);
             set_state(r, 3);
-            enemy_set_byte(r, 17, enemy_byte(*r, 19));
+            enemy_set_byte(r, ENEMY_BOUNCER_REST, enemy_byte(*r, ENEMY_BOUNCER_PAUSE));
             script_back(r, 1);
             return;
         }
         case 3: {
-            const int pause = (enemy_byte(*r, 17) - 1) & 0xFF;
-            enemy_set_byte(r, 17, pause);
+            const int pause = (enemy_byte(*r, ENEMY_BOUNCER_REST) - 1) & 0xFF;
+            enemy_set_byte(r, ENEMY_BOUNCER_REST, pause);
             if (pause == 0) set_state(r, 0);
             return;
         }
@@ -537,36 +513,36 @@ struct Context {
         case 0: {
             const int s = magnitude(speed_of(*r));
             set_speed(r, hero->x >= x_of(*r) ? -s : s);
-            if (hero_dx(*r) > enemy_word(*r, 23) || hero_dy(*r) > 40) return;
+            if (hero_dx(*r) > enemy_word(*r, ENEMY_LEAPER_REACH) || hero_dy(*r) > 40) return;
             script_next(r);
             set_state(r, 1);
-            enemy_set_word(r, 21, 10);
+            enemy_set_word(r, ENEMY_LEAPER_STEP, 10);
             return;
         }
         case 1: {
-            const int step = enemy_signed_word(*r, 21);
+            const int step = enemy_signed_word(*r, ENEMY_LEAPER_STEP);
             set_y(r, y_of(*r) - step);
             set_x(r, x_of(*r) - speed_of(*r));
-            enemy_set_word(r, 21, step - 1);
-            if (enemy_word(*r, 21) != 0) return;
+            enemy_set_word(r, ENEMY_LEAPER_STEP, step - 1);
+            if (enemy_word(*r, ENEMY_LEAPER_STEP) != 0) return;
             script_next(r);
             set_state(r, 2);
             return;
         }
         case 2: {
-            const int step = enemy_signed_word(*r, 21);
+            const int step = enemy_signed_word(*r, ENEMY_LEAPER_STEP);
             set_y(r, y_of(*r) + step);
             set_x(r, x_of(*r) - speed_of(*r));
-            enemy_set_word(r, 21, step + 1);
+            enemy_set_word(r, ENEMY_LEAPER_STEP, step + 1);
             if (step + 1 <= 10) return;
             set_state(r, 3);
             script_next(r);
-            enemy_set_byte(r, 21, enemy_byte(*r, 20));
+            enemy_set_byte(r, ENEMY_LEAPER_REST, enemy_byte(*r, ENEMY_LEAPER_PAUSE));
             return;
         }
         case 3: {
-            const int pause = (enemy_byte(*r, 21) - 1) & 0xFF;
-            enemy_set_byte(r, 21, pause);
+            const int pause = (enemy_byte(*r, ENEMY_LEAPER_REST) - 1) & 0xFF;
+            enemy_set_byte(r, ENEMY_LEAPER_REST, pause);
             if (pause != 0) return;
             script_back(r, 3);
             set_state(r, 0);
@@ -578,16 +554,16 @@ struct Context {
 
     // Lets something fall from the enemy when the hero passes below it, at most every limit ticks.
     void dropper(EnemyRecord *r) const {
-        const int count = enemy_word(*r, 19), limit = enemy_word(*r, 17);
+        const int count = enemy_word(*r, ENEMY_DROPPER_COUNT), limit = enemy_word(*r, ENEMY_DROPPER_INTERVAL);
         if (count < limit) {
-            enemy_set_word(r, 19, count + 1);
+            enemy_set_word(r, ENEMY_DROPPER_COUNT, count + 1);
             return;
         }
-        if (magnitude(x_of(*r) - hero->x) > enemy_word(*r, ENEMY_PARAMS)) {
-            enemy_set_word(r, 19, 0);
+        if (magnitude(x_of(*r) - hero->x) > enemy_word(*r, ENEMY_DROPPER_SIDE)) {
+            enemy_set_word(r, ENEMY_DROPPER_COUNT, 0);
             return;
         }
-        if (hero->y - y_of(*r) > enemy_signed_word(*r, 21)) return;
+        if (hero->y - y_of(*r) > enemy_signed_word(*r, ENEMY_DROPPER_BELOW)) return;
         if (objects && has_free_object_slot()) {
             script_next(r);
             WorldObject dropping{};
@@ -600,7 +576,7 @@ struct Context {
             objects_wake(objects);
             script_back(r, 1);
         }
-        enemy_set_word(r, 19, 0);
+        enemy_set_word(r, ENEMY_DROPPER_COUNT, 0);
     }
 
     bool has_free_object_slot() const {
@@ -610,17 +586,17 @@ struct Context {
     }
 
     void guard(EnemyRecord *r) const {
-        const int post_x = enemy_signed_word(*r, 20), post_y = enemy_signed_word(*r, 22);
+        const int post_x = enemy_signed_word(*r, ENEMY_GUARD_POST_X), post_y = enemy_signed_word(*r, ENEMY_GUARD_POST_Y);
         int target_x = post_x, target_y = post_y;
-        if (magnitude(hero->x - post_x) <= enemy_word(*r, ENEMY_PARAMS) &&
-            magnitude(hero->y - post_y) <= enemy_word(*r, 17)) {
+        if (magnitude(hero->x - post_x) <= enemy_word(*r, ENEMY_GUARD_REACH_X) &&
+            magnitude(hero->y - post_y) <= enemy_word(*r, ENEMY_GUARD_REACH_Y)) {
             target_x = hero->x;
             target_y = hero->y;
         }
         const int s = magnitude(speed_of(*r));
         set_speed(r, x_of(*r) < target_x ? -s : s);
         set_x(r, x_of(*r) - speed_of(*r));
-        const int step = static_cast<int8_t>(enemy_byte(*r, 19));
+        const int step = static_cast<int8_t>(enemy_byte(*r, ENEMY_GUARD_CLIMB));
         const int y = y_of(*r);
         if (y < target_y) set_y(r, y + step);
         else if (y > target_y) set_y(r, y - step);
@@ -628,23 +604,23 @@ struct Context {
 
     void behave(EnemyRecord *r) const {
         switch (kind_of(*r)) {
-        case KIND_PATROL:
-        case KIND_PATROL_B: patrol(r); return;
-        case KIND_SHOOTER: shooter(r); return;
-        case KIND_RISER:
-        case KIND_RISER_B: riser(r); return;
-        case KIND_DIVER:
-        case KIND_DIVER_B: diver(r); return;
-        case KIND_CHASER: chaser(r); return;
-        case KIND_LURKER:
-        case KIND_LURKER_B: lurker(r); return;
-        case KIND_TIMED_WALKER: timed_walker(r); return;
-        case KIND_SLEEPER: sleeper(r); return;
-        case KIND_WALKING_SHOOTER: walking_shooter(r); return;
-        case KIND_BOUNCER: bouncer(r); return;
-        case KIND_LEAPER: leaper(r); return;
-        case KIND_DROPPER: dropper(r); return;
-        case KIND_GUARD: guard(r); return;
+        case ENEMY_KIND_PATROL:
+        case ENEMY_KIND_PATROL_B: patrol(r); return;
+        case ENEMY_KIND_SHOOTER: shooter(r); return;
+        case ENEMY_KIND_RISER:
+        case ENEMY_KIND_RISER_B: riser(r); return;
+        case ENEMY_KIND_DIVER:
+        case ENEMY_KIND_DIVER_B: diver(r); return;
+        case ENEMY_KIND_CHASER: chaser(r); return;
+        case ENEMY_KIND_LURKER:
+        case ENEMY_KIND_LURKER_B: lurker(r); return;
+        case ENEMY_KIND_TIMED_WALKER: timed_walker(r); return;
+        case ENEMY_KIND_SLEEPER: sleeper(r); return;
+        case ENEMY_KIND_WALKING_SHOOTER: walking_shooter(r); return;
+        case ENEMY_KIND_BOUNCER: bouncer(r); return;
+        case ENEMY_KIND_LEAPER: leaper(r); return;
+        case ENEMY_KIND_DROPPER: dropper(r); return;
+        case ENEMY_KIND_GUARD: guard(r); return;
         default: return;  // 15, 16 and unknown kinds stay put
         }
     }
@@ -659,7 +635,7 @@ struct Context {
         set->prev_x[i] = x_of(*r);
         set->prev_y[i] = y_of(*r);
         const int kind = kind_of(*r);
-        if (kind == KIND_BOUNCER || kind == KIND_LURKER_B || kind == KIND_STILL || kind == KIND_DROPPER)
+        if (enemy_kind_undefeatable(kind))
             set_state_bits(r, state_bits(*r) & ~(ENEMY_DEFEAT_HANDLED | ENEMY_DEFEATED));
         const int bits = state_bits(*r);
         if ((bits & ENEMY_DEFEATED) && !(bits & ENEMY_DEFEAT_HANDLED)) {
@@ -772,7 +748,7 @@ struct Context {
     void touch_hero(EnemyRecord *r, const EnemySprite &entry) const {
         if (!kind_hurts(kind_of(*r))) return;
         if (!sprite_overlap(hero->x, hero->y, hero->sprite, entry.x, entry.y, entry.sprite)) return;
-        if ((enemy_word(*r, ENEMY_KIND) & 0xFF) != KIND_WALKING_SHOOTER && appearance_number(*r) != SPIKY_APPEARANCE)
+        if ((enemy_word(*r, ENEMY_KIND) & 0xFF) != ENEMY_KIND_WALKING_SHOOTER && appearance_number(*r) != SPIKY_APPEARANCE)
             set_speed(r, -speed_of(*r));
         const int n = entry.sprite & SPRITE_NUMBER_MASK;
         if (n >= 154 && n <= 156) hero->knock_kind = 1;
@@ -809,29 +785,6 @@ struct Context {
 };
 
 }  // namespace
-
-int enemy_byte(const EnemyRecord &record, int offset) {
-    return in_record(offset, 1) ? record.bytes[offset] : 0;
-}
-
-void enemy_set_byte(EnemyRecord *record, int offset, int value) {
-    if (record && in_record(offset, 1)) record->bytes[offset] = static_cast<uint8_t>(value);
-}
-
-int enemy_word(const EnemyRecord &record, int offset) {
-    if (!in_record(offset, 2)) return 0;
-    return record.bytes[offset] | record.bytes[offset + 1] << 8;
-}
-
-int enemy_signed_word(const EnemyRecord &record, int offset) {
-    return static_cast<int16_t>(static_cast<uint16_t>(enemy_word(record, offset)));
-}
-
-void enemy_set_word(EnemyRecord *record, int offset, int value) {
-    if (!record || !in_record(offset, 2)) return;
-    record->bytes[offset] = static_cast<uint8_t>(value);
-    record->bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 void enemies_init(EnemySet *set, const Level *level) {
     if (!set) return;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "world/elevators.h"
-#include "world/enemies.h"
 #include "world/level.h"
 #include "world/objects.h"
+#include "world/records.h"
 #include "world/tables.h"
 #include "world/tiles.h"
 

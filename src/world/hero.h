@@ -4,68 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "world/records.h"
 #include "world/world_settings.h"
 
 struct Level;
-struct ObjectSet;
-struct EnemySet;
 struct ElevatorSet;
 struct TickEvents;
-
-constexpr int HERO_CARRYING = 16;  // added to the action number while an object is held
-constexpr int HERO_AIRBORNE = 6;   // the air field while airborne
-
-enum HeroAction : int32_t {
-    HERO_STAND = 0,
-    HERO_WALK = 1,
-    HERO_JUMP = 2,
-    HERO_CRAWL = 3,
-    HERO_SKID = 4,
-    HERO_CROUCH = 5,
-    HERO_CLIMB = 6,
-    HERO_PICK_UP = 7,
-    HERO_THROW = 8,
-    HERO_SNEAK_STAND = 9,
-    HERO_SNEAK = 10,
-    HERO_STUNNED = 11,
-    HERO_KNOCKED = 12,
-    HERO_KNOCKED_FAR = 13,
-};
-
-struct Hero {
-    int32_t x, y;            // x the middle of the body, y the row of the feet
-    int32_t prev_x, prev_y;  // position at the start of the tick
-    uint16_t sprite;         // bits 0-12 the sprite number, bit 15 mirrored (facing left)
-    int32_t vx, vy;          // sixteenths of a pixel per tick; vy < 0 is upward
-    int32_t surface;         // 0-3: acceleration and friction are shifted right by this
-    int16_t facing;          // 1 right key, -1 left key or facing left, 0 facing right
-    int32_t action;          // 0-29 (HeroAction, plus HERO_CARRYING while carrying)
-    int32_t anim_cursor;
-    int32_t carrying;        // HERO_CARRYING while an object is held, else 0
-    bool throwing;           // the held object flies as a missile
-    bool button_armed;
-    bool button_used;
-    bool climbing;
-    bool low_ceiling;
-    int32_t air;             // HERO_AIRBORNE while airborne, counts down after landing
-    int32_t drop_timer;
-    int32_t sneak_timer;
-    int32_t stun_timer;
-    int32_t knock_timer;
-    int32_t knock_kind;
-    bool on_floor;
-    int32_t jump_frames;
-    int32_t frames_in_action;
-    int32_t support;         // 0 no report, 1 nothing underneath, 2 supported, 255 above the map
-    bool moving_key;
-    int32_t respawn_x, respawn_y;
-    int32_t immunity_timer;
-};
-
-// The six input flags of one tick.
-struct HeroInput {
-    bool left, right, up, down, jump, action;
-};
 
 // The six flags as bits: 1 left, 2 right, 4 up, 8 down, 16 jump, 32 action (replays, traces).
 uint8_t hero_input_bits(const HeroInput &input);

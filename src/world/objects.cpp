@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "world/hero.h"
 #include "world/level.h"
+#include "world/records.h"
 #include "world/tables.h"
 #include "world/tiles.h"
 

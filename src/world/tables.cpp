@@ -1,6 +1,8 @@
 // The world tables, read once from the GameImage.
 #include "world/tables.h"
 
+#include "world/enemy_fields.h"
+
 #include <SDL3/SDL.h>
 
 #include "data/assets.h"
@@ -22,7 +24,6 @@ constexpr uint16_t CARRIED_SPRITES = 0x6FC5;  // 7 words
 constexpr uint16_t FALLING_SPRITES = 0x6FD3;  // 6 words
 constexpr uint16_t BOSS_RANGES = 0x7255;      // {first, count}, ended by first 0xFFFF or 0xFFFD
 constexpr uint16_t KIND_HARM = 0x8EDB;        // 19 words
-constexpr int KIND_COUNT = 19;
 constexpr uint16_t HARMLESS_KIND = 0x5A03;
 
 constexpr GameRules RULES = {.start_lives = 2, .start_energy = 16, .max_lives = 9, .max_energy = 16};
@@ -39,7 +40,7 @@ struct WorldTables {
     uint16_t carried[7];
     uint16_t falling[6];
     bool boss[256];
-    bool kind_hurts[KIND_COUNT];
+    bool kind_hurts[ENEMY_KIND_COUNT];
 };
 
 WorldTables g_tables;
@@ -124,7 +125,7 @@ bool world_tables_load() {
     load_bosses();
     for (int i = 0; i < 7; i++) g_tables.carried[i] = assets_word((uint16_t)(CARRIED_SPRITES + 2 * i));
     for (int i = 0; i < 6; i++) g_tables.falling[i] = assets_word((uint16_t)(FALLING_SPRITES + 2 * i));
-    for (int k = 0; k < KIND_COUNT; k++)
+    for (int k = 0; k < ENEMY_KIND_COUNT; k++)
         g_tables.kind_hurts[k] = assets_word((uint16_t)(KIND_HARM + 2 * k)) != HARMLESS_KIND;
     g_tables.loaded = true;
     return true;
@@ -226,6 +227,6 @@ int fall_sprite(int carry) { return g_tables.falling[(((unsigned)carry >> 4) & 1
 
 bool is_boss(int n) { return n >= 0 && n <= 255 && g_tables.boss[n]; }
 
-bool kind_hurts(int kind) { return kind >= 0 && kind < KIND_COUNT && g_tables.kind_hurts[kind]; }
+bool kind_hurts(int kind) { return kind >= 0 && kind < ENEMY_KIND_COUNT && g_tables.kind_hurts[kind]; }
 
 GameRules game_rules() { return RULES; }

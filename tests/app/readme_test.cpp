@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/actions.h"
+#include "core/actions.h"
 #include "test_support.h"
 
 namespace {

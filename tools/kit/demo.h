@@ -50,12 +50,12 @@ constexpr uint16_t DEMO_SPIKY = 178, DEMO_CARRIED_FORMS = 200, DEMO_FALLING_FORM
 
 // The enemy kinds, one maker each, with the kind's parameters named. x and y are the creature's
 // feet (the middle of its bottom row); speed moves it by x -= speed each tick.
-KitEnemy demo_patrol(int x, int y, uint16_t look, int speed, int range, int knock, uint16_t kind = 0);
+KitEnemy demo_patrol(int x, int y, uint16_t look, int speed, int range, int knock, uint16_t kind = ENEMY_KIND_PATROL);
 KitEnemy demo_shooter(int x, int y, uint16_t look, int reload, int reach, int knock);
-KitEnemy demo_riser(int x, int y, uint16_t look, int speed, int range, int height, int knock, uint16_t kind = 3);
-KitEnemy demo_diver(int x, int y, uint16_t look, int speed, int range, int depth, int knock, uint16_t kind = 5);
+KitEnemy demo_riser(int x, int y, uint16_t look, int speed, int range, int height, int knock, uint16_t kind = ENEMY_KIND_RISER);
+KitEnemy demo_diver(int x, int y, uint16_t look, int speed, int range, int depth, int knock, uint16_t kind = ENEMY_KIND_DIVER);
 KitEnemy demo_chaser(int x, int y, uint16_t look, int pace, int reach, int knock);
-KitEnemy demo_lurker(int x, int y, uint16_t look, int pace, int knock, uint16_t kind = 8);
+KitEnemy demo_lurker(int x, int y, uint16_t look, int pace, int knock, uint16_t kind = ENEMY_KIND_LURKER);
 KitEnemy demo_timed_walker(int x, int y, uint16_t look, int pace, int reach, int knock);
 KitEnemy demo_sleeper(int x, int y, uint16_t look, int pace, int reach, int knock);
 KitEnemy demo_walking_shooter(int x, int y, uint16_t look, int pace, int reach, int pause, int knock);

@@ -18,12 +18,12 @@ KitEnemy base(int x, int y, uint16_t look, uint16_t kind, int speed, int knock) 
     return e;
 }
 
-// The walking kinds go home (bytes 15 and 17) when the hero has left them far behind.
+// The walking kinds go home when the hero has left them far behind.
 KitEnemy walker(int x, int y, uint16_t look, uint16_t kind, int pace, int knock) {
     KitEnemy e = base(x, y, look, kind, 0, knock);
-    e.set_word(15, static_cast<uint16_t>(x));
-    e.set_word(17, static_cast<uint16_t>(y));
-    e.params[19 - 15] = static_cast<uint8_t>(pace);
+    e.set_word(ENEMY_WALKER_HOME_X, static_cast<uint16_t>(x));
+    e.set_word(ENEMY_WALKER_HOME_Y, static_cast<uint16_t>(y));
+    e.set_byte(ENEMY_WALKER_PACE, static_cast<uint8_t>(pace));
     return e;
 }
 
@@ -32,39 +32,39 @@ KitEnemy walker(int x, int y, uint16_t look, uint16_t kind, int pace, int knock)
 // Walks to and fro around its spawn point.
 KitEnemy demo_patrol(int x, int y, uint16_t look, int speed, int range, int knock, uint16_t kind) {
     KitEnemy e = base(x, y, look, kind, speed, knock);
-    e.set_word(15, static_cast<uint16_t>(x));      // centre
-    e.set_word(17, static_cast<uint16_t>(range));  // how far from it
+    e.set_word(ENEMY_PATROL_CENTRE, static_cast<uint16_t>(x));
+    e.set_word(ENEMY_PATROL_RANGE, static_cast<uint16_t>(range));
     return e;
 }
 
 // Stands and fires at the hero when it comes within reach on its level.
 KitEnemy demo_shooter(int x, int y, uint16_t look, int reload, int reach, int knock) {
-    KitEnemy e = base(x, y, look, 2, 0, knock);
-    e.params[0] = 0;                                   // byte 15: the pause counts down from here
-    e.params[1] = static_cast<uint8_t>(reload);        // byte 16: pause after a shot
-    e.params[2] = static_cast<uint8_t>(reach & 0xFF);  // bytes 17, 18: reach (faces the hero)
-    e.params[3] = static_cast<uint8_t>((reach >> 8) & 0x3F);
+    KitEnemy e = base(x, y, look, ENEMY_KIND_SHOOTER, 0, knock);
+    e.set_byte(ENEMY_SHOOTER_PAUSE, 0);  // it may fire at once
+    e.set_byte(ENEMY_SHOOTER_RELOAD, static_cast<uint8_t>(reload));
+    // The side bits stay 0: it faces the hero and fires to either side.
+    e.set_word(ENEMY_SHOOTER_REACH, static_cast<uint16_t>(reach & 0x3FFF));
     return e;
 }
 
 // Patrols, and leaps up at a hero passing above it (at most `height` pixels up).
 KitEnemy demo_riser(int x, int y, uint16_t look, int speed, int range, int height, int knock, uint16_t kind) {
     KitEnemy e = demo_patrol(x, y, look, speed, range, knock, kind);
-    e.params[19 - 15] = static_cast<uint8_t>(height);
+    e.set_byte(ENEMY_RISER_HEIGHT, static_cast<uint8_t>(height));
     return e;
 }
 
 // Patrols in the air, and dives `depth` pixels toward a hero below (or above) it.
 KitEnemy demo_diver(int x, int y, uint16_t look, int speed, int range, int depth, int knock, uint16_t kind) {
     KitEnemy e = demo_patrol(x, y, look, speed, range, knock, kind);
-    e.params[19 - 15] = static_cast<uint8_t>(depth);
+    e.set_byte(ENEMY_DIVER_DEPTH, static_cast<uint8_t>(depth));
     return e;
 }
 
 // Waits until the hero is near and level with it or below it, then runs at it and butts.
 KitEnemy demo_chaser(int x, int y, uint16_t look, int pace, int reach, int knock) {
-    KitEnemy e = walker(x, y, look, 7, pace, knock);
-    e.set_word(23, static_cast<uint16_t>(reach));
+    KitEnemy e = walker(x, y, look, ENEMY_KIND_CHASER, pace, knock);
+    e.set_word(ENEMY_WALKER_REACH, static_cast<uint16_t>(reach));
     return e;
 }
 
@@ -75,62 +75,62 @@ KitEnemy demo_lurker(int x, int y, uint16_t look, int pace, int knock, uint16_t 
 
 // Walks at the hero once it comes within reach, and stops now and then to wind itself up.
 KitEnemy demo_timed_walker(int x, int y, uint16_t look, int pace, int reach, int knock) {
-    KitEnemy e = walker(x, y, look, 9, pace, knock);
-    e.set_word(23, static_cast<uint16_t>(reach));
+    KitEnemy e = walker(x, y, look, ENEMY_KIND_TIMED_WALKER, pace, knock);
+    e.set_word(ENEMY_WALKER_REACH, static_cast<uint16_t>(reach));
     return e;
 }
 
 // Sleeps; a hero who comes within reach wakes it unless sneaking, and a closer one is chased.
 KitEnemy demo_sleeper(int x, int y, uint16_t look, int pace, int reach, int knock) {
-    KitEnemy e = walker(x, y, look, 10, pace, knock);
-    e.set_word(23, static_cast<uint16_t>(reach));
+    KitEnemy e = walker(x, y, look, ENEMY_KIND_SLEEPER, pace, knock);
+    e.set_word(ENEMY_WALKER_REACH, static_cast<uint16_t>(reach));
     return e;
 }
 
 // Walks at the hero once it comes within reach, and shoots when close.
 KitEnemy demo_walking_shooter(int x, int y, uint16_t look, int pace, int reach, int pause, int knock) {
-    KitEnemy e = walker(x, y, look, 11, pace, knock);
-    e.params[20 - 15] = static_cast<uint8_t>(pause);
-    e.set_word(23, static_cast<uint16_t>(reach));
+    KitEnemy e = walker(x, y, look, ENEMY_KIND_WALKING_SHOOTER, pace, knock);
+    e.set_byte(ENEMY_WALKING_SHOOTER_PAUSE, static_cast<uint8_t>(pause));
+    e.set_word(ENEMY_WALKER_REACH, static_cast<uint16_t>(reach));
     return e;
 }
 
 // Bounces in place for ever: height_step is the first step up (the bounce is its triangle number).
 KitEnemy demo_bouncer(int x, int y, uint16_t look, int height_step, int pause, int knock) {
-    KitEnemy e = base(x, y, look, 12, 0, knock);
-    e.set_word(15, static_cast<uint16_t>(height_step));
-    e.params[19 - 15] = static_cast<uint8_t>(pause);
+    KitEnemy e = base(x, y, look, ENEMY_KIND_BOUNCER, 0, knock);
+    e.set_word(ENEMY_BOUNCER_FIRST_STEP, static_cast<uint16_t>(height_step));
+    e.set_byte(ENEMY_BOUNCER_PAUSE, static_cast<uint8_t>(pause));
     return e;
 }
 
 // Faces the hero and leaps at it when it comes within reach.
 KitEnemy demo_leaper(int x, int y, uint16_t look, int speed, int reach, int pause, int knock) {
-    KitEnemy e = base(x, y, look, 13, speed, knock);
-    e.params[20 - 15] = static_cast<uint8_t>(pause);
-    e.set_word(23, static_cast<uint16_t>(reach));
+    KitEnemy e = base(x, y, look, ENEMY_KIND_LEAPER, speed, knock);
+    e.set_byte(ENEMY_LEAPER_PAUSE, static_cast<uint8_t>(pause));
+    e.set_word(ENEMY_LEAPER_REACH, static_cast<uint16_t>(reach));
     return e;
 }
 
-// Stays where it is: kind 15 cannot be defeated, kind 16 can.
+// Stays where it is: ENEMY_KIND_STILL cannot be defeated, ENEMY_KIND_STILL_B can.
 KitEnemy demo_still(int x, int y, uint16_t look, int knock, uint16_t kind) { return base(x, y, look, kind, 0, knock); }
 
 // Hangs in the air and lets something fall when the hero passes below within `side` pixels.
 KitEnemy demo_dropper(int x, int y, uint16_t look, int side, int every, int below, int knock) {
-    KitEnemy e = base(x, y, look, 17, 0, knock);
-    e.set_word(15, static_cast<uint16_t>(side));
-    e.set_word(17, static_cast<uint16_t>(every));
-    e.set_word(21, static_cast<uint16_t>(below));
+    KitEnemy e = base(x, y, look, ENEMY_KIND_DROPPER, 0, knock);
+    e.set_word(ENEMY_DROPPER_SIDE, static_cast<uint16_t>(side));
+    e.set_word(ENEMY_DROPPER_INTERVAL, static_cast<uint16_t>(every));
+    e.set_word(ENEMY_DROPPER_BELOW, static_cast<uint16_t>(below));
     return e;
 }
 
 // Keeps its post, and flies at the hero while it is within range_x and range_y of the post.
 KitEnemy demo_guard(int x, int y, uint16_t look, int speed, int climb, int range_x, int range_y, int knock) {
-    KitEnemy e = base(x, y, look, 18, speed, knock);
-    e.set_word(15, static_cast<uint16_t>(range_x));
-    e.set_word(17, static_cast<uint16_t>(range_y));
-    e.params[19 - 15] = static_cast<uint8_t>(climb);
-    e.set_word(20, static_cast<uint16_t>(x));
-    e.set_word(22, static_cast<uint16_t>(y));
+    KitEnemy e = base(x, y, look, ENEMY_KIND_GUARD, speed, knock);
+    e.set_word(ENEMY_GUARD_REACH_X, static_cast<uint16_t>(range_x));
+    e.set_word(ENEMY_GUARD_REACH_Y, static_cast<uint16_t>(range_y));
+    e.set_byte(ENEMY_GUARD_CLIMB, static_cast<uint8_t>(climb));
+    e.set_word(ENEMY_GUARD_POST_X, static_cast<uint16_t>(x));
+    e.set_word(ENEMY_GUARD_POST_Y, static_cast<uint16_t>(y));
     return e;
 }
 

@@ -112,8 +112,8 @@ bool green_hollow(KitLevel &level) {
     // The first enemy: a snapper that walks to and fro on the wide meadow.
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(21), at_y(14), DEMO_SNAPPER, 1, 40, 50));
     ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
-    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(74), at_y(5), DEMO_OWL, 0, 15));
-    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(91), at_y(14), DEMO_SPIKY, 1, 48, 40, 1));
+    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(74), at_y(5), DEMO_OWL, 0, ENEMY_KIND_STILL));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(91), at_y(14), DEMO_SPIKY, 1, 48, 40, ENEMY_KIND_PATROL_B));
     // The door to the hidden room and back.
     ok = ok && kit_level_add_gate(&level, {124, 15, 140, 2, 146, 15, true});
     ok = ok && kit_level_add_gate(&level, {156, 15, 114, 2, 125, 15, false});
@@ -148,7 +148,7 @@ bool willow_marsh(KitLevel &level) {
     // clang-format on
     camera_limits(&level, 180);
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(18), at_y(14), DEMO_BEETLE, 1, 40, 40));
-    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(34), at_y(16), DEMO_THORN, 40, 16));
+    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(34), at_y(16), DEMO_THORN, 40, ENEMY_KIND_STILL_B));
     ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(52), at_y(16), DEMO_FROG, 1, 40, 60, 40));
     ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(114), 216, DEMO_BUZZER, 1, 40, 56, 40));
     ok = ok && kit_level_add_enemy(&level, demo_bouncer(at_x(125), at_y(16), DEMO_BOUNCER, 10, 20, 50));
@@ -187,7 +187,7 @@ bool frost_caves(KitLevel &level) {
     // clang-format on
     camera_limits(&level, 176);
     ok = ok && kit_level_add_enemy(&level, demo_shooter(at_x(46), at_y(16), DEMO_SPITTER, 60, 160, 40));
-    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(58), 216, DEMO_BAT, 1, 48, 56, 40, 6));
+    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(58), 216, DEMO_BAT, 1, 48, 56, 40, ENEMY_KIND_DIVER_B));
     ok = ok && kit_level_add_enemy(&level, demo_sleeper(at_x(106), at_y(9), DEMO_BEAR, 2, 96, 60));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(130), at_y(9), DEMO_MOLE, 1, 40));
     // Up from the ice to the gallery, and down again at its far end.
@@ -241,7 +241,7 @@ bool cinder_tower(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 64);
-    ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(14), 552, DEMO_FIREFISH, 1, 40, 64, 40, 4));
+    ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(14), 552, DEMO_FIREFISH, 1, 40, 64, 40, ENEMY_KIND_RISER_B));
     ok = ok && kit_level_add_enemy(&level, demo_chaser(at_x(8), at_y(25), DEMO_RAM, 2, 120, 60));
     ok = ok && kit_level_add_enemy(&level, demo_dropper(at_x(24), 104, DEMO_CLOUD, 24, 40, 80, 40));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 176, 13 * 16, 21 * 16, 0});
@@ -293,7 +293,7 @@ bool deep_warren(KitLevel &level) {
     // clang-format on
     camera_limits(&level, 112);
     ok = ok && kit_level_add_enemy(&level, demo_timed_walker(at_x(20), at_y(9), DEMO_CLOCKWORK, 1, 120, 40));
-    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(66), at_y(9), DEMO_GOLEM, 2, 60, 14));
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(66), at_y(9), DEMO_GOLEM, 2, 60, ENEMY_KIND_LURKER_B));
     ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(50), 296, DEMO_WISP, 1, 1, 96, 48, 40));
     ok = ok && kit_level_add_enemy(&level, demo_timed_walker(at_x(62), at_y(31), DEMO_CLOCKWORK, 2, 160, 50));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(90), at_y(31), DEMO_MOLE, 1, 40));
@@ -337,7 +337,7 @@ bool glow_temple(KitLevel &level) {
     ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(45), at_y(9), DEMO_ARCHER, 1, 160, 30, 40));
     ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(125), 128, DEMO_WISP, 1, 1, 64, 48, 40));
     ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(132), at_y(9), DEMO_ARCHER, 1, 120, 30, 40));
-    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(14), at_y(17), DEMO_SPIKY, 1, 32, 40, 1));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(14), at_y(17), DEMO_SPIKY, 1, 32, 40, ENEMY_KIND_PATROL_B));
     ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 160, 89 * 16, 10 * 16, 1});
     return ok;
 }

@@ -5,9 +5,28 @@
 #include <cstring>
 
 void KitEnemy::set_word(int offset, uint16_t value) {
-    if (offset < 15 || offset > 24) return;
-    params[offset - 15] = static_cast<uint8_t>(value & 0xFF);
-    params[offset - 14] = static_cast<uint8_t>(value >> 8);
+    if (offset < ENEMY_PARAMS || offset + 1 >= ENEMY_RECORD_SIZE) return;
+    params[offset - ENEMY_PARAMS] = static_cast<uint8_t>(value & 0xFF);
+    params[offset - ENEMY_PARAMS + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void KitEnemy::set_byte(int offset, uint8_t value) {
+    if (offset < ENEMY_PARAMS || offset >= ENEMY_RECORD_SIZE) return;
+    params[offset - ENEMY_PARAMS] = value;
+}
+
+EnemyRecord KitEnemy::record() const {
+    EnemyRecord r{};
+    enemy_set_word(&r, ENEMY_X, x);
+    enemy_set_word(&r, ENEMY_Y, y);
+    enemy_set_word(&r, ENEMY_APPEARANCE, appearance);
+    enemy_set_word(&r, ENEMY_KIND, kind);
+    enemy_set_word(&r, ENEMY_SPEED, speed);
+    enemy_set_word(&r, ENEMY_SCRIPT, 0);  // the script position is found when the level starts
+    enemy_set_word(&r, ENEMY_KNOCK, knock);
+    enemy_set_byte(&r, ENEMY_STATE, state);
+    std::memcpy(r.bytes + ENEMY_PARAMS, params.data(), params.size());
+    return r;
 }
 
 KitLevel::KitLevel() {
@@ -72,18 +91,10 @@ bool kit_level_add_object(KitLevel *level, uint16_t sprite, uint16_t x, uint16_t
 }
 
 bool kit_level_add_enemy(KitLevel *level, const KitEnemy &e) {
-    int slot = free_slot(level->enemies, 26, 4, 2);
+    int slot = free_slot(level->enemies, ENEMY_RECORD_SIZE, ENEMY_APPEARANCE, 2);
     if (slot < 0 || e.appearance == 0xFFFF) return false;
-    uint8_t *at = level->enemies.data() + slot * 26;
-    put16(at, static_cast<uint16_t>(e.x));
-    put16(at + 2, static_cast<uint16_t>(e.y));
-    put16(at + 4, e.appearance);
-    put16(at + 6, e.kind);
-    put16(at + 8, static_cast<uint16_t>(e.speed));
-    put16(at + 10, 0);  // the script position is found when the level starts
-    put16(at + 12, static_cast<uint16_t>(e.knock));
-    at[14] = e.state;
-    std::memcpy(at + 15, e.params.data(), e.params.size());
+    const EnemyRecord record = e.record();
+    std::memcpy(level->enemies.data() + slot * ENEMY_RECORD_SIZE, record.bytes, ENEMY_RECORD_SIZE);
     ++level->enemy_count;
     return true;
 }

@@ -8,18 +8,23 @@
 #include <vector>
 #include "kit/art_writer.h"
 #include "kit/image_builder.h"
+#include "world/enemy_fields.h"
 
-// One enemy spawn: the 26-byte record with its named fields; the kind's parameters are the bytes
-// at offsets 15 to 25 (params[0] is byte 15).
+// One enemy spawn: the fields every enemy has, by name, and the kind's parameters (bytes 15 to
+// 25, params[0] is byte 15) set through the names of world/enemy_fields.h, as the engine reads
+// them: set_word(ENEMY_PATROL_RANGE, 40).
 struct KitEnemy {
     int16_t x = 0, y = 0;
     uint16_t appearance = 0;  // sprite number - 101
-    uint16_t kind = 0;
+    uint16_t kind = ENEMY_KIND_PATROL;
     int16_t speed = 0;
     int16_t knock = 0;
     uint8_t state = 0;
-    std::array<uint8_t, 11> params{};
+    std::array<uint8_t, ENEMY_RECORD_SIZE - ENEMY_PARAMS> params{};
     void set_word(int offset, uint16_t value);  // offset 15..24 within the record
+    void set_byte(int offset, uint8_t value);   // offset 15..25
+    // The 26 bytes the level file holds.
+    EnemyRecord record() const;
 };
 
 struct KitElevator {

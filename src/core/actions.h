@@ -1,4 +1,4 @@
-// The seventeen actions of the game, by index.
+// The seventeen actions of the game, by index: the names engine.ini, --press and the options use.
 #pragma once
 #include <array>
 #include <string_view>
