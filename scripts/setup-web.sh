@@ -7,7 +7,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 prefix=${LUMBREL_SDL3_WEB:-/opt/lumbrel/sdl3-web}
-patch_file="$here/web/sdl3-em-js-deps.patch"
+patch_file="$here/web/sdl3-emscripten-3.1.6.patch"
 need_sudo=""
 if [ "$(id -u)" != 0 ]; then need_sudo="sudo"; fi
 

@@ -16,11 +16,11 @@ fi
 export NODE_PATH=/usr/share/nodejs
 unset EM_CACHE
 
-# Objects are compiled at -O2; the link stays at -O1, where Emscripten 3.1.6 leaves SDL's
-# JavaScript unminified (its minifier breaks a for-of loop of SDL's at -O2 and above).
+# -O3 at the link runs Binaryen's optimiser on the wasm and minifies the JavaScript; with
+# SDL's for-of loop rewritten by our patch, Emscripten 3.1.6 links at every level.
 compile_flags=(-std=c++20 -O2 -Wall -Wextra -I"$prefix/include")
 link_flags=(
-  -O1
+  -O3
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   # What SDL's EM_JS_DEPS would name on a newer Emscripten.

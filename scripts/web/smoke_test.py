@@ -97,10 +97,28 @@ def test_loading(checks, server):
             widths.add(width)
             time.sleep(0.03)
         partial = [w for w in widths if w and w not in ("0%", "100.0%")]
-        checks.check(partial, "loading bar shows partial progress (%s)" % sorted(widths), browser)
+        checks.check(partial, "loading bar shows partial progress (%d steps between 0 and 100%%)"
+                     % len(partial), browser)
         checks.check(browser.evaluate("document.getElementById('loading').hidden"),
                      "loading bar hidden once the program runs", browser)
         checks.check(not browser.errors, "no console errors while loading: %s" % browser.errors)
+
+
+def test_url_hints(checks, server):
+    """SDL takes hints from the page's URL parameters that start with SDL_."""
+    with Browser() as browser:
+        browser.load(server.url + "?SDL_RENDER_DRIVER=software", STATE + " && %s.frames > 2" % STATE)
+        renderer = browser.evaluate(STATE + ".renderer")
+        checks.check(renderer == "software", "a URL parameter picks SDL's renderer (%s)" % renderer)
+        checks.check(not browser.errors, "no console errors with the software renderer: %s"
+                     % browser.errors)
+        # The collector itself: an error logged and an exception thrown by the page are caught.
+        browser.evaluate("console.error('probe one'); setTimeout(function () {"
+                         " throw new Error('probe two'); }, 0)")
+        time.sleep(0.5)
+        caught = " | ".join(browser.errors)
+        checks.check("probe one" in caught and "probe two" in caught,
+                     "console errors and exceptions are collected (%s)" % caught)
 
 
 def test_program(checks, server, profile, measures):
@@ -115,6 +133,7 @@ def test_program(checks, server, profile, measures):
                      "reads the preloaded file (%r)" % state["dataText"])
         checks.check(state["visits"] == 1, "first visit counted (%s)" % state["visits"])
         checks.check(state["audioOpen"], "audio stream opened")
+        checks.check(state["renderer"] == "opengles2", "draws with WebGL (%s)" % state["renderer"])
 
         # Sound waits for a gesture.
         checks.check(browser.evaluate("Module.SDL3.audioContext.state") == "suspended",
@@ -232,6 +251,7 @@ def main():
     try:
         with serve(build) as server:
             for step in (lambda: test_loading(checks, server),
+                         lambda: test_url_hints(checks, server),
                          lambda: test_program(checks, server, profile, measures),
                          lambda: test_next_visit(checks, server, profile)):
                 try:

@@ -76,7 +76,9 @@ void report_start()
         s.pickedFiles = $2;
         s.sampleRate = $3;
         s.audioOpen = !!$4;
-    }, smoke.data_text, smoke.visits, smoke.picked_files, smoke.sample_rate, smoke.stream != nullptr);
+        s.renderer = UTF8ToString($5);
+    }, smoke.data_text, smoke.visits, smoke.picked_files, smoke.sample_rate, smoke.stream != nullptr,
+       SDL_GetRendererName(smoke.renderer));
 #endif
 }
 
