@@ -10,6 +10,7 @@ pixels, collect console errors and exceptions, evaluate JavaScript, reload, hand
 Only the Python standard library is used.
 """
 
+import base64
 import fcntl
 import functools
 import http.server
@@ -245,13 +246,18 @@ class Browser:
         self._reader = threading.Thread(target=self._read_messages, daemon=True)
         self._reader.start()
 
-        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
-        self._session = self.send("Target.attachToTarget",
-                                  {"targetId": target, "flatten": True})["sessionId"]
-        for domain in ("Page", "Runtime", "Log", "Network", "DOM"):
-            self.call(domain + ".enable")
-        self.call("Page.bringToFront")
-        self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        try:
+            target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+            self._session = self.send("Target.attachToTarget",
+                                      {"targetId": target, "flatten": True})["sessionId"]
+            for domain in ("Page", "Runtime", "Log", "Network", "DOM"):
+                self.call(domain + ".enable")
+            self.call("Page.bringToFront")
+            self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        except BrowserError as error:
+            output = self.stderr_text()[-2000:]
+            self.close()
+            raise BrowserError("Chromium did not start: %s\n%s" % (error, output)) from None
 
     # -- the protocol
 
@@ -420,7 +426,6 @@ class Browser:
 
     def screenshot(self, path=None):
         """Takes a screenshot of the page's viewport and returns it as an Image."""
-        import base64
         data = self.call("Page.captureScreenshot", {"format": "png"})["data"]
         image = Image(base64.b64decode(data))
         if path:

@@ -7,6 +7,7 @@ Exits non-zero when a check fails. Screenshots of failures go to BUILD_FOLDER-sh
 """
 
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -116,14 +117,13 @@ def test_url_hints(checks, server):
         browser.evaluate("console.error('probe one'); setTimeout(function () {"
                          " throw new Error('probe two'); }, 0)")
         time.sleep(0.5)
-        caught = " | ".join(browser.errors)
+        caught = " | ".join(error.splitlines()[0] for error in browser.errors)
         checks.check("probe one" in caught and "probe two" in caught,
                      "console errors and exceptions are collected (%s)" % caught)
 
 
 def test_program(checks, server, profile, measures):
-    browser = Browser(profile=profile)
-    try:
+    with Browser(profile=profile) as browser:
         started = time.monotonic()
         browser.load(server.url, STATE + " && %s.frames > 2" % STATE)
         measures["first frame, from navigation (ms)"] = browser.evaluate(STATE + ".firstFrame")
@@ -222,8 +222,6 @@ def test_program(checks, server, profile, measures):
         checks.check(browser.evaluate("document.activeElement.id") == "canvas",
                      "the canvas keeps the keyboard after a button")
         checks.check(not browser.errors, "no console errors or exceptions: %s" % browser.errors)
-    finally:
-        browser.close()
 
 
 def test_next_visit(checks, server, profile):
@@ -259,7 +257,6 @@ def main():
                 except BrowserError as error:
                     checks.check(False, "browser step failed: %s" % error)
     finally:
-        import shutil
         shutil.rmtree(profile, ignore_errors=True)
 
     sizes = {name: os.path.getsize(os.path.join(build, name)) for name in sorted(os.listdir(build))}
