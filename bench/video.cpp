@@ -109,14 +109,14 @@ static void frame_1280x720(benchmark::State &state, bool gl_window_surface) {
         float shift = (float)(frame % 16);
         for (int row = 0; row < rows; row++)
             for (int col = 0; col < columns; col++)
-                gfx_draw_tile(&tileset, renderer, (row * 31 + col * 7 + frame) & 255,
+                gfx_draw_tile(&tileset, video_target(), (row * 31 + col * 7 + frame) & 255,
                               (float)(col * 16) - shift, (float)(row * 16));
         for (size_t k = 0; k < placed.size(); k++) {
             const Placed &p = placed[k];
             if (k % 50 == 0)
-                gfx_draw_sprite_flash(&atlas, renderer, p.sprite, p.x, p.y, p.flip);
+                gfx_draw_sprite_flash(&atlas, video_target(), p.sprite, p.x, p.y, p.flip);
             else
-                gfx_draw_sprite(&atlas, renderer, p.sprite, p.x, p.y, p.flip);
+                gfx_draw_sprite(&atlas, video_target(), p.sprite, p.x, p.y, p.flip);
         }
         video_end_frame();
         video_present();

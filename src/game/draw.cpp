@@ -20,6 +20,7 @@ int lerp(int previous, int current, float alpha) {
 
 struct View {
     SDL_Renderer *renderer;
+    GfxTarget target;  // tiles and sprites
     int width, height;
     int cx, cy;  // camera, in level pixels
 };
@@ -32,8 +33,8 @@ void draw_sprite_value(const Session *s, const View &v, uint16_t value, int x, i
     const float px = static_cast<float>(sprite_draw_x(number, x, mirrored) - v.cx);
     const float py = static_cast<float>(sprite_draw_y(number, y) - v.cy);
     const SDL_FlipMode flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-    if (flash) gfx_draw_sprite_flash(&s->atlas, v.renderer, number, px, py, flip);
-    else gfx_draw_sprite(&s->atlas, v.renderer, number, px, py, flip);
+    if (flash) gfx_draw_sprite_flash(&s->atlas, v.target, number, px, py, flip);
+    else gfx_draw_sprite(&s->atlas, v.target, number, px, py, flip);
 }
 
 // The visible tile range.
@@ -56,7 +57,7 @@ void draw_tiles(const Session *s, const View &v) {
     for (int row = r.first_row; row <= r.last_row; ++row)
         for (int column = r.first_column; column <= r.last_column; ++column) {
             const int tile = tile_frame(&s->world.level, tile_at(&s->world.level, column, row), phase);
-            gfx_draw_tile(&s->tileset, v.renderer, tile, static_cast<float>(column * 16 - v.cx),
+            gfx_draw_tile(&s->tileset, v.target, tile, static_cast<float>(column * 16 - v.cx),
                           static_cast<float>(row * 16 - v.cy));
         }
 }
@@ -164,7 +165,7 @@ View play_view(const Session *s, float alpha) {
     if (!settings->interpolate) alpha = 1.0f;
     const float camera_alpha = settings->camera.mode == CAMERA_TILES ? 1.0f : alpha;
     const Camera &c = s->world.camera;
-    View v{video_renderer(), video_view_width(), video_view_height(), 0, 0};
+    View v{video_renderer(), video_target(), video_view_width(), video_view_height(), 0, 0};
     v.cx = static_cast<int>(std::lround(c.prev_x + (c.x - c.prev_x) * camera_alpha));
     v.cy = static_cast<int>(std::lround(c.prev_y + (c.y - c.prev_y) * camera_alpha));
     return v;

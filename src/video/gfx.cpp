@@ -9,7 +9,6 @@
 #include "data/game_files.h"
 #include "data/sqz.h"
 #include "video/upscale.h"
-#include "video/video.h"
 
 static struct {
     int art_scale = 1;
@@ -282,24 +281,24 @@ void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_
 // (opaque, 1:1 onto whole pixels). False when it must go through SDL.
 // The window's pixels, when this frame goes straight into them at the art scale, and a view
 // position that falls on whole pixels there (art copied 1:1 is then written directly).
-static bool window_pixels_at(SDL_Renderer *renderer, float x, float y, VideoPixels *frame, float *px, float *py) {
-    if (renderer != video_renderer() || !video_frame_pixels(frame) || frame->scale != gfx.art_scale) return false;
+static bool window_pixels_at(const GfxTarget &target, float x, float y, FramePixels *frame, float *px, float *py) {
+    if (!target.frame_pixels || !target.frame_pixels(frame) || frame->scale != gfx.art_scale) return false;
     const auto art = (float)gfx.art_scale;
     *px = x * art;
     *py = y * art;
     return *px == std::floor(*px) && *py == std::floor(*py) && std::fabs(*px) <= 1e6f && std::fabs(*py) <= 1e6f;
 }
 
-static bool write_tile(const Tileset *tileset, SDL_Renderer *renderer, const SDL_FRect &src, float x,
+static bool write_tile(const Tileset *tileset, const GfxTarget &target, const SDL_FRect &src, float x,
                        float y) {
     if (!tileset->colours) return false;
-    VideoPixels frame;
+    FramePixels frame;
     float px = 0, py = 0;
-    if (!window_pixels_at(renderer, x, y, &frame, &px, &py)) return false;
+    if (!window_pixels_at(target, x, y, &frame, &px, &py)) return false;
     const int side = (int)src.w, sx0 = (int)src.x, sy0 = (int)src.y;
     if (sx0 < 0 || sy0 < 0 || sx0 + side > tileset->image.width || sy0 + side > tileset->image.height)
         return false;
-    SDL_FlushRenderer(renderer);  // what SDL has queued lies below the tile
+    SDL_FlushRenderer(target.renderer);  // what SDL has queued lies below the tile
     const int left = frame.origin_x + (int)px, top = frame.origin_y + (int)py;
     const int a = SDL_max(left, frame.clip.x), b = SDL_min(left + side, frame.clip.x + frame.clip.w);
     const int first = SDL_max(top, frame.clip.y), end = SDL_min(top + side, frame.clip.y + frame.clip.h);
@@ -311,16 +310,16 @@ static bool write_tile(const Tileset *tileset, SDL_Renderer *renderer, const SDL
     return true;
 }
 
-void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, float x, float y) {
+void gfx_draw_tile(const Tileset *tileset, const GfxTarget &target, int index, float x, float y) {
     if (!tileset || !tileset->texture) return;
     int side = 16 * gfx.art_scale;
     int per_row = tileset->image.width / side;
     if (per_row <= 0) return;
     SDL_FRect src = {(float)(index % per_row * side), (float)(index / per_row * side), (float)side,
                      (float)side};
-    if (write_tile(tileset, renderer, src, x, y)) return;
+    if (write_tile(tileset, target, src, x, y)) return;
     SDL_FRect dst = {x, y, 16.0f, 16.0f};
-    SDL_RenderTexture(renderer, tileset->texture, &src, &dst);
+    SDL_RenderTexture(target.renderer, tileset->texture, &src, &dst);
 }
 
 void gfx_tileset_free(Tileset *tileset) {
@@ -578,13 +577,13 @@ static SDL_Texture *sprite_source(const SpriteAtlas *atlas, SDL_Renderer *render
     return atlas->texture;
 }
 
-static void copy_sprite(SDL_Renderer *renderer, SDL_Texture *texture, const SDL_FRect &src,
+static void copy_sprite(const GfxTarget &target, SDL_Texture *texture, const SDL_FRect &src,
                         const SDL_FRect &dst, SDL_FlipMode flip, bool flipped) {
     if (flipped) {
-        if (renderer == video_renderer()) video_leave_window();
-        SDL_RenderTextureRotated(renderer, texture, &src, &dst, 0.0, nullptr, flip);
+        if (target.leave_window) target.leave_window();
+        SDL_RenderTextureRotated(target.renderer, texture, &src, &dst, 0.0, nullptr, flip);
     } else {
-        SDL_RenderTexture(renderer, texture, &src, &dst);
+        SDL_RenderTexture(target.renderer, texture, &src, &dst);
     }
 }
 
@@ -601,16 +600,16 @@ static inline uint32_t add_saturated(uint32_t a, uint32_t b) {
 // where the renderer draws the frame into the window and the sprite lands 1:1 on whole pixels.
 // Its opaque runs are copied (mirrored when asked), then added once more for a flash. False
 // when the sprite must go through SDL.
-static bool write_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
+static bool write_sprite(const SpriteAtlas *atlas, const GfxTarget &target, int index, float x, float y,
                          SDL_FlipMode flip, bool flash) {
     if (!atlas->colours || (flip != SDL_FLIP_NONE && flip != SDL_FLIP_HORIZONTAL)) return false;
-    VideoPixels frame;
+    FramePixels frame;
     float px = 0, py = 0;
-    if (!window_pixels_at(renderer, x, y, &frame, &px, &py)) return false;
+    if (!window_pixels_at(target, x, y, &frame, &px, &py)) return false;
     const SpriteRect &r = atlas->rects[index];
     if (!sprite_rect_inside(*atlas, r)) return true;  // nothing SDL would draw either
     // What SDL has queued lies below the sprite.
-    SDL_FlushRenderer(renderer);
+    SDL_FlushRenderer(target.renderer);
     const int left = frame.origin_x + (int)px, top = frame.origin_y + (int)py;
     const int clip_right = frame.clip.x + frame.clip.w;
     const int first_row = SDL_max(0, frame.clip.y - top);
@@ -636,26 +635,26 @@ static bool write_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int i
     return true;
 }
 
-void gfx_draw_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
+void gfx_draw_sprite(const SpriteAtlas *atlas, const GfxTarget &target, int index, float x, float y,
                      SDL_FlipMode flip) {
     SDL_FRect src, dst;
     if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
-    if (write_sprite(atlas, renderer, index, x, y, flip, false)) return;
+    if (write_sprite(atlas, target, index, x, y, flip, false)) return;
     bool flipped;
-    SDL_Texture *texture = sprite_source(atlas, renderer, x, y, flip, &flipped);
-    copy_sprite(renderer, texture, src, dst, flip, flipped);
+    SDL_Texture *texture = sprite_source(atlas, target.renderer, x, y, flip, &flipped);
+    copy_sprite(target, texture, src, dst, flip, flipped);
 }
 
-void gfx_draw_sprite_flash(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x,
+void gfx_draw_sprite_flash(const SpriteAtlas *atlas, const GfxTarget &target, int index, float x,
                            float y, SDL_FlipMode flip) {
     SDL_FRect src, dst;
     if (!sprite_rects(atlas, index, x, y, &src, &dst)) return;
-    if (write_sprite(atlas, renderer, index, x, y, flip, true)) return;
+    if (write_sprite(atlas, target, index, x, y, flip, true)) return;
     bool flipped;
-    SDL_Texture *texture = sprite_source(atlas, renderer, x, y, flip, &flipped);
-    copy_sprite(renderer, texture, src, dst, flip, flipped);
+    SDL_Texture *texture = sprite_source(atlas, target.renderer, x, y, flip, &flipped);
+    copy_sprite(target, texture, src, dst, flip, flipped);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
-    copy_sprite(renderer, texture, src, dst, flip, flipped);
+    copy_sprite(target, texture, src, dst, flip, flipped);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 

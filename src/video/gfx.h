@@ -63,6 +63,27 @@ struct SpriteAtlas {
 // Where the sprite sizes live in the GameImage: pairs of width and height bytes up to a pair of 0.
 constexpr uint16_t GFX_SPRITE_TABLE = 0x6665;
 
+// --- Drawing targets ---
+
+// The pixels of the window while a frame is written straight into them (SDL's software
+// renderer): 32-bit pixels, red, green and blue in the bytes of 0x00RRGGBB.
+struct FramePixels {
+    uint8_t *pixels;
+    int pitch;
+    int origin_x, origin_y;  // where the view's top-left pixel is
+    SDL_Rect clip;           // the view's part of the window
+    int scale;               // window pixels per view pixel
+};
+
+// Where tiles and sprites go. The window's owner hands over its renderer and, for frames drawn
+// straight into the window, how to find that frame's pixels and how to move the frame off the
+// window when a copy can't be written there. A target of a renderer alone draws through SDL.
+struct GfxTarget {
+    SDL_Renderer *renderer;
+    bool (*frame_pixels)(FramePixels *out) = nullptr;  // false when this frame isn't in the window
+    void (*leave_window)() = nullptr;
+};
+
 // --- Art scale ---
 
 // Stores n clamped to 1..4.
@@ -108,7 +129,7 @@ bool gfx_tileset_load(Tileset *tileset, const uint8_t *pixels, int32_t width, in
 // Replaces the tileset's texture with one coloured by the palette (16 entries).
 void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_t palette[16]);
 // Draws tile `index` with its top-left corner at (x, y) in view pixels.
-void gfx_draw_tile(const Tileset *tileset, SDL_Renderer *renderer, int index, float x, float y);
+void gfx_draw_tile(const Tileset *tileset, const GfxTarget &target, int index, float x, float y);
 void gfx_tileset_free(Tileset *tileset);
 
 // --- Sprite atlas ---
@@ -123,9 +144,9 @@ bool gfx_atlas_build_from(SpriteAtlas *atlas, std::span<const uint8_t> sizes,
 // Replaces the atlas's texture with one coloured by the palette (16 entries); index 0 is clear.
 void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]);
 // Draws a sprite with its top-left corner at (x, y) in view pixels; nothing for an unknown index.
-void gfx_draw_sprite(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x, float y,
+void gfx_draw_sprite(const SpriteAtlas *atlas, const GfxTarget &target, int index, float x, float y,
                      SDL_FlipMode flip);
 // The same, then once more added on top (a hit flash).
-void gfx_draw_sprite_flash(const SpriteAtlas *atlas, SDL_Renderer *renderer, int index, float x,
+void gfx_draw_sprite_flash(const SpriteAtlas *atlas, const GfxTarget &target, int index, float x,
                            float y, SDL_FlipMode flip);
 void gfx_atlas_free(SpriteAtlas *atlas);

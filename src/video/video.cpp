@@ -29,7 +29,7 @@ static struct {
     SDL_FRect view_rect;
     uint8_t brightness = 255;
     bool direct;  // the frame being drawn goes straight into the window
-    VideoPixels pixels;  // its pixels, when SDL's software renderer draws them (pixels set)
+    FramePixels pixels;  // its pixels, when SDL's software renderer draws them (pixels set)
     char capture_path[512];
 } video;
 
@@ -531,7 +531,7 @@ static void find_frame_pixels(const SDL_Rect &view) {
                     video.texture_scale};
 }
 
-bool video_frame_pixels(VideoPixels *out) {
+bool video_frame_pixels(FramePixels *out) {
     if (!video.direct || !video.pixels.pixels) return false;
     // Drawing goes at the presentation's scale alone, unless someone set a render scale too.
     float sx = 0, sy = 0;
@@ -596,6 +596,8 @@ static void clear_around_view() {
     }
     clear_outside(view_in_window(), out_w, out_h);
 }
+
+GfxTarget video_target() { return {video.renderer, video_frame_pixels, video_leave_window}; }
 
 void video_leave_window() {
     if (!video.direct) return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/config.h"
+#include "video/gfx.h"
 
 // What the configuration asks of the view's shape.
 struct ViewShape {
@@ -54,18 +55,13 @@ void video_update_view();
 // (the play field's tiles, a full-screen picture). The view may be the window itself, cut to the
 // view's place, when that shows the same pixels.
 void video_begin_frame(const SDL_Rect *opaque = nullptr);
-// The pixels a frame is drawn into while SDL's software renderer draws it straight into the
-// window: 32-bit pixels, red, green and blue in the bytes of 0x00RRGGBB. Art copied 1:1 may be
-// written there, after SDL_FlushRenderer so that it lands on what was drawn before it.
-struct VideoPixels {
-    uint8_t *pixels;
-    int pitch;
-    int origin_x, origin_y;  // where the view's top-left pixel is
-    SDL_Rect clip;           // the view's part of the window
-    int scale;               // window pixels per view pixel
-};
-// False when the frame is not drawn that way.
-bool video_frame_pixels(VideoPixels *out);
+// The pixels of the frame while SDL's software renderer draws it straight into the window (art
+// copied 1:1 may be written there, after SDL_FlushRenderer so that it lands on what was drawn
+// before it). False when the frame is not drawn that way.
+bool video_frame_pixels(FramePixels *out);
+// The target that tiles and sprites of the frame are drawn to: the renderer, with the window's
+// pixels while the frame goes straight into them.
+GfxTarget video_target();
 
 // For drawing that the window cannot take as the view texture would (SDL's software renderer
 // misplaces flipped copies under a scale there): the frame drawn so far moves into the view

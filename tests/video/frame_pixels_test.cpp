@@ -133,16 +133,15 @@ void draw_plain_frame(SDL_Renderer *renderer, const PlainArt &plain, const Sprit
 }
 
 void draw_module_frame(const Tileset &tileset, const SpriteAtlas &atlas, uint8_t brightness) {
-    SDL_Renderer *renderer = video_renderer();
     video_set_brightness(brightness);
     video_begin_frame();
     draw_tiles(
-        [&](int index, float x, float y) { gfx_draw_tile(&tileset, renderer, index, x, y); });
+        [&](int index, float x, float y) { gfx_draw_tile(&tileset, video_target(), index, x, y); });
     for (const Placed &p : scene) {
         if (p.flash)
-            gfx_draw_sprite_flash(&atlas, renderer, p.sprite, p.x, p.y, p.flip);
+            gfx_draw_sprite_flash(&atlas, video_target(), p.sprite, p.x, p.y, p.flip);
         else
-            gfx_draw_sprite(&atlas, renderer, p.sprite, p.x, p.y, p.flip);
+            gfx_draw_sprite(&atlas, video_target(), p.sprite, p.x, p.y, p.flip);
     }
     video_end_frame();
 }

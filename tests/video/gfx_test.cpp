@@ -114,7 +114,7 @@ TEST(Gfx, AtlasAtArtScaleThree) {
     gfx_atlas_texture(&atlas, canvas.renderer, test_palette);
     ASSERT_NE(atlas.texture, nullptr);
     canvas.clear();
-    gfx_draw_sprite(&atlas, canvas.renderer, 0, 2, 3, SDL_FLIP_NONE);
+    gfx_draw_sprite(&atlas, {canvas.renderer}, 0, 2, 3, SDL_FLIP_NONE);
     EXPECT_EQ(canvas.at(3, 4).g, 100);
     EXPECT_EQ(canvas.at(24, 21).g, 100);
     EXPECT_EQ(canvas.at(26, 4).g, 0);
@@ -191,8 +191,8 @@ TEST(Gfx, SpriteDrawing) {
     ASSERT_NE(atlas.texture, nullptr);
 
     canvas.clear();
-    gfx_draw_sprite(&atlas, canvas.renderer, 0, 1, 1, SDL_FLIP_NONE);
-    gfx_draw_sprite(&atlas, canvas.renderer, 0, 8, 1, SDL_FLIP_HORIZONTAL);
+    gfx_draw_sprite(&atlas, {canvas.renderer}, 0, 1, 1, SDL_FLIP_NONE);
+    gfx_draw_sprite(&atlas, {canvas.renderer}, 0, 8, 1, SDL_FLIP_HORIZONTAL);
     EXPECT_EQ(canvas.at(1, 1).r, 200);  // left half red
     EXPECT_EQ(canvas.at(4, 2).g, 200);  // right half green
     EXPECT_EQ(canvas.at(8, 1).g, 200);  // mirrored: green on the left
@@ -201,15 +201,15 @@ TEST(Gfx, SpriteDrawing) {
     // Out of range draws nothing.
     canvas.clear();
     for (int index : {-1, 1, 1000}) {
-        gfx_draw_sprite(&atlas, canvas.renderer, index, 0, 0, SDL_FLIP_NONE);
-        gfx_draw_sprite_flash(&atlas, canvas.renderer, index, 0, 0, SDL_FLIP_NONE);
+        gfx_draw_sprite(&atlas, {canvas.renderer}, index, 0, 0, SDL_FLIP_NONE);
+        gfx_draw_sprite_flash(&atlas, {canvas.renderer}, index, 0, 0, SDL_FLIP_NONE);
     }
     EXPECT_EQ(canvas.at(0, 0).r, 0);
     EXPECT_EQ(canvas.at(1, 0).g, 0);
 
     // The flash draws the sprite twice, the second time added on top, and leaves the texture
     // blending normally.
-    gfx_draw_sprite_flash(&atlas, canvas.renderer, 0, 0, 4, SDL_FLIP_NONE);
+    gfx_draw_sprite_flash(&atlas, {canvas.renderer}, 0, 0, 4, SDL_FLIP_NONE);
     EXPECT_EQ(canvas.at(0, 4).r, 255);
     SDL_BlendMode mode;
     SDL_GetTextureBlendMode(atlas.texture, &mode);
@@ -227,7 +227,7 @@ TEST(Gfx, IndexZeroIsTransparent) {
     SoftwareCanvas canvas(8, 8);
     canvas.clear(50, 50, 50);
     gfx_atlas_texture(&atlas, canvas.renderer, test_palette);
-    gfx_draw_sprite(&atlas, canvas.renderer, 0, 0, 0, SDL_FLIP_NONE);
+    gfx_draw_sprite(&atlas, {canvas.renderer}, 0, 0, 0, SDL_FLIP_NONE);
     EXPECT_EQ(canvas.at(0, 0).r, 50);  // index 0 shows what lies below
     EXPECT_EQ(canvas.at(1, 0).b, 200);
 
@@ -252,14 +252,14 @@ TEST(Gfx, TilesetTilesByIndex) {
     ASSERT_NE(tileset.texture, nullptr);
     canvas.clear();
     SDL_SetRenderScale(canvas.renderer, 1, 1);
-    gfx_draw_tile(&tileset, canvas.renderer, 1, 0, 0);
-    gfx_draw_tile(&tileset, canvas.renderer, 0, 16, 0);
+    gfx_draw_tile(&tileset, {canvas.renderer}, 1, 0, 0);
+    gfx_draw_tile(&tileset, {canvas.renderer}, 0, 16, 0);
     EXPECT_EQ(canvas.at(0, 0).g, 200);
     EXPECT_EQ(canvas.at(15, 15).b, 200);
     EXPECT_EQ(canvas.at(16, 0).r, 200);
     gfx_tileset_free(&tileset);
     gfx_tileset_free(&tileset);
-    gfx_draw_tile(&tileset, canvas.renderer, 0, 0, 0);  // an empty tileset draws nothing
+    gfx_draw_tile(&tileset, {canvas.renderer}, 0, 0, 0);  // an empty tileset draws nothing
 }
 
 TEST(Gfx, PictureTextureAtArtScale) {

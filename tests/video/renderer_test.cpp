@@ -234,7 +234,7 @@ TEST(VideoFrame, PixelsOfTheWindowOnlyWhileAFrameGoesThere) {
     SDL_strlcpy(v.cfg.renderer, "software", sizeof v.cfg.renderer);
     v.cfg.upscale = 3;
     ASSERT_TRUE(video_create(&v.cfg, "Lumbrel"));
-    VideoPixels pixels;
+    FramePixels pixels;
     EXPECT_FALSE(video_frame_pixels(&pixels));  // no frame begun
     video_begin_frame();
     ASSERT_TRUE(video_frame_pixels(&pixels));

@@ -273,8 +273,8 @@ TEST(Video, TextureTooLargeDrawsNothing) {
     EXPECT_EQ(atlas.texture, nullptr);
     EXPECT_TRUE(log.contains("gfx: can't create 1048576x1 texture: "));
     video_begin_frame();
-    gfx_draw_sprite(&atlas, video_renderer(), 0, 0, 0, SDL_FLIP_NONE);
-    gfx_draw_sprite_flash(&atlas, video_renderer(), 0, 0, 0, SDL_FLIP_NONE);
+    gfx_draw_sprite(&atlas, video_target(), 0, 0, 0, SDL_FLIP_NONE);
+    gfx_draw_sprite_flash(&atlas, video_target(), 0, 0, 0, SDL_FLIP_NONE);
     video_end_frame();
     EXPECT_EQ(window_pixel(2, 1).b, 0);
 }
