@@ -15,7 +15,6 @@ import sys
 # The layers each layer builds on, directly (as CMakeLists.txt links them).
 USES = {
     "core": [],
-    "platform": ["core"],
     "data": ["core"],
     "video": ["data", "core"],
     "audio": ["data", "core"],

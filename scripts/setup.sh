@@ -9,7 +9,7 @@ if [ "$(id -u)" != 0 ]; then need_sudo="sudo"; fi
 packages=(
   build-essential g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev clang llvm libclang-rt-14-dev
-  dpkg-dev libpng-dev
+  dpkg-dev libpng-dev python3
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev
   libwayland-dev wayland-protocols libdecor-0-dev

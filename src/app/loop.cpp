@@ -145,7 +145,7 @@ static bool soak_tick() {
     session.quit_request = false;
     if (soak.ticks % 2185 == 0) {  // a minute of game time at the usual rate
         std::printf("soak: %llu ticks, state %d, level %d\n", static_cast<unsigned long long>(soak.ticks),
-                    static_cast<int>(session.state), static_cast<int>(session.world.level.list_index) + 1);
+                    static_cast<int>(session.state), static_cast<int>(session.play.world.level.list_index) + 1);
         std::fflush(stdout);
     }
     return soak.ticks < soak.total;
@@ -198,11 +198,11 @@ static void toggle_fullscreen() {
 
 // A timedemo ends with its replay's input, or when the level is over.
 static bool timedemo_over() {
-    return replay_ended() || (session.state == STATE_PLAYING && session.play_substate != PLAY_PLAYING);
+    return replay_ended() || (session.state == STATE_PLAYING && session.play.substate != PLAY_PLAYING);
 }
 
 // A replay is seen in its own view with its own settings; a recording keeps the run's.
-static bool prepare_replay(const LaunchOptions *opts, Config *cfg, int *start_level) {
+static bool prepare_replay(const LaunchOptions *opts, Config *cfg, SessionSettings *settings, int *start_level) {
     if (!opts->replay_path) return true;
     char error[256];
     if (!replay_load(opts->replay_path, error, sizeof error)) {
@@ -213,15 +213,21 @@ static bool prepare_replay(const LaunchOptions *opts, Config *cfg, int *start_le
     const ReplayHeader *h = replay_header();
     cfg->view_width = h->view_width;
     cfg->view_height = h->view_height;
-    replay_use_settings(*h);
+    replay_apply_settings(*h, settings);
     *start_level = h->level;
     return true;
 }
 
-static void start_recording(const LaunchOptions *opts) {
-    if (!opts->record_path) return;
-    replay_start_recording(opts->record_path, replay_header_of_settings(session.world.level.list_index + 1,
-                                                                        video_view_width(), video_view_height()));
+// The session's play input: a replay being played, a run being recorded, or the live actions.
+static void hand_play_input(const LaunchOptions *opts) {
+    if (opts->replay_path) {
+        session.input = replay_playback_input();
+    } else if (opts->record_path) {
+        replay_start_recording(opts->record_path,
+                               replay_header_of_settings(session.play.world.level.list_index + 1, video_view_width(),
+                                                         video_view_height(), session.settings));
+        session.input = replay_recording_input();
+    }
 }
 
 // --- The loop ---
@@ -285,7 +291,7 @@ static void run_frames(const Config *cfg, const LaunchOptions *opts) {
         int32_t frames = 0;
         uint64_t now_ns = SDL_GetTicksNS();
         if (pacing_count_frame(&pacer, now_ns, &frames)) {
-            session.measured_fps = frames;
+            session.debug.measured_fps = frames;
             int refresh = video_refresh_rate();
             if (pacing_check_vsync(&pacer, frames, refresh, now_ns))
                 SDL_Log("video: vsync doesn't hold the frame rate (%d fps): capped at %d", frames,
@@ -329,7 +335,8 @@ int loop_run(const Config *given, const LaunchOptions *opts) {
     settings = *given;
     const Config *cfg = &settings;
     int start_level = opts->start_level;
-    if (!prepare_replay(opts, &settings, &start_level)) return 1;
+    SessionSettings session_settings_of_run = *session_settings();
+    if (!prepare_replay(opts, &settings, &session_settings_of_run, &start_level)) return 1;
     if (opts->timedemo || opts->soak_seconds > 0) {  // full speed
         settings.vsync = false;
         settings.max_fps = 0;
@@ -345,10 +352,10 @@ int loop_run(const Config *given, const LaunchOptions *opts) {
     if (video_create(cfg, "Lumbrel")) {
         input_init_defaults();
         audio_init(*cfg);  // without sound the game goes on silently
-        if (!session_init(&session, start_level)) {
+        if (!session_init(&session, session_settings_of_run, start_level)) {
             loop_report_error(opts, session_error());
         } else {
-            start_recording(opts);
+            hand_play_input(opts);
             soak_start(opts, cfg);
             const uint64_t started = SDL_GetTicksNS();
             run_frames(cfg, opts);

@@ -13,7 +13,6 @@
 #include "app/tools.h"
 #include "core/version.h"
 #include "data/assets.h"
-#include "game/replay.h"
 #include "game/settings.h"
 #include "input/input.h"
 
@@ -69,7 +68,7 @@ int main(int argc, char **argv) {
     }
 
     if (opts.replay_path && (opts.replay_check || opts.replay_trace))
-        return replay_check(opts.replay_path, stdout, stderr, opts.replay_trace);
+        return tools_replay_check(opts.replay_path, stdout, stderr, opts.replay_trace);
     switch (opts.tool) {
     case TOOL_DUMP_OPL: return tools_dump_opl(argc - 1, argv + 1);
     case TOOL_DUMP_PCSPK: return tools_dump_pcspk(argc - 1, argv + 1);

@@ -2,10 +2,14 @@
 #include "app/tools.h"
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "audio/adlib.h"
 #include "audio/pcspeaker.h"
 #include "data/assets.h"
+#include "game/replay.h"
+#include "game/session.h"
 #include "input/input.h"
 #include "selftest/selftest.h"
 #include "selftest/world_trace.h"
@@ -33,6 +37,76 @@ int tools_dump_pcspk(int argc, char **argv) {
 int tools_selftest(int, char **) { return selftest_run(stdout); }
 
 int tools_dump_world(int argc, char **argv) { return trace_main(argc, argv); }
+
+namespace {
+
+constexpr int MOST_REPLAY_TICKS = 40'000'000;  // session ticks of a replay check, menus and notices included
+
+// One line of the session trace, without its tick: what a player would see change in play.
+std::string trace_line(const Session &s) {
+    char line[160];
+    SDL_snprintf(line, sizeof line, "%s %s %d %d %d %d %d,%d", session_state_name(s.state),
+                 session_play_name(s.play.substate), s.play.world.level.list_index + 1, s.play.lives, s.play.energy,
+                 s.play.bonus, s.play.world.hero.respawn_x, s.play.world.hero.respawn_y);
+    return line;
+}
+
+}  // namespace
+
+int tools_replay_check(const char *path, FILE *out, FILE *err, bool trace) {
+    char error[256];
+    if (!replay_load(path, error, sizeof error)) {
+        std::fprintf(err, "replay: %s\n", error);
+        return 1;
+    }
+    const ReplayHeader header = *replay_header();
+    SessionSettings settings = *session_settings();
+    replay_apply_settings(header, &settings);
+    auto session = std::make_unique<Session>();
+    if (!session_play_headless(session.get(), settings, header.level, header.view_width, header.view_height)) {
+        std::fprintf(err, "replay: %s: the game has no level %d\n", path, header.level);
+        replay_reset();
+        return 1;
+    }
+    session->input = replay_playback_input();
+    const char *ending = "input ended";
+    int code = 3;
+    int world_ticks = 0;
+    std::string traced;
+    if (trace) std::fputs("# tick state substate level lives energy bonus checkpoint\n", out);
+    // The session runs on as in a window; a world tick takes one input of the replay.
+    const Session &s = *session;
+    for (int tick = 1; tick <= MOST_REPLAY_TICKS && replay_playing(); ++tick) {
+        session_tick(session.get());
+        world_ticks = replay_ticks_played();
+        if (trace) {
+            std::string line = trace_line(s);
+            if (line != traced) std::fprintf(out, "%d %s\n", tick, line.c_str());
+            traced = std::move(line);
+        }
+        if (s.state == STATE_PLAYING || s.state == STATE_PAUSE) {
+            if (s.play.substate == PLAY_COMPLETE || s.play.substate == PLAY_FINAL) {
+                ending = "level complete";
+                code = 0;
+                break;
+            }
+            if (s.play.substate == PLAY_DYING && !trace) {
+                ending = "death";
+                break;
+            }
+            if (s.play.substate == PLAY_GAME_OVER) {
+                ending = "game over";
+                break;
+            }
+        }
+        if (replay_ended()) break;
+    }
+    std::fprintf(out, "%s after %d ticks\n", ending, world_ticks);
+    std::fflush(out);
+    session_free(session.get());
+    replay_reset();
+    return code;
+}
 
 void tools_print_usage(FILE *out) {
     std::fputs("Usage: lumbrel [LEVEL] [--debug] [--shot PATH] [--at SECONDS] [--press LIST]\n"

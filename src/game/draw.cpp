@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int ENERGY_UNITS = 16;
+// The two halves of the game-over picture, which slide in from either side.
+constexpr int GAME_OVER_SPRITE_LEFT = 333, GAME_OVER_SPRITE_RIGHT = 334;
 
 int lerp(int previous, int current, float alpha) {
     return static_cast<int>(std::lround(static_cast<float>(previous) + static_cast<float>(current - previous) * alpha));
@@ -33,8 +35,8 @@ void draw_sprite_value(const Session *s, const View &v, uint16_t value, int x, i
     const float px = static_cast<float>(sprite_draw_x(number, x, mirrored) - v.cx);
     const float py = static_cast<float>(sprite_draw_y(number, y) - v.cy);
     const SDL_FlipMode flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-    if (flash) gfx_draw_sprite_flash(&s->atlas, v.target, number, px, py, flip);
-    else gfx_draw_sprite(&s->atlas, v.target, number, px, py, flip);
+    if (flash) gfx_draw_sprite_flash(&s->shown.atlas, v.target, number, px, py, flip);
+    else gfx_draw_sprite(&s->shown.atlas, v.target, number, px, py, flip);
 }
 
 // The visible tile range.
@@ -52,12 +54,12 @@ TileRange visible_tiles(const Level &level, const View &v) {
 }
 
 void draw_tiles(const Session *s, const View &v) {
-    const TileRange r = visible_tiles(s->world.level, v);
-    const int phase = SDL_clamp(s->animation_phase, 0, 2);
+    const TileRange r = visible_tiles(s->play.world.level, v);
+    const int phase = SDL_clamp(s->shown.animation_phase, 0, 2);
     for (int row = r.first_row; row <= r.last_row; ++row)
         for (int column = r.first_column; column <= r.last_column; ++column) {
-            const int tile = tile_frame(&s->world.level, tile_at(&s->world.level, column, row), phase);
-            gfx_draw_tile(&s->tileset, v.target, tile, static_cast<float>(column * 16 - v.cx),
+            const int tile = tile_frame(&s->play.world.level, tile_at(&s->play.world.level, column, row), phase);
+            gfx_draw_tile(&s->shown.tileset, v.target, tile, static_cast<float>(column * 16 - v.cx),
                           static_cast<float>(row * 16 - v.cy));
         }
 }
@@ -73,12 +75,12 @@ void outline(SDL_Renderer *renderer, int x, int y, int w, int h) {
 }
 
 void draw_energy_bar(const Session *s, const View &v) {
-    const LevelColor &c = s->world.level.palette[1];
+    const LevelColor &c = s->play.world.level.palette[1];
     SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(v.renderer, c.r, c.g, c.b, 255);
     const int x0 = (v.width - 320) / 2 + 96;
     for (int i = 0; i < ENERGY_UNITS; ++i) {
-        if (i < s->energy) fill(v.renderer, x0 + 8 * i, 9, 4, 16);
+        if (i < s->play.energy) fill(v.renderer, x0 + 8 * i, 9, 4, 16);
         else fill(v.renderer, x0 + 8 * i, 15, 4, 4);
     }
 }
@@ -97,28 +99,28 @@ Rgb floor_class_colour(int floor_class) {
 void draw_debug_overlay(const Session *s, const View &v) {
     SDL_Renderer *r = v.renderer;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    const TileRange range = visible_tiles(s->world.level, v);
+    const TileRange range = visible_tiles(s->play.world.level, v);
     for (int row = range.first_row; row <= range.last_row; ++row) {
         for (int column = range.first_column; column <= range.last_column; ++column) {
-            const int tile = tile_at(&s->world.level, column, row);
+            const int tile = tile_at(&s->play.world.level, column, row);
             const int x = column * 16 - v.cx, y = row * 16 - v.cy;
-            if (const int wall = s->world.level.wall_class[tile]) {
+            if (const int wall = s->play.world.level.wall_class[tile]) {
                 SDL_SetRenderDrawColor(r, 255, 40, 40, wall == 1 ? 70 : 140);
                 fill(r, x, y, 16, 16);
             }
-            if (const int floor = s->world.level.floor_class[tile]) {
+            if (const int floor = s->play.world.level.floor_class[tile]) {
                 const Rgb c = floor_class_colour(floor);
                 SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 220);
                 fill(r, x, y, 16, 2);
             }
-            if (const int ceiling = s->world.level.ceiling_class[tile] & 0x7F) {
+            if (const int ceiling = s->play.world.level.ceiling_class[tile] & 0x7F) {
                 if (ceiling == 2) SDL_SetRenderDrawColor(r, 255, 160, 0, 220);
                 else SDL_SetRenderDrawColor(r, 200, 200, 0, 220);
                 fill(r, x, y + 14, 16, 2);
             }
         }
     }
-    const World &w = s->world;
+    const World &w = s->play.world;
     auto box = [&](uint16_t sprite, int x, int y, bool centred) -> bool {
         const SpriteInfo *info = sprite == 0xFFFF ? nullptr : sprite_info(sprite & SPRITE_NUMBER_MASK);
         if (!info) return false;
@@ -140,31 +142,31 @@ void draw_debug_overlay(const Session *s, const View &v) {
         box(e.sprite, e.x, e.y, false);
     }
     SDL_SetRenderDrawColor(r, 255, 0, 0, 255);
-    outline(r, s->world.level.finish_x - v.cx, s->world.level.finish_y - v.cy, 32, 32);
+    outline(r, s->play.world.level.finish_x - v.cx, s->play.world.level.finish_y - v.cy, 32, 32);
     SDL_SetRenderDrawColor(r, 255, 160, 0, 255);
-    for (int i = 0; i < s->world.level.gate_count; ++i) {
-        const LevelGate &g = s->world.level.gates[i];
+    for (int i = 0; i < s->play.world.level.gate_count; ++i) {
+        const LevelGate &g = s->play.world.level.gates[i];
         outline(r, g.entrance_column * 16 - v.cx, g.entrance_row * 16 - v.cy, 16, 16);
     }
-    const Hero &h = s->world.hero;
+    const Hero &h = s->play.world.hero;
     SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
     static constexpr int PROBES[5][2] = {{-4, 0}, {5, 0}, {-8, -8}, {8, -8}, {0, -24}};
     for (const auto &p : PROBES) SDL_RenderPoint(r, static_cast<float>(h.x - v.cx + p[0]), static_cast<float>(h.y - v.cy + p[1]));
 
-    const int hero_tile = tile_at(&s->world.level, h.x >> 4, h.y >> 4);
+    const int hero_tile = tile_at(&s->play.world.level, h.x >> 4, h.y >> 4);
     SDL_RenderDebugTextFormat(r, 4, static_cast<float>(v.height - 22), "%d %s  lives %d energy %d bonus %d",
-                              s->world.level.list_index + 1, s->world.level.title, s->lives, s->energy, s->bonus);
+                              s->play.world.level.list_index + 1, s->play.world.level.title, s->play.lives, s->play.energy, s->play.bonus);
     SDL_RenderDebugTextFormat(r, 4, static_cast<float>(v.height - 12),
                               "st %d x %d y %d vx %d vy %d fl %d carry %04X song %d %d fps", h.action, h.x, h.y, h.vx,
-                              h.vy, s->world.level.floor_class[hero_tile], w.objects.held.sprite, s->current_song, s->measured_fps);
+                              h.vy, s->play.world.level.floor_class[hero_tile], w.objects.held.sprite, s->shown.current_song, s->debug.measured_fps);
 }
 
 // The view of the play field: the camera between its last two positions.
 View play_view(const Session *s, float alpha) {
-    const SessionSettings *settings = session_settings();
+    const SessionSettings *settings = &s->settings;
     if (!settings->interpolate) alpha = 1.0f;
     const float camera_alpha = settings->camera.mode == CAMERA_TILES ? 1.0f : alpha;
-    const Camera &c = s->world.camera;
+    const Camera &c = s->play.world.camera;
     View v{video_renderer(), video_target(), video_view_width(), video_view_height(), 0, 0};
     v.cx = static_cast<int>(std::lround(c.prev_x + (c.x - c.prev_x) * camera_alpha));
     v.cy = static_cast<int>(std::lround(c.prev_y + (c.y - c.prev_y) * camera_alpha));
@@ -172,13 +174,13 @@ View play_view(const Session *s, float alpha) {
 }
 
 void draw_play_field(const Session *s, float alpha) {
-    if (!s->level_loaded) return;
-    if (!session_settings()->interpolate) alpha = 1.0f;
+    if (!s->play.level_loaded) return;
+    if (!s->settings.interpolate) alpha = 1.0f;
     const View v = play_view(s, alpha);
 
     draw_tiles(s, v);
-    if (s->play_substate == PLAY_FINAL) {
-        const FinalSequence &f = s->final_sequence;
+    if (s->play.substate == PLAY_FINAL) {
+        const FinalSequence &f = s->play.final_sequence;
         draw_sprite_value(s, v, f.b.sprite, lerp(f.b.prev_x, f.b.x, alpha), lerp(f.b.prev_y, f.b.y, alpha));
         draw_sprite_value(s, v, f.a.sprite, lerp(f.a.prev_x, f.a.x, alpha), lerp(f.a.prev_y, f.a.y, alpha));
         if (f.phase >= FINAL_CLOSING) {
@@ -188,7 +190,7 @@ void draw_play_field(const Session *s, float alpha) {
         }
         return;
     }
-    const World &w = s->world;
+    const World &w = s->play.world;
     for (int i = ELEVATOR_SLOTS - 1; i >= 0; --i) {
         const Elevator &e = w.elevators.elevators[i];
         draw_sprite_value(s, v, e.sprite, lerp(e.prev_x, e.x, alpha), lerp(e.prev_y, e.y, alpha));
@@ -209,16 +211,16 @@ void draw_play_field(const Session *s, float alpha) {
     }
     const WorldObject &held = w.objects.held;
     draw_sprite_value(s, v, held.sprite, lerp(held.prev_x, held.x, alpha), lerp(held.prev_y, held.y, alpha));
-    const Hero &h = s->world.hero;
+    const Hero &h = s->play.world.hero;
     if (!(h.immunity_timer > 0 && (h.immunity_timer & 2)))
         draw_sprite_value(s, v, h.sprite, lerp(h.prev_x, h.x, alpha), lerp(h.prev_y, h.y, alpha));
-    if (s->play_substate == PLAY_GAME_OVER) {
-        const int t = SDL_min(s->substate_ticks, 31) * 8, o = (v.width - 320) / 2, y = (v.height - 200) / 2 + 100;
-        draw_sprite_value(s, v, 333, t + o - 118 + v.cx, y + v.cy);
-        draw_sprite_value(s, v, 334, -t + o + 438 + v.cx, y + v.cy);
+    if (s->play.substate == PLAY_GAME_OVER) {
+        const int t = SDL_min(s->play.substate_ticks, 31) * 8, o = (v.width - 320) / 2, y = (v.height - 200) / 2 + 100;
+        draw_sprite_value(s, v, GAME_OVER_SPRITE_LEFT, t + o - 118 + v.cx, y + v.cy);
+        draw_sprite_value(s, v, GAME_OVER_SPRITE_RIGHT, -t + o + 438 + v.cx, y + v.cy);
     }
-    if (s->play_substate == PLAY_PLAYING && s->energy_bar_timer > 0) draw_energy_bar(s, v);
-    if (s->debug_overlay) draw_debug_overlay(s, v);
+    if (s->play.substate == PLAY_PLAYING && s->play.energy_bar_timer > 0) draw_energy_bar(s, v);
+    if (s->debug.overlay) draw_debug_overlay(s, v);
 }
 
 // A line of SDL's own text at the bottom of the screen: it shows even without the game's font.
@@ -240,20 +242,20 @@ bool session_opaque_area(const Session *s, float alpha, SDL_Rect *area) {
     switch (s->state) {
     case STATE_PLAYING:
     case STATE_PAUSE: {
-        if (!s->level_loaded || !s->tileset.texture) return false;
+        if (!s->play.level_loaded || !s->shown.tileset.texture) return false;
         const View v = play_view(s, s->state == STATE_PAUSE ? 1.0f : alpha);
-        const TileRange r = visible_tiles(s->world.level, v);
+        const TileRange r = visible_tiles(s->play.world.level, v);
         if (r.last_row < r.first_row || r.last_column < r.first_column) return false;
         // The tiles drawn first are opaque: the part of the view they fill needs no clearing.
         *area = {r.first_column * 16 - v.cx, r.first_row * 16 - v.cy, (r.last_column - r.first_column + 1) * 16,
                  (r.last_row - r.first_row + 1) * 16};
         return true;
     }
-    case STATE_TITLE: return picture(s->title_phase == 0 ? s->front.first_picture : s->front.title_picture, 0);
-    case STATE_ENDING: return picture(s->front.ending_picture, 0);
+    case STATE_TITLE: return picture(s->front.title_phase == 0 ? s->shown.pictures.first_picture : s->shown.pictures.title_picture, 0);
+    case STATE_ENDING: return picture(s->shown.pictures.ending_picture, 0);
     case STATE_MAIN_MENU:
     case STATE_PASSWORD:
-    case STATE_OPTIONS: return picture(s->front.menu_picture, -menu_margin());
+    case STATE_OPTIONS: return picture(s->shown.pictures.menu_picture, -menu_margin());
     default: return false;
     }
 }
@@ -263,23 +265,23 @@ void session_draw(const Session *s, float alpha) {
     if (!renderer) return;
     const int width = video_view_width();
     const int top = menu_screen_top(), m = menu_margin(), cx = width / 2;
-    const Font *font = &s->front.font;
+    const Font *font = &s->shown.pictures.font;
     switch (s->state) {
     case STATE_TITLE:
-        menu_draw_picture(renderer, s->title_phase == 0 ? s->front.first_picture : s->front.title_picture, 0);
+        menu_draw_picture(renderer, s->front.title_phase == 0 ? s->shown.pictures.first_picture : s->shown.pictures.title_picture, 0);
         break;
     case STATE_MAIN_MENU:
-        menu_draw_picture(renderer, s->front.menu_picture, -m);
-        menu_list_draw(&s->menu, font, &s->front, renderer, cx, top + m + 146, s->tick_count);
+        menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
+        menu_list_draw(&s->front.menu, font, &s->shown.pictures, renderer, cx, top + m + 146, s->tick_count);
         break;
     case STATE_PASSWORD:
-        menu_draw_picture(renderer, s->front.menu_picture, -m);
-        password_draw(&s->password, font, renderer, cx, top + m + 152, s->tick_count);
+        menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
+        password_draw(&s->front.password, font, renderer, cx, top + m + 152, s->tick_count);
         break;
     case STATE_INTRO: {
-        const int k = s->resume_at_checkpoint ? s->world.level.list_index : s->level_to_start;
+        const int k = s->play.resume_at_checkpoint ? s->play.world.level.list_index : s->play.level_to_start;
         const LevelEntry *entry = level_entry(k);
-        intro_draw(font, renderer, k + 1, entry ? entry->title : "", s->bonus, s->lives);
+        intro_draw(font, renderer, k + 1, entry ? entry->title : "", s->play.bonus, s->play.lives);
         break;
     }
     case STATE_PLAYING:
@@ -289,32 +291,32 @@ void session_draw(const Session *s, float alpha) {
         draw_play_field(s, 1.0f);
         menu_dim(renderer, 160);
         font_draw_centred(font, renderer, cx, top + 64, "PAUSE", 255);
-        menu_list_draw(&s->menu, font, &s->front, renderer, cx, top + 96, s->tick_count);
+        menu_list_draw(&s->front.menu, font, &s->shown.pictures, renderer, cx, top + 96, s->tick_count);
         break;
     case STATE_NOTICE: {
-        const char *lines[2] = {s->notice[0], s->notice[1]};
-        notice_draw(font, renderer, lines, 2, s->notice[1][0] ? 80 : 92);
+        const char *lines[2] = {s->play.notice[0], s->play.notice[1]};
+        notice_draw(font, renderer, lines, 2, s->play.notice[1][0] ? 80 : 92);
         break;
     }
     case STATE_ENDING:
-        menu_draw_picture(renderer, s->front.ending_picture, 0);
+        menu_draw_picture(renderer, s->shown.pictures.ending_picture, 0);
         break;
     case STATE_OPTIONS:
-        menu_draw_picture(renderer, s->front.menu_picture, -m);
+        menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
         menu_dim(renderer, 170);
         break;
     default:
         break;
     }
-    if (s->menu_message[0] && (s->state == STATE_TITLE || s->state == STATE_MAIN_MENU || s->state == STATE_PASSWORD))
-        draw_menu_message(renderer, s->menu_message, width, video_view_height());
-    video_set_brightness(static_cast<uint8_t>(s->debug_fade_level * s->brightness / 255));
+    if (s->front.message[0] && (s->state == STATE_TITLE || s->state == STATE_MAIN_MENU || s->state == STATE_PASSWORD))
+        draw_menu_message(renderer, s->front.message, width, video_view_height());
+    video_set_brightness(static_cast<uint8_t>(s->debug.fade_level * s->shown.brightness / 255));
 }
 
 void session_draw_overlay(const Session *s) {
     if (!s || s->state != STATE_OPTIONS) return;
-    const uint32_t accent = s->front.font.accent ? s->front.font.accent : OPTIONS_FALLBACK_ACCENT;
-    const int brightness = SDL_clamp(s->debug_fade_level * s->brightness / 255, 0, 255);
-    options_draw(&s->options, session_settings()->difficulty, video_renderer(), accent,
+    const uint32_t accent = s->shown.pictures.font.accent ? s->shown.pictures.font.accent : OPTIONS_FALLBACK_ACCENT;
+    const int brightness = SDL_clamp(s->debug.fade_level * s->shown.brightness / 255, 0, 255);
+    options_draw(&s->front.options, s->settings.difficulty, video_renderer(), accent,
                  static_cast<uint8_t>(brightness));
 }

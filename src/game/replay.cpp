@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/version.h"
-#include "game/session.h"
 #include "game/settings.h"
 
 namespace {
@@ -84,15 +83,19 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
             return true;
         }
     } else if (std::strcmp(key, "physics") == 0 && a) {
-        int32_t v[13];
-        int n = 0;
-        for (const char *word : {a, b, c})
-            if (word && n < 13) v[n++] = SDL_clamp(std::atoi(word), 0, 1000);
-        for (const char *word = SDL_strtok_r(nullptr, " \t", &save); word && n < 13;
+        // The [player] values in the order of their table, every one of them.
+        const std::span<const PhysicsField> fields = session_physics_fields();
+        PhysicsSettings physics = h.physics;
+        size_t n = 0;
+        auto take = [&](const char *word) {
+            if (word && n < fields.size()) physics.*fields[n++].field = SDL_clamp(std::atoi(word), 0, 1000);
+        };
+        for (const char *word : {a, b, c}) take(word);
+        for (const char *word = SDL_strtok_r(nullptr, " \t", &save); word && n < fields.size();
              word = SDL_strtok_r(nullptr, " \t", &save))
-            v[n++] = SDL_clamp(std::atoi(word), 0, 1000);
-        if (n == 13) {
-            std::memcpy(&h.physics, v, sizeof v);
+            take(word);
+        if (n == fields.size()) {
+            h.physics = physics;
             return true;
         }
     } else if (key[0] == '@') {
@@ -196,16 +199,14 @@ void replay_start_recording(const char *path, const ReplayHeader &header) {
     g_replay.record_path = path ? path : "";
 }
 
-void replay_use_settings(const ReplayHeader &header) {
-    SessionSettings *settings = session_settings();
+void replay_apply_settings(const ReplayHeader &header, SessionSettings *settings) {
     settings->camera = header.camera;
     settings->difficulty = header.difficulty;
     settings->physics = header.physics;
 }
 
-ReplayHeader replay_header_of_settings(int level, int view_width, int view_height) {
-    const SessionSettings *settings = session_settings();
-    return ReplayHeader{level, view_width, view_height, settings->camera, settings->difficulty, settings->physics};
+ReplayHeader replay_header_of_settings(int level, int view_width, int view_height, const SessionSettings &settings) {
+    return ReplayHeader{level, view_width, view_height, settings.camera, settings.difficulty, settings.physics};
 }
 
 void replay_record(const HeroInput &input, uint32_t tick) {
@@ -219,10 +220,12 @@ bool replay_write(FILE *out) {
                  LUMBREL_VERSION, h.level, h.view_width, h.view_height,
                  camera_mode_name(h.camera.mode), h.camera.speed, h.camera.ease,
                  difficulty_name(h.difficulty));
-    if (std::memcmp(&h.physics, &PHYSICS_DEFAULTS, sizeof h.physics) != 0) {
-        const int32_t *v = &h.physics.accel;
+    const std::span<const PhysicsField> fields = session_physics_fields();
+    bool defaults = true;
+    for (const PhysicsField &f : fields) defaults = defaults && h.physics.*f.field == PHYSICS_DEFAULTS.*f.field;
+    if (!defaults) {
         std::fputs("physics", out);
-        for (int i = 0; i < 13; ++i) std::fprintf(out, " %d", v[i]);
+        for (const PhysicsField &f : fields) std::fprintf(out, " %d", h.physics.*f.field);
         std::fputc('\n', out);
     }
     const std::vector<ReplayTick> &ticks = g_replay.ticks;
@@ -256,66 +259,22 @@ bool replay_finish_recording() {
 
 void replay_reset() { g_replay = ReplayState{}; }
 
-namespace {
-
-// One line of the session trace, without its tick: what a player would see change in play.
-std::string trace_line(const Session &s) {
-    char line[160];
-    SDL_snprintf(line, sizeof line, "%s %s %d %d %d %d %d,%d", session_state_name(s.state),
-                 session_play_name(s.play_substate), s.world.level.list_index + 1, s.lives, s.energy, s.bonus,
-                 s.world.hero.respawn_x, s.world.hero.respawn_y);
-    return line;
+PlayInput replay_playback_input() {
+    PlayInput input{};
+    input.next = [](void *, const World &, HeroInput *hero, uint32_t *tick_count) {
+        uint32_t tick = *tick_count;
+        if (replay_next(hero, &tick)) *tick_count = tick;
+    };
+    input.level_changed = [](void *) { replay_reset(); };
+    return input;
 }
 
-}  // namespace
-
-int replay_check(const char *path, FILE *out, FILE *err, bool trace) {
-    char error[256];
-    if (!replay_load(path, error, sizeof error)) {
-        std::fprintf(err, "replay: %s\n", error);
-        return 1;
-    }
-    const ReplayHeader header = g_replay.header;
-    static Session session;
-    if (!session_play_headless(&session, header)) {
-        std::fprintf(err, "replay: %s: the game has no level %d\n", path, header.level);
+PlayInput replay_recording_input() {
+    PlayInput input{};
+    input.taken = [](void *, const HeroInput &hero, uint32_t tick_count) { replay_record(hero, tick_count); };
+    input.level_changed = [](void *) {
+        replay_finish_recording();
         replay_reset();
-        return 1;
-    }
-    const char *ending = "input ended";
-    int code = 3;
-    int world_ticks = 0;
-    std::string traced;
-    if (trace) std::fputs("# tick state substate level lives energy bonus checkpoint\n", out);
-    // The session runs on as in a window; a world tick takes one input of the replay.
-    for (int guard = 0; guard < MOST_TICKS * 4; ++guard) {
-        session_tick(&session);
-        world_ticks = replay_ticks_played();
-        if (trace) {
-            std::string line = trace_line(session);
-            if (line != traced) std::fprintf(out, "%d %s\n", guard + 1, line.c_str());
-            traced = std::move(line);
-        }
-        if (session.state == STATE_PLAYING || session.state == STATE_PAUSE) {
-            if (session.play_substate == PLAY_COMPLETE || session.play_substate == PLAY_FINAL) {
-                ending = "level complete";
-                code = 0;
-                break;
-            }
-            if (session.play_substate == PLAY_DYING && !trace) {
-                ending = "death";
-                break;
-            }
-            if (session.play_substate == PLAY_GAME_OVER) {
-                ending = "game over";
-                break;
-            }
-        }
-        if (replay_ended()) break;
-    }
-    std::fprintf(out, "%s after %d ticks\n", ending, world_ticks);
-    std::fflush(out);
-    session_free(&session);
-    replay_reset();
-    return code;
+    };
+    return input;
 }

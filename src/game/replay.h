@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/play_input.h"
 #include "game/settings.h"
 #include "world/hero.h"
 #include "world/world_settings.h"
@@ -31,10 +32,10 @@ struct ReplayHeader {
     PhysicsSettings physics;  // written only when it differs from the built-in one
 };
 
-// A replay's camera, difficulty and physics made the run's settings; and a header of the run's
+// A replay's camera, difficulty and physics put into a run's settings; and a header of a run's
 // settings for a recording.
-void replay_use_settings(const ReplayHeader &header);
-ReplayHeader replay_header_of_settings(int level, int view_width, int view_height);
+void replay_apply_settings(const ReplayHeader &header, SessionSettings *settings);
+ReplayHeader replay_header_of_settings(int level, int view_width, int view_height, const SessionSettings &settings);
 
 // Reads a replay file for playback. False (with the reason in error) when the file can't be read
 // or is not a replay.
@@ -62,14 +63,12 @@ bool replay_finish_recording();
 // Forgets playback and recording.
 void replay_reset();
 
+// The play input of a run being played back: each world tick takes the replay's next input and
+// tick count; another level ends the playback.
+PlayInput replay_playback_input();
+// The play input of a recorded run: the live actions, each world tick kept; another level writes
+// the recording and ends it.
+PlayInput replay_recording_input();
+
 // The text of a recording: header and runs (for tests and the writer).
 bool replay_write(FILE *out);
-
-// Plays a replay headless, as fast as it can, and prints where the run ended ("level complete
-// after %d ticks", "death after %d ticks", "game over after %d ticks" or "input ended after %d
-// ticks"). Returns the exit code: 0 when the level was completed, 3 when it was not, 1 when the
-// file can't be used (the reason on err).
-// With trace, a death does not end the run: it goes on through the level's introduction, and
-// every session tick whose play state differs from the last printed one prints a line
-// "TICK STATE SUBSTATE LEVEL LIVES ENERGY BONUS CHECKPOINT_X,CHECKPOINT_Y" before the result.
-int replay_check(const char *path, FILE *out, FILE *err, bool trace = false);

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/play_input.h"
+#include "game/settings.h"
 #include "menu/intro.h"
 #include "menu/menu.h"
 #include "menu/options.h"
@@ -46,66 +48,78 @@ enum Transition : int32_t {
 constexpr int SONG_INTRO = 0, SONG_DYING = 1, SONG_GAME_OVER = 2, SONG_LEVEL_COMPLETE = 4, SONG_ENDING = 9,
               SONG_MENU = 15;
 
-// Where the play tick takes the hero's input of each world tick from, when not from the live
-// actions (or a replay being played): next fills the input and may set the game's tick count.
-struct PlayInput {
-    void (*next)(void *context, const World &world, HeroInput *input, uint32_t *tick_count);
-    void *context;
+// The front end: the title, the menus, the password, the options screen and the introduction.
+struct FrontEnd {
+    int32_t title_phase;   // 0 the first picture, 1 the title picture
+    int32_t screen_ticks;  // on the title pictures and the ending
+    MenuList menu;         // the main menu, or the pause menu in play
+    PasswordEntry password;
+    OptionsScreen options;
+    int32_t intro_ticks;
+    int32_t tally_step;    // bonus points counted toward the next life
+    char message[96];      // what the title and menus tell under their pictures (a missing file)
+};
+
+// Level play: the world and the counters of the play rules.
+struct Play {
+    World world;  // the level, hero, objects, enemies, elevators and camera
+    bool level_loaded;
+    PlaySubstate substate;
+    int32_t substate_ticks;
+    int32_t level_to_start;  // the level the next introduction leads to
+    bool resume_at_checkpoint;
+    int32_t lives, energy, bonus;
+    int32_t energy_bar_timer;
+    int32_t death_countdown;
+    int32_t death_jump_speed;
+    bool game_over_pending;
+    int32_t warp_counter;
+    FinalSequence final_sequence;
+    char notice[2][32];
+    int32_t notice_ticks;
+};
+
+// What is shown and heard: the art, the fades, the music chosen and the view the world is seen in.
+struct Presentation {
+    Tileset tileset;
+    SpriteAtlas atlas;
+    FrontAssets pictures;  // the font, the title, menu and ending pictures
+    int32_t view_width, view_height;  // the view the world is seen in; 0 x 0: the window's
+    int32_t brightness;
+    int32_t fade_speed;
+    int32_t animation_phase;  // the tiles' animation, 0..2
+    int32_t current_song;
+};
+
+// What the debug keys change, and the frame rate the loop measured.
+struct DebugState {
+    int32_t sound;
+    int32_t fade_level, fade_speed;
+    bool overlay;
+    int32_t measured_fps;
 };
 
 struct Session {
     SessionState state;
-    PlaySubstate play_substate;
-    int32_t substate_ticks;
-    bool quit_request;
-    World world;  // the level, hero, objects, enemies, elevators and camera
-    FinalSequence final_sequence;
-    bool camera_locked;
-    Tileset tileset;
-    SpriteAtlas atlas;
-    bool level_loaded;
-    FrontAssets front;
-    MenuList menu;
-    PasswordEntry password;
-    OptionsScreen options;
-    int32_t title_phase;
-    int32_t screen_ticks;
-    int32_t level_to_start;
-    bool resume_at_checkpoint;
-    int32_t intro_ticks;
-    int32_t tally_step;
-    int32_t death_jump_speed;
-    int32_t lives;
-    int32_t energy;
-    int32_t bonus;
-    int32_t energy_bar_timer;
-    int32_t death_countdown;
-    bool game_over_pending;
-    uint32_t tick_count;
-    int32_t animation_phase;
-    int32_t current_song;
-    int32_t debug_sound;
-    int32_t debug_fade_level;
-    int32_t debug_fade_speed;
-    int32_t brightness;
-    int32_t fade_speed;
     Transition pending_transition;
-    bool debug_overlay;
-    int32_t warp_counter;
-    int32_t measured_fps;
-    char notice[2][32];
-    int32_t notice_ticks;
-    char menu_message[96];  // what the title and menus tell under their pictures (a missing file)
-    PlayInput play_input;   // empty: the live actions
+    uint32_t tick_count;
+    bool quit_request;
+    SessionSettings settings;  // this run's [player], [camera] and other session settings
+    PlayInput input;           // where world ticks take the hero's input from
+    FrontEnd front;
+    Play play;
+    Presentation shown;
+    DebugState debug;
 };
 
 // Names for logs and traces: "title", "main_menu", ... and "playing", "dying", ...
 const char *session_state_name(SessionState state);
 const char *session_play_name(PlaySubstate substate);
 
-// Builds the level list, world tables, sprite atlas and front-end pictures, then shows the title
-// or, with start_level n > 0, starts level n at once. False when the game cannot run.
-bool session_init(Session *session, int start_level);
+// Builds the level list, world tables, sprite atlas and front-end pictures with these settings,
+// then shows the title or, with start_level n > 0, starts level n at once. False when the game
+// cannot run.
+bool session_init(Session *session, const SessionSettings &settings, int start_level);
 // Why the last session_init failed, for the player ("" when it did not).
 const char *session_error();
 // One logic tick, after the input update.
@@ -115,13 +129,9 @@ void session_free(Session *session);
 // Loads and starts the level at a list index (wrapping); false leaves the session unchanged.
 bool session_start_level(Session *session, int index);
 
-// Starts a level without a window, seen in the replay's view with its settings (a headless check).
-struct ReplayHeader;
-bool session_play_headless(Session *session, const ReplayHeader &header);
-
-// Carries out what the options screen changed: the difficulty, the music device, the view size,
-// and the engine.ini lines; tells the screen when something failed.
-void session_apply_options(OptionsScreen *options, const OptionsChanges &changes, int32_t *difficulty);
+// Starts level n (1 = the first) without a window, seen in a view of this size (a headless run).
+bool session_play_headless(Session *session, const SessionSettings &settings, int level, int view_width,
+                           int view_height);
 
 // Turns what one world tick reported into lives, energy, bonus, notices, songs and sounds.
 void session_apply_events(Session *session, const TickEvents &events);

@@ -11,11 +11,7 @@ namespace {
 constexpr std::array<const char *, 3> DIFFICULTY_NAMES = {"HIGH", "MEDIUM", "LOW"};
 constexpr std::array<const char *, 3> CAMERA_MODE_NAMES = {"original", "tiles", "smooth"};
 
-struct PhysicsKey {
-    const char *name;
-    int32_t PhysicsSettings::*field;
-};
-constexpr std::array<PhysicsKey, 13> PHYSICS_KEYS = {{
+constexpr std::array<PhysicsField, 13> PHYSICS_KEYS = {{
     {"accel", &PhysicsSettings::accel},
     {"friction", &PhysicsSettings::friction},
     {"max_walk", &PhysicsSettings::max_walk},
@@ -45,6 +41,8 @@ int word_index(const std::array<const char *, N> &words, const char *value) {
 }  // namespace
 
 SessionSettings *session_settings() { return &settings; }
+
+std::span<const PhysicsField> session_physics_fields() { return PHYSICS_KEYS; }
 
 const char *difficulty_name(int difficulty) { return DIFFICULTY_NAMES[SDL_clamp(difficulty, 0, 2)]; }
 int difficulty_from_name(const char *name) { return word_index(DIFFICULTY_NAMES, name); }
@@ -81,7 +79,7 @@ bool session_config_key(const char *section, const char *key, const char *value)
         return false;
     }
     if (!is(section, "player")) return false;
-    for (const PhysicsKey &p : PHYSICS_KEYS) {
+    for (const PhysicsField &p : PHYSICS_KEYS) {
         if (is(key, p.name)) {
             settings.physics.*p.field = static_cast<int32_t>(config_parse_int(value, 0, 1000));
             return true;

@@ -2,6 +2,7 @@
 // physics, invincibility, lives and what a death costs.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "world/world_settings.h"
 
@@ -25,7 +26,16 @@ int difficulty_from_name(const char *name);
 const char *camera_mode_name(int mode);
 int camera_mode_from_name(const char *name);
 
-// The settings, with their defaults until engine.ini or the options screen changes them.
+// The thirteen [player] physics settings by name, in the order engine.ini's table and a replay's
+// physics line give them.
+struct PhysicsField {
+    const char *name;
+    int32_t PhysicsSettings::*field;
+};
+std::span<const PhysicsField> session_physics_fields();
+
+// The settings as engine.ini gives them, with their defaults for the keys it leaves out; a
+// session takes its own copy when it starts.
 SessionSettings *session_settings();
 
 // The engine.ini reader for the keys of [engine], [input], [camera] and [player] that the other

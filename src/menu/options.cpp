@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "audio/audio.h"
+#include "core/config.h"
 #include "input/capture.h"
 #include "video/video.h"
 
@@ -563,4 +564,28 @@ void options_draw(const OptionsScreen *o, int32_t difficulty, SDL_Renderer *rend
     p.separator(l, hint_separator_y);
     draw_hint(d, hint_separator_y + l.gap_after_separator);
     SDL_SetRenderScale(renderer, 1.0f, 1.0f);
+}
+
+void options_apply(OptionsScreen *options, const OptionsChanges &changes, int32_t *difficulty) {
+    switch (changes.effect) {
+    case OPTIONS_DIFFICULTY:
+        if (difficulty) *difficulty = changes.difficulty;
+        break;
+    case OPTIONS_SOUND_DEVICE:
+        if (!audio_set_device(changes.sound_device))
+            options_show_message(options, "No sound device: the game runs silent.");
+        break;
+    case OPTIONS_VIEW_SIZE:
+        video_set_view_size_setting(changes.view_width, changes.view_height);
+        break;
+    default:
+        break;
+    }
+    ConfigSetting settings[OPTIONS_MOST_SAVES];
+    const int count = SDL_clamp(changes.save_count, 0, OPTIONS_MOST_SAVES);
+    for (int i = 0; i < count; ++i)
+        settings[i] = {changes.saves[i].section, changes.saves[i].key, changes.saves[i].value};
+    const bool saved = count == 0 || config_save_all(settings, count);
+    if (!saved) options_show_message(options, changes.unsaved_message);
+    else if (changes.saved_message) options_show_message(options, changes.saved_message);
 }

@@ -85,6 +85,10 @@ void options_init(OptionsScreen *options);
 // Once per tick with the current difficulty (0..2): what the player changed, for the session to
 // apply and save.
 OptionsChanges options_update(OptionsScreen *options, int32_t difficulty);
+// Carries out what options_update changed: the music device and the view size, and the
+// engine.ini lines, each written once; a new difficulty goes to *difficulty. The screen tells
+// the player when something failed.
+void options_apply(OptionsScreen *options, const OptionsChanges &changes, int32_t *difficulty);
 // Shows a message for OPTIONS_MESSAGE_TICKS (what became of a change).
 void options_show_message(OptionsScreen *options, const char *text);
 // Draws the panel over the view's place in the window. accent is an RGBA colour (red in the low

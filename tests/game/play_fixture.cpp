@@ -5,7 +5,6 @@
 #include <string>
 
 #include "data/assets.h"
-#include "game/replay.h"
 #include "game/settings.h"
 #include "input/input.h"
 #include "test_support.h"
@@ -16,20 +15,21 @@ PlaySession::PlaySession(int level) : session_(std::make_unique<Session>()) {
     if (!assets_load(game.c_str())) return;
     input_reset();
     input_init_defaults();
-    *session_settings() = SessionSettings{};
-    session_settings()->start_lives = -1;
-    session_settings()->interpolate = true;
-    const ReplayHeader header{level, 426, 240, CAMERA_DEFAULTS, DIFFICULTY_HIGH, PHYSICS_DEFAULTS};
-    started_ = session_play_headless(session_.get(), header);
-    session_->play_input = {[](void *context, const World &, HeroInput *input, uint32_t *) {
-                                *input = *static_cast<const HeroInput *>(context);
-                            },
-                            &next_};
+    SessionSettings settings{};
+    settings.difficulty = DIFFICULTY_HIGH;
+    settings.physics = PHYSICS_DEFAULTS;
+    settings.camera = CAMERA_DEFAULTS;
+    settings.start_lives = -1;
+    settings.interpolate = true;
+    started_ = session_play_headless(session_.get(), settings, level, 426, 240);
+    session_->input.next = [](void *context, const World &, HeroInput *input, uint32_t *) {
+        *input = *static_cast<const HeroInput *>(context);
+    };
+    session_->input.context = &next_;
 }
 
 PlaySession::~PlaySession() {
     if (started_) session_free(session_.get());
-    replay_reset();
 }
 
 void PlaySession::tick(const HeroInput &input, std::initializer_list<int> pressed) {
@@ -47,7 +47,7 @@ bool PlaySession::finish_level() {
     w.hero.x = w.hero.prev_x = w.level.finish_x + 8;
     w.hero.y = w.hero.prev_y = w.level.finish_y + 8;
     tick();
-    return session_->play_substate == PLAY_COMPLETE || session_->play_substate == PLAY_FINAL;
+    return session_->play.substate == PLAY_COMPLETE || session_->play.substate == PLAY_FINAL;
 }
 
 void PlaySession::fall_out() {

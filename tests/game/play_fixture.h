@@ -17,7 +17,7 @@ public:
 
     bool ok() const { return started_; }
     Session &s() { return *session_; }
-    World &world() { return session_->world; }
+    World &world() { return session_->play.world; }
 
     // One logic tick: the actions pressed first, then the session's tick with this hero input
     // for its world tick (when it runs one).

@@ -19,7 +19,7 @@ protected:
         session_settings()->camera = CAMERA_DEFAULTS;
         session_settings()->interpolate = true;
         session_settings()->start_lives = -1;
-        ASSERT_TRUE(session_init(&session, 1));
+        ASSERT_TRUE(session_init(&session, *session_settings(), 1));
     }
     void TearDown() override { session_free(&session); }
 
@@ -37,14 +37,14 @@ protected:
 };
 
 TEST_F(PlayTest, SixteenEnergyLastsSixteenPointsOfDamage) {
-    const int lives = session.lives;
+    const int lives = session.play.lives;
     for (int i = 0; i < 16; ++i) session_apply_events(&session, hits(1, 0));
-    EXPECT_EQ(session.energy, 0);
-    EXPECT_EQ(session.lives, lives);
-    EXPECT_EQ(session.energy_bar_timer, 50);
+    EXPECT_EQ(session.play.energy, 0);
+    EXPECT_EQ(session.play.lives, lives);
+    EXPECT_EQ(session.play.energy_bar_timer, 50);
     session_apply_events(&session, hits(1, 0));
-    EXPECT_EQ(session.lives, lives - 1);
-    EXPECT_EQ(session.death_countdown, 2);
+    EXPECT_EQ(session.play.lives, lives - 1);
+    EXPECT_EQ(session.play.death_countdown, 2);
 }
 
 TEST_F(PlayTest, AHitCostsWhatTheDifficultySays) {
@@ -54,29 +54,29 @@ TEST_F(PlayTest, AHitCostsWhatTheDifficultySays) {
     };
     const Case cases[] = {{DIFFICULTY_HIGH, 14, 0}, {DIFFICULTY_MEDIUM, 15, 0}, {DIFFICULTY_LOW, 15, 72}};
     for (const Case &c : cases) {
-        session.energy = 16;
-        session.world.hero.immunity_timer = 0;
-        session_settings()->difficulty = c.difficulty;
+        session.play.energy = 16;
+        session.play.world.hero.immunity_timer = 0;
+        session.settings.difficulty = c.difficulty;
         session_apply_events(&session, hits(0, 1));
-        EXPECT_EQ(session.energy, c.energy_left) << c.difficulty;
-        EXPECT_EQ(session.world.hero.immunity_timer, c.immunity) << c.difficulty;
+        EXPECT_EQ(session.play.energy, c.energy_left) << c.difficulty;
+        EXPECT_EQ(session.play.world.hero.immunity_timer, c.immunity) << c.difficulty;
     }
     // Invincible: no energy lost, the bar still shows.
-    session_settings()->invincible = true;
-    session.energy_bar_timer = 0;
+    session.settings.invincible = true;
+    session.play.energy_bar_timer = 0;
     session_apply_events(&session, hits(3, 0));
-    EXPECT_EQ(session.energy, 15);
-    EXPECT_EQ(session.energy_bar_timer, 50);
+    EXPECT_EQ(session.play.energy, 15);
+    EXPECT_EQ(session.play.energy_bar_timer, 50);
 }
 
 TEST_F(PlayTest, EnergyAtTheTopBecomesBonus) {
     TickEvents e;
     events_clear(&e);
     e.energy_gains = 2;
-    session.energy = 15;
+    session.play.energy = 15;
     session_apply_events(&session, e);
-    EXPECT_EQ(session.energy, 16);
-    EXPECT_EQ(session.bonus, 1);
+    EXPECT_EQ(session.play.energy, 16);
+    EXPECT_EQ(session.play.bonus, 1);
 }
 
 TEST_F(PlayTest, CheckpointAndCodeNoticesAreShown) {
@@ -85,14 +85,14 @@ TEST_F(PlayTest, CheckpointAndCodeNoticesAreShown) {
     e.code_notice = true;
     e.special_code = true;
     session_apply_events(&session, e);
-    EXPECT_STREQ(session.notice[1], "LEVEL  14");
-    EXPECT_EQ(std::string(session.notice[0]).rfind("CODE  ", 0), 0u);
+    EXPECT_STREQ(session.play.notice[1], "LEVEL  14");
+    EXPECT_EQ(std::string(session.play.notice[0]).rfind("CODE  ", 0), 0u);
     tick();
     EXPECT_EQ(session.pending_transition, TRANSITION_NOTICE);
 }
 
 TEST_F(PlayTest, ANoticeHoldsTheWorldAndGivesWayToAKeyFromItsTwelfthTick) {
-    const World &w = session.world;
+    const World &w = session.play.world;
     for (bool key : {true, false}) {
         TickEvents e;
         events_clear(&e);
@@ -109,7 +109,7 @@ TEST_F(PlayTest, ANoticeHoldsTheWorldAndGivesWayToAKeyFromItsTwelfthTick) {
             EXPECT_EQ(w.hero.y, y);
         }
         EXPECT_EQ(session.state, STATE_PLAYING);
-        EXPECT_STREQ(session.notice[0], "");
+        EXPECT_STREQ(session.play.notice[0], "");
         // The notice's own ticks plus the fade back to play.
         EXPECT_GE(shown, key ? 12 : 72) << key;
         EXPECT_LT(shown, key ? 40 : 100) << key;
@@ -117,50 +117,50 @@ TEST_F(PlayTest, ANoticeHoldsTheWorldAndGivesWayToAKeyFromItsTwelfthTick) {
 }
 
 TEST_F(PlayTest, StandingOnTheFinishCompletesTheLevelAndLeadsOn) {
-    World &w = session.world;
+    World &w = session.play.world;
     w.hero.x = w.hero.prev_x = w.level.finish_x + 20;
     w.hero.y = w.hero.prev_y = w.level.finish_y + 5;
     w.enemies.boss_count = 1;
     tick();
-    EXPECT_EQ(session.play_substate, PLAY_PLAYING);  // a boss is left
+    EXPECT_EQ(session.play.substate, PLAY_PLAYING);  // a boss is left
     w.enemies.boss_count = 0;
     w.hero.x = w.hero.prev_x = w.level.finish_x + 20;
     w.hero.y = w.hero.prev_y = w.level.finish_y + 5;
     tick();
-    ASSERT_EQ(session.play_substate, PLAY_COMPLETE);
-    EXPECT_EQ(session.current_song, SONG_LEVEL_COMPLETE);
+    ASSERT_EQ(session.play.substate, PLAY_COMPLETE);
+    EXPECT_EQ(session.shown.current_song, SONG_LEVEL_COMPLETE);
     for (int i = 0; i < 300 && session.pending_transition == TRANSITION_NONE; ++i) tick();
     EXPECT_EQ(session.pending_transition, TRANSITION_INTRO);
-    EXPECT_EQ(session.level_to_start, 1);
+    EXPECT_EQ(session.play.level_to_start, 1);
 }
 
 TEST_F(PlayTest, TheLastLevelEndsInTheFinalSequenceAndTheEnding) {
     ASSERT_TRUE(session_start_level(&session, level_count() - 1));
-    session.world.enemies.boss_count = 0;
+    session.play.world.enemies.boss_count = 0;
     tick();
-    ASSERT_EQ(session.play_substate, PLAY_FINAL);
-    EXPECT_TRUE(session.camera_locked);
+    ASSERT_EQ(session.play.substate, PLAY_FINAL);
+    EXPECT_TRUE(session.play.world.camera_locked);
     for (int i = 0; i < 3000 && session.pending_transition == TRANSITION_NONE; ++i) tick({ACTION_ACTION});
     EXPECT_EQ(session.pending_transition, TRANSITION_ENDING);
 }
 
 TEST_F(PlayTest, DeathContinuesAtTheCheckpointWithTheWorldReset) {
-    World &w = session.world;
+    World &w = session.play.world;
     w.hero.respawn_x = w.level.start_x + 32;
     w.objects.objects[0].x += 50;
     tick({ACTION_DEBUG_DIE});
-    ASSERT_EQ(session.play_substate, PLAY_DYING);
+    ASSERT_EQ(session.play.substate, PLAY_DYING);
     for (int i = 0; i < 400 && session.state != STATE_INTRO; ++i) tick();
     ASSERT_EQ(session.state, STATE_INTRO);
     EXPECT_EQ(w.hero.x, w.level.start_x + 32);
-    EXPECT_EQ(session.energy, 16);
+    EXPECT_EQ(session.play.energy, 16);
     for (int i = 0; i < 400 && session.state != STATE_PLAYING; ++i) tick({ACTION_JUMP});
     EXPECT_EQ(session.state, STATE_PLAYING);
-    EXPECT_EQ(session.play_substate, PLAY_PLAYING);
+    EXPECT_EQ(session.play.substate, PLAY_PLAYING);
 }
 
 TEST_F(PlayTest, WarpVisitsGatesElevatorsAndTheFinish) {
-    const World &w = session.world;
+    const World &w = session.play.world;
     tick({ACTION_DEBUG_WARP});
     if (w.level.gate_count > 0) {
         EXPECT_EQ(w.hero.x, w.level.gates[0].entrance_column * 16 + 8);
@@ -176,7 +176,7 @@ TEST_F(PlayTest, WarpVisitsGatesElevatorsAndTheFinish) {
 TEST_F(PlayTest, TheKeyboardsUpJumpsAGamepadsUpOnlyNearALadder) {
     tick();
     update({ACTION_UP});
-    HeroInput in = session_hero_input(&session.world, false);
+    HeroInput in = session_hero_input(&session.play.world, false);
     EXPECT_TRUE(in.up);
     EXPECT_TRUE(in.jump);
 
@@ -185,18 +185,18 @@ TEST_F(PlayTest, TheKeyboardsUpJumpsAGamepadsUpOnlyNearALadder) {
     pad.button(SDL_GAMEPAD_BUTTON_DPAD_UP, true);
     for (int i = 0; i <= input_pad_up_delay(); ++i) update();  // the pad's up counts after its delay
     ASSERT_TRUE(input_held(ACTION_UP));
-    in = session_hero_input(&session.world, false);
+    in = session_hero_input(&session.play.world, false);
     EXPECT_TRUE(in.up);
-    EXPECT_EQ(in.jump, world_ladder_near_hero(&session.world));
-    in = session_hero_input(&session.world, true);
+    EXPECT_EQ(in.jump, world_ladder_near_hero(&session.play.world));
+    in = session_hero_input(&session.play.world, true);
     EXPECT_TRUE(in.jump);
     pad.button(SDL_GAMEPAD_BUTTON_DPAD_UP, false);
     update();
 }
 
 TEST_F(PlayTest, TheEnergyBarShowsWhatIsLeft) {
-    session.energy = 10;
-    session.energy_bar_timer = 50;
+    session.play.energy = 10;
+    session.play.energy_bar_timer = 50;
     video_begin_frame();
     session_draw(&session, 1.0f);
     video_end_frame();
@@ -208,7 +208,7 @@ TEST_F(PlayTest, TheEnergyBarShowsWhatIsLeft) {
         Uint8 r = 0, g = 0, b = 0, a = 0;
         SDL_ReadSurfacePixel(shot, static_cast<int>(view.x + (x + 0.5f) * scale),
                              static_cast<int>(view.y + (y + 0.5f) * scale), &r, &g, &b, &a);
-        const LevelColor &c = session.world.level.palette[1];
+        const LevelColor &c = session.play.world.level.palette[1];
         return r == c.r && g == c.g && b == c.b;
     };
     const int x0 = (video_view_width() - 320) / 2 + 96;

@@ -25,19 +25,19 @@ TEST(PlayRules, ALifeIsLostPerDeathAndTheGameEndsWhenNoneIsLeft) {
         PlaySession p;
         ASSERT_TRUE(p.ok());
         p.tick();
-        p.s().lives = c.lives;
+        p.s().play.lives = c.lives;
         p.fall_out();
         p.tick();
-        EXPECT_EQ(p.s().play_substate, c.substate) << c.lives;
-        EXPECT_EQ(p.s().lives, c.lives_after) << c.lives;
+        EXPECT_EQ(p.s().play.substate, c.substate) << c.lives;
+        EXPECT_EQ(p.s().play.lives, c.lives_after) << c.lives;
     }
     // debug_die costs a life as a death does.
     PlaySession p;
     ASSERT_TRUE(p.ok());
-    p.s().lives = 0;
+    p.s().play.lives = 0;
     p.tick({}, {ACTION_DEBUG_DIE});
-    EXPECT_EQ(p.s().play_substate, PLAY_GAME_OVER);
-    EXPECT_EQ(p.s().current_song, SONG_GAME_OVER);
+    EXPECT_EQ(p.s().play.substate, PLAY_GAME_OVER);
+    EXPECT_EQ(p.s().shown.current_song, SONG_GAME_OVER);
 }
 
 TEST(PlayRules, NoDamageCountsOnceADeathIsUnderWay) {
@@ -46,37 +46,37 @@ TEST(PlayRules, NoDamageCountsOnceADeathIsUnderWay) {
     TickEvents hit;
     events_clear(&hit);
     hit.damage = 3;
-    p.s().energy = 10;
-    p.s().death_countdown = 2;
+    p.s().play.energy = 10;
+    p.s().play.death_countdown = 2;
     session_apply_events(&p.s(), hit);
-    EXPECT_EQ(p.s().energy, 10);
-    EXPECT_EQ(p.s().energy_bar_timer, 50);  // the bar still shows
-    p.s().death_countdown = 0;
+    EXPECT_EQ(p.s().play.energy, 10);
+    EXPECT_EQ(p.s().play.energy_bar_timer, 50);  // the bar still shows
+    p.s().play.death_countdown = 0;
     session_apply_events(&p.s(), hit);
-    EXPECT_EQ(p.s().energy, 7);
+    EXPECT_EQ(p.s().play.energy, 7);
 }
 
 TEST(PlayRules, ALostLifeRefillsTheEnergyAtTheCheckpointOrTheRestart) {
     for (bool restart : {false, true}) {
         PlaySession p(2);
         ASSERT_TRUE(p.ok());
-        session_settings()->restart_on_death = restart;
+        p.s().settings.restart_on_death = restart;
         World &w = p.world();
         p.tick();
         w.hero.respawn_x = w.level.start_x + 48;  // a checkpoint further on
-        p.s().energy = 3;
+        p.s().play.energy = 3;
         p.fall_out();
         p.tick();
-        ASSERT_EQ(p.s().play_substate, PLAY_DYING) << restart;
+        ASSERT_EQ(p.s().play.substate, PLAY_DYING) << restart;
         ASSERT_TRUE(play_until_state(p, STATE_INTRO)) << restart;
         ASSERT_TRUE(play_until_state(p, STATE_PLAYING)) << restart;
-        EXPECT_EQ(p.s().play_substate, PLAY_PLAYING) << restart;
-        EXPECT_EQ(p.s().energy, 16) << restart;
-        EXPECT_EQ(p.s().lives, 1) << restart;
+        EXPECT_EQ(p.s().play.substate, PLAY_PLAYING) << restart;
+        EXPECT_EQ(p.s().play.energy, 16) << restart;
+        EXPECT_EQ(p.s().play.lives, 1) << restart;
         // The level of the death, at its checkpoint or from its start.
         EXPECT_EQ(w.level.list_index, 1) << restart;
         EXPECT_EQ(w.hero.x, restart ? w.level.start_x : w.level.start_x + 48) << restart;
-        EXPECT_FALSE(p.s().resume_at_checkpoint) << restart;
+        EXPECT_FALSE(p.s().play.resume_at_checkpoint) << restart;
     }
 }
 
@@ -92,7 +92,7 @@ TEST(PlayRules, ARestartOrANewLevelNeverResumesAnOldCheckpoint) {
         HeroInput right{};
         right.right = true;
         for (int i = 0; i < 20; ++i) p.tick(right);
-        p.s().resume_at_checkpoint = true;
+        p.s().play.resume_at_checkpoint = true;
         p.tick({}, {ACTION_PAUSE});
         ASSERT_EQ(p.s().state, STATE_PAUSE);
         p.tick({}, {ACTION_DOWN});
@@ -100,13 +100,13 @@ TEST(PlayRules, ARestartOrANewLevelNeverResumesAnOldCheckpoint) {
         ASSERT_TRUE(play_until_state(p, STATE_PLAYING));
         EXPECT_EQ(w.level.list_index, 1);
         EXPECT_EQ(w.hero.x, w.level.start_x);
-        EXPECT_FALSE(p.s().resume_at_checkpoint);
+        EXPECT_FALSE(p.s().play.resume_at_checkpoint);
     }
     {
         PlaySession p(1);
         ASSERT_TRUE(p.ok());
         p.tick();
-        p.s().resume_at_checkpoint = true;
+        p.s().play.resume_at_checkpoint = true;
         ASSERT_TRUE(p.finish_level());
         ASSERT_TRUE(play_until_state(p, STATE_INTRO));
         ASSERT_TRUE(play_until_state(p, STATE_PLAYING));
@@ -129,7 +129,7 @@ TEST(PlayRules, EveryLevelButTheLastLeadsToTheNext) {
         p.tick();
         ASSERT_TRUE(p.finish_level()) << level;
         ASSERT_TRUE(play_until_state(p, STATE_INTRO)) << level;
-        EXPECT_EQ(p.s().level_to_start, level) << level;
+        EXPECT_EQ(p.s().play.level_to_start, level) << level;
         ASSERT_TRUE(play_until_state(p, STATE_PLAYING)) << level;
         EXPECT_EQ(p.world().level.list_index, level) << level;
     }

@@ -30,7 +30,7 @@ protected:
         return n;
     }
     static void to_main_menu() {
-        ASSERT_TRUE(session_init(&session, 0));
+        ASSERT_TRUE(session_init(&session, *session_settings(), 0));
         to_main_menu_from_title();
     }
     static void to_main_menu_from_title() {
@@ -45,19 +45,19 @@ protected:
 }  // namespace
 
 TEST_F(SessionTest, TitleFadesInAndMovesOn) {
-    ASSERT_TRUE(session_init(&session, 0));
+    ASSERT_TRUE(session_init(&session, *session_settings(), 0));
     EXPECT_EQ(session.state, STATE_TITLE);
-    EXPECT_EQ(session.brightness, 0);
+    EXPECT_EQ(session.shown.brightness, 0);
     ticks(10);
-    EXPECT_LT(session.brightness, 255);
+    EXPECT_LT(session.shown.brightness, 255);
     tick();
-    EXPECT_EQ(session.brightness, 255);
+    EXPECT_EQ(session.shown.brightness, 255);
 
     tick({ACTION_ACTION});
     EXPECT_EQ(session.pending_transition, TRANSITION_TITLE_PICTURE);
     EXPECT_EQ(through_fade(), 11);
-    EXPECT_EQ(session.title_phase, 1);
-    EXPECT_EQ(session.current_song, SONG_MENU);
+    EXPECT_EQ(session.front.title_phase, 1);
+    EXPECT_EQ(session.shown.current_song, SONG_MENU);
 
     // The title picture waits 720 ticks for a key, then the main menu comes by itself.
     ticks(720);
@@ -67,11 +67,11 @@ TEST_F(SessionTest, TitleFadesInAndMovesOn) {
     tick({ACTION_ACTION});  // dropped: a change is already under way
     through_fade();
     EXPECT_EQ(session.state, STATE_MAIN_MENU);
-    EXPECT_EQ(session.menu.selected, 0);
+    EXPECT_EQ(session.front.menu.selected, 0);
 }
 
 TEST_F(SessionTest, FirstPictureGivesWayAfter108Ticks) {
-    ASSERT_TRUE(session_init(&session, 0));
+    ASSERT_TRUE(session_init(&session, *session_settings(), 0));
     ticks(108);
     EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
     tick();
@@ -82,7 +82,7 @@ TEST_F(SessionTest, BackTwiceInTheMainMenuQuits) {
     to_main_menu();
     tick({ACTION_MENU});
     EXPECT_FALSE(session.quit_request);
-    EXPECT_EQ(session.menu.selected, 3);
+    EXPECT_EQ(session.front.menu.selected, 3);
     tick({ACTION_MENU});
     EXPECT_TRUE(session.quit_request);
 }
@@ -96,8 +96,8 @@ TEST_F(SessionTest, PasswordStartsThatLevelsIntroduction) {
     tick({ACTION_ACTION});
     through_fade();
     EXPECT_EQ(session.state, STATE_INTRO);
-    EXPECT_EQ(session.level_to_start, 1);
-    EXPECT_EQ(session.current_song, SONG_INTRO);
+    EXPECT_EQ(session.play.level_to_start, 1);
+    EXPECT_EQ(session.shown.current_song, SONG_INTRO);
 
     // Leaving the password screen goes back with "PASSWORD" selected.
     session_free(&session);
@@ -106,7 +106,7 @@ TEST_F(SessionTest, PasswordStartsThatLevelsIntroduction) {
     tick({ACTION_ACTION});
     tick({ACTION_MENU});
     EXPECT_EQ(session.state, STATE_MAIN_MENU);
-    EXPECT_EQ(session.menu.selected, 1);
+    EXPECT_EQ(session.front.menu.selected, 1);
 }
 
 TEST_F(SessionTest, BonusTallyGivesLives) {
@@ -114,61 +114,61 @@ TEST_F(SessionTest, BonusTallyGivesLives) {
     tick({ACTION_ACTION});  // START GAME
     through_fade();
     ASSERT_EQ(session.state, STATE_INTRO);
-    EXPECT_EQ(session.lives, 2);
-    session.bonus = 25;
+    EXPECT_EQ(session.play.lives, 2);
+    session.play.bonus = 25;
     ticks(20 * 15 - 1);
-    EXPECT_EQ(session.bonus, 6);
+    EXPECT_EQ(session.play.bonus, 6);
     tick();
-    EXPECT_EQ(session.bonus, 5);
-    EXPECT_EQ(session.lives, 4);
-    EXPECT_EQ(session.tally_step, 0);
+    EXPECT_EQ(session.play.bonus, 5);
+    EXPECT_EQ(session.play.lives, 4);
+    EXPECT_EQ(session.front.tally_step, 0);
     tick({ACTION_JUMP});
     EXPECT_EQ(session.pending_transition, TRANSITION_PLAY);
     through_fade();
     EXPECT_EQ(session.state, STATE_PLAYING);
-    EXPECT_TRUE(session.level_loaded);
-    EXPECT_EQ(session.world.level.list_index, 0);
+    EXPECT_TRUE(session.play.level_loaded);
+    EXPECT_EQ(session.play.world.level.list_index, 0);
 }
 
 TEST_F(SessionTest, TallyNeverPassesNineLives) {
     to_main_menu();
     tick({ACTION_ACTION});
     through_fade();
-    session.lives = 8;
-    session.bonus = 40;
+    session.play.lives = 8;
+    session.play.bonus = 40;
     ticks(40 * 15);
-    EXPECT_EQ(session.lives, 9);
-    EXPECT_EQ(session.bonus, 0);  // once a ten is begun, the tally counts it down to its end
+    EXPECT_EQ(session.play.lives, 9);
+    EXPECT_EQ(session.play.bonus, 0);  // once a ten is begun, the tally counts it down to its end
 }
 
 TEST_F(SessionTest, IntroductionCanBeLeftFromTick12) {
     to_main_menu();
     tick({ACTION_ACTION});
     through_fade();
-    session.bonus = 9;
+    session.play.bonus = 9;
     ticks(10);
     tick({ACTION_ACTION});  // tick 11: too early
     EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
     tick({ACTION_ACTION});
     EXPECT_EQ(session.pending_transition, TRANSITION_PLAY);
-    EXPECT_EQ(session.bonus, 9);
+    EXPECT_EQ(session.play.bonus, 9);
 }
 
 TEST_F(SessionTest, CommandLineLevelAndDebugLevelChanges) {
-    ASSERT_TRUE(session_init(&session, 2));
+    ASSERT_TRUE(session_init(&session, *session_settings(), 2));
     EXPECT_EQ(session.state, STATE_PLAYING);
-    EXPECT_EQ(session.world.level.list_index, 1);
-    EXPECT_EQ(session.brightness, 255);
+    EXPECT_EQ(session.play.world.level.list_index, 1);
+    EXPECT_EQ(session.shown.brightness, 255);
     tick({ACTION_DEBUG_PREV_LEVEL});
-    EXPECT_EQ(session.world.level.list_index, 0);
+    EXPECT_EQ(session.play.world.level.list_index, 0);
     tick({ACTION_DEBUG_PREV_LEVEL});
-    EXPECT_EQ(session.world.level.list_index, level_count() - 1);  // wraps to the last
+    EXPECT_EQ(session.play.world.level.list_index, level_count() - 1);  // wraps to the last
     tick({ACTION_DEBUG_NEXT_LEVEL});
-    EXPECT_EQ(session.world.level.list_index, 0);
+    EXPECT_EQ(session.play.world.level.list_index, 0);
 }
 
 TEST_F(SessionTest, PauseMenu) {
-    ASSERT_TRUE(session_init(&session, 1));
+    ASSERT_TRUE(session_init(&session, *session_settings(), 1));
     tick({ACTION_PAUSE});
     EXPECT_EQ(session.state, STATE_PAUSE);
     tick({ACTION_PAUSE});
@@ -179,7 +179,7 @@ TEST_F(SessionTest, PauseMenu) {
     tick({ACTION_DOWN});
     tick({ACTION_ACTION});  // RESTART LEVEL
     EXPECT_EQ(session.pending_transition, TRANSITION_PLAY);
-    EXPECT_FALSE(session.resume_at_checkpoint);
+    EXPECT_FALSE(session.play.resume_at_checkpoint);
     through_fade();
     EXPECT_EQ(session.state, STATE_PLAYING);
 
@@ -192,61 +192,59 @@ TEST_F(SessionTest, PauseMenu) {
 }
 
 TEST_F(SessionTest, DeathGoesThroughTheIntroductionAndGameOverToTheMenu) {
-    ASSERT_TRUE(session_init(&session, 1));
-    const int lives = session.lives;
+    ASSERT_TRUE(session_init(&session, *session_settings(), 1));
+    const int lives = session.play.lives;
     tick({ACTION_DEBUG_DIE});
-    EXPECT_EQ(session.play_substate, PLAY_DYING);
-    EXPECT_EQ(session.lives, lives - 1);
+    EXPECT_EQ(session.play.substate, PLAY_DYING);
+    EXPECT_EQ(session.play.lives, lives - 1);
     ticks(288);
     EXPECT_EQ(session.pending_transition, TRANSITION_INTRO);
-    EXPECT_TRUE(session.resume_at_checkpoint);
+    EXPECT_TRUE(session.play.resume_at_checkpoint);
     through_fade();
     EXPECT_EQ(session.state, STATE_INTRO);
 
     // With no lives left the next death is game over, and the menu follows.
-    session.lives = 0;
+    session.play.lives = 0;
     session.state = STATE_PLAYING;
-    session.play_substate = PLAY_PLAYING;
+    session.play.substate = PLAY_PLAYING;
     tick({ACTION_DEBUG_DIE});
-    EXPECT_EQ(session.play_substate, PLAY_GAME_OVER);
-    EXPECT_EQ(session.current_song, SONG_GAME_OVER);
+    EXPECT_EQ(session.play.substate, PLAY_GAME_OVER);
+    EXPECT_EQ(session.shown.current_song, SONG_GAME_OVER);
     ticks(181);  // without audio output the game over lasts 181 ticks
     EXPECT_EQ(session.pending_transition, TRANSITION_MAIN_MENU);
 
     // Invincible: debug_die does nothing.
     session_free(&session);
-    ASSERT_TRUE(session_init(&session, 1));
-    session_settings()->invincible = true;
+    ASSERT_TRUE(session_init(&session, *session_settings(), 1));
+    session.settings.invincible = true;
     tick({ACTION_DEBUG_DIE});
-    session_settings()->invincible = false;
-    EXPECT_EQ(session.play_substate, PLAY_PLAYING);
+    EXPECT_EQ(session.play.substate, PLAY_PLAYING);
 }
 
 TEST_F(SessionTest, TheOptionsScreenChangesTheGameAndLeadsBackToItsMenuEntry) {
     TempDir dir;
     config_set_save_path(dir.file("engine.ini").c_str());
     to_main_menu();
-    const Difficulty before = session_settings()->difficulty;
+    const Difficulty before = session.settings.difficulty;
     tick({ACTION_DOWN});
     tick({ACTION_DOWN});
     tick({ACTION_ACTION});  // OPTIONS
     ASSERT_EQ(session.state, STATE_OPTIONS);
     tick();  // the options wait for the chosen key to be let go
     tick({ACTION_RIGHT});
-    const Difficulty after = session_settings()->difficulty;
+    const Difficulty after = session.settings.difficulty;
     EXPECT_EQ(after, (before + 1) % 3);
     EXPECT_NE(read_text(dir.file("engine.ini")).find("difficulty = "), std::string::npos);
     tick({ACTION_MENU});
     EXPECT_EQ(session.state, STATE_MAIN_MENU);
-    EXPECT_EQ(session.menu.selected, 2);  // back on OPTIONS
-    session_settings()->difficulty = before;
+    EXPECT_EQ(session.front.menu.selected, 2);  // back on OPTIONS
     config_set_save_path("");
 }
 
 TEST_F(SessionTest, EndingReturnsToTheMenu) {
-    ASSERT_TRUE(session_init(&session, 1));
+    ASSERT_TRUE(session_init(&session, *session_settings(), 1));
     session.state = STATE_ENDING;
-    session.screen_ticks = 0;
+    session.front.screen_ticks = 0;
     tick({ACTION_ACTION});  // too early: the first 35 ticks take no key
     EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
     ticks(1078);
@@ -272,16 +270,16 @@ TEST_F(SessionTest, MissingPicturesAndFontLeaveTheGameRunning) {
     {
         LogCapture log;
         assets_set_game_dir(game.path.c_str());
-        started = session_init(&session, 0);
+        started = session_init(&session, *session_settings(), 0);
         assets_set_game_dir(demo.c_str());
         logged = log.has("menu: some pictures or the font couldn't be loaded");
     }
     SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
     ASSERT_TRUE(started);
     EXPECT_TRUE(logged);
-    EXPECT_EQ(session.front.menu_picture, nullptr);
-    EXPECT_NE(session.front.title_picture, nullptr);
-    EXPECT_STREQ(session.menu_message, "Can't show fonts.sqz, menu.sqz");  // the player is told
+    EXPECT_EQ(session.shown.pictures.menu_picture, nullptr);
+    EXPECT_NE(session.shown.pictures.title_picture, nullptr);
+    EXPECT_STREQ(session.front.message, "Can't show fonts.sqz, menu.sqz");  // the player is told
     to_main_menu_from_title();
     video_begin_frame();
     session_draw(&session, 0.5f);  // draws what there is
@@ -290,7 +288,7 @@ TEST_F(SessionTest, MissingPicturesAndFontLeaveTheGameRunning) {
 
 TEST_F(SessionTest, ALevelThatCannotBeLoadedIsNamedOnTheMenu) {
     to_main_menu();
-    EXPECT_STREQ(session.menu_message, "");
+    EXPECT_STREQ(session.front.message, "");
     const std::string demo = std::string(lumbrel_build_dir()) + "/game";
     TempDir empty;
     tick({ACTION_ACTION});  // START GAME
@@ -301,5 +299,5 @@ TEST_F(SessionTest, ALevelThatCannotBeLoadedIsNamedOnTheMenu) {
     through_fade();
     assets_set_game_dir(demo.c_str());
     EXPECT_EQ(session.state, STATE_MAIN_MENU);
-    EXPECT_EQ(std::string(session.menu_message).rfind("Level 1 can't be loaded (level", 0), 0u) << session.menu_message;
+    EXPECT_EQ(std::string(session.front.message).rfind("Level 1 can't be loaded (level", 0), 0u) << session.front.message;
 }

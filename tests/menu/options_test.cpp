@@ -7,7 +7,6 @@
 #include <string>
 
 #include "front_fixture.h"
-#include "game/session.h"
 #include "input/capture.h"
 
 namespace {
@@ -28,12 +27,12 @@ protected:
         config_set_save_path("");
     }
 
-    // One tick with these actions pressed, its changes carried out as the session does; returns
+    // One tick with these actions pressed, its changes carried out; returns
     // whether the screen finished.
     bool tick(std::initializer_list<int> pressed = {}) {
         update(pressed);
         last = options_update(&screen, difficulty);
-        session_apply_options(&screen, last, &difficulty);
+        options_apply(&screen, last, &difficulty);
         return last.finished;
     }
     void select(int entry) {
