@@ -23,7 +23,7 @@ constexpr int CARRY_TABLE_COUNT = 255;
 constexpr uint16_t CARRIED_SPRITES = 0x6FC5;  // 7 words
 constexpr uint16_t FALLING_SPRITES = 0x6FD3;  // 6 words
 constexpr uint16_t BOSS_RANGES = 0x7255;      // {first, count}, ended by first 0xFFFF or 0xFFFD
-constexpr uint16_t KIND_HARM = 0x8EDB;        // 19 words
+constexpr uint16_t KIND_HARM = 0x8EDB;        // a word per enemy kind
 constexpr uint16_t HARMLESS_KIND = 0x5A03;
 
 constexpr GameRules RULES = {.start_lives = 2, .start_energy = 16, .max_lives = 9, .max_energy = 16};

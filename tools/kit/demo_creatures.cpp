@@ -303,9 +303,9 @@ bool demo_world_tables(KitImage *image) {
     const std::pair<uint16_t, uint16_t> bosses[] = {{DEMO_BOSS, 8}};
     ok = ok && kit_put_bosses(image, bosses);
     // Every kind hurts on contact but the one that only sits and watches.
-    std::array<uint16_t, 19> harm;
+    std::array<uint16_t, ENEMY_KIND_COUNT> harm;
     harm.fill(1);
-    harm[15] = KIT_HARMLESS_KIND;
+    harm[ENEMY_KIND_STILL] = KIT_HARMLESS_KIND;
     ok = ok && kit_put_harmful_kinds(image, harm);
 
     // The final scene: Vokle walks in from the left, the bride from the right; after the

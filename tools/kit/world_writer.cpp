@@ -75,7 +75,7 @@ bool kit_put_bosses(KitImage *image, std::span<const std::pair<uint16_t, uint16_
     return kit_image_put_words(image, 0x7255, words, "boss list");
 }
 
-bool kit_put_harmful_kinds(KitImage *image, std::span<const uint16_t, 19> words) {
+bool kit_put_harmful_kinds(KitImage *image, std::span<const uint16_t, ENEMY_KIND_COUNT> words) {
     return kit_image_put_words(image, 0x8EDB, words, "harmful kinds");
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "kit/image_builder.h"
+#include "world/enemy_fields.h"
 
 // A looping animation list: the frames, then a jump back to the first frame.
 std::vector<int16_t> kit_loop(std::initializer_list<int16_t> frames);
@@ -32,12 +33,12 @@ bool kit_put_script(KitImage *image, const KitScript &script);
 
 // The carry table (255 entries by sprite number - 101: low nibble the carried form 0..6 or 15,
 // high nibble the falling form 0..5 or 15), the carried-form and falling-form sprites (as sprite
-// number - 101), the boss ranges {first, count} and the 19 harmful-kind words.
+// number - 101), the boss ranges {first, count} and the harmful-kind words, one per enemy kind.
 bool kit_put_carry_tables(KitImage *image, std::span<const uint8_t, 255> carry, std::span<const uint16_t, 7> carried,
                           std::span<const uint16_t, 6> falling);
 bool kit_put_bosses(KitImage *image, std::span<const std::pair<uint16_t, uint16_t>> ranges);
 constexpr uint16_t KIT_HARMLESS_KIND = 0x5A03;
-bool kit_put_harmful_kinds(KitImage *image, std::span<const uint16_t, 19> words);
+bool kit_put_harmful_kinds(KitImage *image, std::span<const uint16_t, ENEMY_KIND_COUNT> words);
 
 // The final sequence: walk list B (at most 19 words), walk list A (at most 10), the meeting list
 // (at most 17) and a path of at most 18 points, followed by the end mark 0xDC, 0xFF.
