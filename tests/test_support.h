@@ -37,10 +37,11 @@ struct ProgramResult {
 };
 
 // Runs a program with arguments (no shell) in `workdir` (empty = the current folder), with extra
-// environment entries "NAME=value", and collects both output streams.
+// environment entries "NAME=value", and collects both output streams. With a time limit (in
+// seconds; 0 = none) a program still running then is killed, and counts as not exited.
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
                           const std::string &workdir = "",
-                          const std::vector<std::string> &env = {});
+                          const std::vector<std::string> &env = {}, double time_limit = 0);
 
 // The environment for running the built program headless: the offscreen video driver and the
 // dummy audio driver. The windowed form also tells a sanitizer build not to check for leaks,

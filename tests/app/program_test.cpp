@@ -138,12 +138,11 @@ TEST(Program, MissingGameFilesWithoutAScreen) {
     };
     for (const Case &c : cases) {
         Work work(false);
-        std::vector<std::string> args = {"-s", "KILL", "20", lumbrel_binary()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::vector<std::string> &args = c.args;
         const auto start = std::chrono::steady_clock::now();
         const std::vector<std::string> env = {std::string("SDL_VIDEO_DRIVER=") + c.video_driver,
                                               "SDL_AUDIO_DRIVER=dummy"};
-        const ProgramResult r = run_program("/usr/bin/timeout", args, work.dir.path, env);
+        const ProgramResult r = run_program(lumbrel_binary(), args, work.dir.path, env, 20);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.exit_code, 1) << c.what;
         EXPECT_EQ(r.err.rfind(MISSING_FILES, 0), 0u) << c.what << ": " << r.err;
