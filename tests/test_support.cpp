@@ -156,3 +156,8 @@ ProgramResult run_program(const std::string &program, const std::vector<std::str
 const char *lumbrel_binary() { return LUMBREL_BINARY; }
 const char *lumbrel_kit_binary() { return LUMBREL_KIT; }
 const char *lumbrel_build_dir() { return LUMBREL_BUILD_DIR; }
+
+std::string lumbrel_base_path() {
+    const char *base = SDL_GetBasePath();
+    return base ? base : "";
+}

@@ -53,3 +53,6 @@ std::vector<std::string> windowed_env();
 const char *lumbrel_binary();
 const char *lumbrel_kit_binary();
 const char *lumbrel_build_dir();
+// The build folder as the programs built there name their own folder (SDL_GetBasePath: the
+// system's separators, one at the end), for the paths they print.
+std::string lumbrel_base_path();

@@ -322,6 +322,7 @@ void loop_report_error(const LaunchOptions *opts, const char *text) {
     SDL_Log("%s", text);
     if (opts->tool_mode || args_unattended(opts)) {
         platform_attach_console();
+        platform_binary_output();
         std::fprintf(stderr, "%s\n", text);
         std::fflush(stderr);
     } else {

@@ -42,10 +42,8 @@ static void load_config(Config *cfg) {
 
 int main(int argc, char **argv) {
     const bool debug = args_take_debug(&argc, argv);
-    if (args_tool_mode(argc, argv) || debug) {
-        platform_attach_console();
-        platform_binary_output();
-    }
+    if (args_tool_mode(argc, argv) || debug) platform_attach_console();
+    platform_binary_output();
     SDL_SetLogOutputFunction(debug ? log_to_stderr : log_discard, nullptr);
 
     static LaunchOptions opts;

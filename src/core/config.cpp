@@ -334,7 +334,11 @@ bool config_save_all(const ConfigSetting *settings, int count) {
     if (!config.save_path[0]) return false;
     std::string text;
     size_t size = 0;
-    if (char *data = static_cast<char *>(SDL_LoadFile(config.save_path, &size))) {
+    // What is no regular file is not read (a pipe would wait forever); saving refuses it.
+    char *data = platform_is_regular_file(config.save_path)
+                     ? static_cast<char *>(SDL_LoadFile(config.save_path, &size))
+                     : nullptr;
+    if (data) {
         text.assign(data, size);
         SDL_free(data);
     }

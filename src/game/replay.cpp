@@ -249,7 +249,7 @@ bool replay_write(FILE *out) {
 bool replay_finish_recording() {
     if (!g_replay.recording) return true;
     g_replay.recording = false;
-    FILE *out = std::fopen(g_replay.record_path.c_str(), "w");
+    FILE *out = std::fopen(g_replay.record_path.c_str(), "wb");
     bool ok = out && replay_write(out);
     if (out && std::fclose(out) != 0) ok = false;
     if (ok) SDL_Log("replay: %llu ticks recorded in %s", static_cast<unsigned long long>(g_replay.ticks.size()), g_replay.record_path.c_str());

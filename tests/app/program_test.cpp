@@ -42,7 +42,7 @@ TEST(Program, MissingGameFiles) {
     write_text(work.file("engine.ini"), "[engine]\ngame_dir = nothing-here\n");
     r = run_program(lumbrel_binary(), {"--selftest", "--debug"}, work.path, headless_env());
     EXPECT_EQ(r.exit_code, 1);
-    const std::string base = std::string(lumbrel_build_dir()) + "/";
+    const std::string base = lumbrel_base_path();
     EXPECT_NE(r.err.find("assets: no VEQ.COM in " + base + "nothing-here or nothing-here\n"), std::string::npos) << r.err;
 }
 
@@ -56,7 +56,7 @@ TEST(Program, SettingsAreLookedForInTheWorkingFolderFirst) {
     TempDir bare;
     r = run_program(lumbrel_binary(), {"--dump-pcspk", "2", "0", "--debug"}, bare.path, headless_env());
     EXPECT_NE(r.err.find("config: no engine.ini found, using defaults"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("assets: game files in " + std::string(lumbrel_build_dir()) + "/game"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("assets: game files in " + lumbrel_base_path() + "game"), std::string::npos) << r.err;
 }
 
 TEST(Program, DamagedGameFiles) {
