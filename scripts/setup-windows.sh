@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its tests need on a Debian 12 machine: mingw-w64 (posix
-# threads), Wine and Xvfb from Debian's packages, and SDL3 cross-built for Windows into its own
+# threads), Wine, Xvfb and xdotool from Debian's packages, and SDL3 cross-built for Windows into its own
 # prefix, once per machine. Safe to run again: once everything is in place it only checks.
 # Prints the prefix of SDL3 for Windows.
 #   LUMBREL_SDL3_WINDOWS   where SDL3 for Windows goes (default /opt/lumbrel/sdl3-windows)
@@ -15,7 +15,7 @@ need_sudo=""
 if [ "$(id -u)" != 0 ]; then need_sudo="sudo"; fi
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          mingw-w64-x86-64-dev wine wine64 xvfb xauth zip cmake ninja-build dpkg-dev libgtest-dev)
+          mingw-w64-x86-64-dev wine wine64 xvfb xauth xdotool zip unzip cmake ninja-build dpkg-dev libgtest-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
