@@ -3,7 +3,7 @@
 # The Wine prefix is made once (LUMBREL_WINEPREFIX, default ~/.cache/lumbrel/wine), quietly and
 # without the optional .NET and browser parts; Wine's own messages are kept off the output.
 set -eu
-export WINEPREFIX=${LUMBREL_WINEPREFIX:-${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/lumbrel/wine}}
+export WINEPREFIX=${LUMBREL_WINEPREFIX:-${WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/lumbrel/wine}}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=${LUMBREL_WINE:-}
