@@ -22,15 +22,18 @@ fi
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DLUMBREL_SDL3_PREFIX="$prefix" \
   -DLUMBREL_BENCH=OFF > /dev/null
+wine_run="$root/cmake/wine-run.sh"
+# One Wine server for all the programs the tests start, rather than one per gap between them.
+"$wine_run" --keep-server
+trap '"$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
 nice cmake --build build-windows --parallel "$jobs"
 step "built"
 (cd build-windows && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 step "GoogleTest programs passed under Wine"
 
-wine_run="$root/cmake/wine-run.sh"
 work=$(mktemp -d /tmp/lumbrel-windows-check.XXXXXX)
 xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; "$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
 failures=0
 fail() { echo "test-windows: FAILED: $*" >&2; failures=$((failures + 1)); }
 

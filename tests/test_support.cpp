@@ -145,7 +145,11 @@ ProgramResult run_program(const std::string &program, const std::vector<std::str
     if (out) SDL_CloseIO(out);
     if (err) SDL_CloseIO(err);
     SDL_DestroyEnvironment(environment);
-    if (!process) return result;
+    if (!process) {
+        result.err = std::string("run_program: can't start ") + program + ": " +
+                     (!out || !err ? "no output files in " + tmp.path + ": " : "") + SDL_GetError();
+        return result;
+    }
     // A program ended by a signal (or, on Windows, by an exception's code) did not exit.
     result.exit_code = code >= 0 && code < 256 ? code : -1;
     result.out = read_text(out_path);
