@@ -91,3 +91,16 @@ TEST(Faults, SettingsThatCannotBeWritten) {
         EXPECT_FALSE(fs::exists("/dev/full.new"));
     }
 }
+
+// engine.ini a named pipe in the working folder: start-up does not wait on it, and goes on with
+// the settings beside the program (here none) as though it were not there.
+TEST(Faults, ANamedPipeAsSettingsDoesNotHoldUpTheStart) {
+    TempDir work;
+    ASSERT_EQ(mkfifo(work.file("engine.ini").c_str(), 0644), 0);
+    const ProgramResult r = run_program(lumbrel_binary(), {"--selftest", "--debug"}, work.path, headless_env(), 60);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("config: no engine.ini found, using defaults"), std::string::npos) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(work.file("engine.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}

@@ -19,6 +19,11 @@ TEST(Faults, SettingsThatCannotBeWritten) {
                     "Faults.SettingsHeldOpenByAnotherProgram is the Windows counterpart";
 }
 
+TEST(Faults, ANamedPipeAsSettingsDoesNotHoldUpTheStart) {
+    GTEST_SKIP() << "named pipes made with mkfifo are POSIX's (Config.TheNulDeviceIsNeitherReadNorSaved "
+                    "refuses Windows's NUL device)";
+}
+
 // engine.ini held open by another program that shares neither writing nor deleting: the save
 // fails, the file stays whole and nothing is left beside it; once it is let go, the save works.
 TEST(Faults, SettingsHeldOpenByAnotherProgram) {
