@@ -1,11 +1,5 @@
 #include "test_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -13,14 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-
-extern char **environ;
 
 // Every test program runs headless unless its environment names other drivers.
 static const bool headless_drivers = [] {
-    setenv("SDL_VIDEO_DRIVER", "offscreen", 0);
-    setenv("SDL_AUDIO_DRIVER", "dummy", 0);
+    SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "offscreen", 0);
+    SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 0);
     return true;
 }();
 
@@ -28,17 +21,22 @@ std::vector<std::string> headless_env() { return {"SDL_VIDEO_DRIVER=offscreen", 
 
 std::vector<std::string> windowed_env() {
     std::vector<std::string> env = headless_env();
-    const char *asan = getenv("ASAN_OPTIONS");
+    const char *asan = SDL_getenv_unsafe("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
     return env;
 }
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lumbrel-test-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char *made = mkdtemp(buf.data());
-    path = made ? made : "";
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+        char name[32];
+        SDL_snprintf(name, sizeof name, "lumbrel-test-%012llx",
+                     static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        std::error_code ec;
+        if (std::filesystem::create_directory(base / name, ec)) path = (base / name).generic_string();
+    }
 }
 
 TempDir::~TempDir() {
@@ -89,40 +87,71 @@ std::string read_text(const std::string &path) {
 }
 
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
-                          const std::string &workdir, const std::vector<std::string> &env) {
+                          const std::string &workdir, const std::vector<std::string> &env, double time_limit) {
     ProgramResult result{-1, "", ""};
     TempDir tmp;
-    std::string out_path = tmp.file("out"), err_path = tmp.file("err");
+    const std::string out_path = tmp.file("out"), err_path = tmp.file("err");
 
-    std::vector<std::string> env_strings;
-    for (char **e = environ; *e; ++e) env_strings.emplace_back(*e);
+    SDL_Environment *environment = SDL_CreateEnvironment(true);
     for (const std::string &extra : env) {
-        std::string name = extra.substr(0, extra.find('=') + 1);
-        std::erase_if(env_strings, [&](const std::string &s) { return s.rfind(name, 0) == 0; });
-        env_strings.push_back(extra);
+        const size_t eq = extra.find('=');
+        if (eq == std::string::npos) continue;
+        SDL_SetEnvironmentVariable(environment, extra.substr(0, eq).c_str(), extra.c_str() + eq + 1, true);
     }
-    std::vector<char *> envp;
-    for (std::string &s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_strings{program};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &s : argv_strings) argv.push_back(s.data());
+    std::vector<const char *> argv{program.c_str()};
+    for (const std::string &a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!workdir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return result;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    SDL_IOStream *out = SDL_IOFromFile(out_path.c_str(), "wb");
+    SDL_IOStream *err = SDL_IOFromFile(err_path.c_str(), "wb");
+    SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, argv.data());
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ENVIRONMENT_POINTER, environment);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDIN_NUMBER, SDL_PROCESS_STDIO_NULL);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, SDL_PROCESS_STDIO_REDIRECT);
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_POINTER, out);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_NUMBER, SDL_PROCESS_STDIO_REDIRECT);
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_POINTER, err);
+
+    // The program starts in workdir: SDL's processes start where this one is, so this one goes
+    // there for the moment of the start.
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    bool started_here = workdir.empty();
+    if (!started_here) {
+        std::filesystem::current_path(workdir, ec);
+        started_here = !ec;
+    }
+    SDL_Process *process = out && err && started_here ? SDL_CreateProcessWithProperties(props) : nullptr;
+    if (!workdir.empty()) std::filesystem::current_path(here, ec);
+    SDL_DestroyProperties(props);
+    int code = -1;
+    if (process) {
+        const Uint64 deadline = SDL_GetTicks() + static_cast<Uint64>(time_limit * 1000);
+        bool ended = false;
+        while (time_limit > 0 && !ended && SDL_GetTicks() < deadline) {
+            ended = SDL_WaitProcess(process, false, &code);
+            if (!ended) SDL_Delay(2);
+        }
+        if (!ended && time_limit > 0) {
+            SDL_KillProcess(process, true);
+            SDL_WaitProcess(process, true, &code);
+            code = -1;
+        } else if (!ended && !SDL_WaitProcess(process, true, &code)) {
+            code = -1;
+        }
+        SDL_DestroyProcess(process);
+    }
+    if (out) SDL_CloseIO(out);
+    if (err) SDL_CloseIO(err);
+    SDL_DestroyEnvironment(environment);
+    if (!process) {
+        result.err = std::string("run_program: can't start ") + program + ": " +
+                     (!out || !err ? "no output files in " + tmp.path + ": " : "") + SDL_GetError();
+        return result;
+    }
+    // A program ended by a signal (or, on Windows, by an exception's code) did not exit.
+    result.exit_code = code >= 0 && code < 256 ? code : -1;
     result.out = read_text(out_path);
     result.err = read_text(err_path);
     return result;
@@ -131,3 +160,8 @@ ProgramResult run_program(const std::string &program, const std::vector<std::str
 const char *lumbrel_binary() { return LUMBREL_BINARY; }
 const char *lumbrel_kit_binary() { return LUMBREL_KIT; }
 const char *lumbrel_build_dir() { return LUMBREL_BUILD_DIR; }
+
+std::string lumbrel_base_path() {
+    const char *base = SDL_GetBasePath();
+    return base ? base : "";
+}

@@ -37,10 +37,11 @@ struct ProgramResult {
 };
 
 // Runs a program with arguments (no shell) in `workdir` (empty = the current folder), with extra
-// environment entries "NAME=value", and collects both output streams.
+// environment entries "NAME=value", and collects both output streams. With a time limit (in
+// seconds; 0 = none) a program still running then is killed, and counts as not exited.
 ProgramResult run_program(const std::string &program, const std::vector<std::string> &args,
                           const std::string &workdir = "",
-                          const std::vector<std::string> &env = {});
+                          const std::vector<std::string> &env = {}, double time_limit = 0);
 
 // The environment for running the built program headless: the offscreen video driver and the
 // dummy audio driver. The windowed form also tells a sanitizer build not to check for leaks,
@@ -52,3 +53,6 @@ std::vector<std::string> windowed_env();
 const char *lumbrel_binary();
 const char *lumbrel_kit_binary();
 const char *lumbrel_build_dir();
+// The build folder as the programs built there name their own folder (SDL_GetBasePath: the
+// system's separators, one at the end), for the paths they print.
+std::string lumbrel_base_path();

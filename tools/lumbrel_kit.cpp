@@ -127,6 +127,10 @@ static int run_info(const char *dir_arg) {
 
 // Draws the level at play position LEVEL (1 = the first) of the game in dir_arg as a PNG picture.
 static int run_map(const char *dir_arg, const char *level_arg, const char *out) {
+    if (!kit_png_available()) {
+        std::fprintf(stderr, "lumbrel-kit: map: map pictures are not available in this build (it has no PNG library)\n");
+        return 1;
+    }
     char *end = nullptr;
     long position = std::strtol(level_arg, &end, 10);
     if (end == level_arg || *end != '\0') {

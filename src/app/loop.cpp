@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "audio/audio.h"
-#include "core/console.h"
+#include "core/platform.h"
 #include "game/replay.h"
 #include "game/session.h"
 #include "input/input.h"
@@ -321,7 +321,8 @@ static void shut_down() {
 void loop_report_error(const LaunchOptions *opts, const char *text) {
     SDL_Log("%s", text);
     if (opts->tool_mode || args_unattended(opts)) {
-        console_attach();
+        platform_attach_console();
+        platform_binary_output();
         std::fprintf(stderr, "%s\n", text);
         std::fflush(stderr);
     } else {

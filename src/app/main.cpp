@@ -8,7 +8,7 @@
 
 #include "core/args.h"
 #include "core/config.h"
-#include "core/console.h"
+#include "core/platform.h"
 #include "app/loop.h"
 #include "app/tools.h"
 #include "core/version.h"
@@ -42,13 +42,15 @@ static void load_config(Config *cfg) {
 
 int main(int argc, char **argv) {
     const bool debug = args_take_debug(&argc, argv);
-    if (args_tool_mode(argc, argv) || debug) console_attach();
+    if (args_tool_mode(argc, argv) || debug) platform_attach_console();
+    platform_binary_output();
     SDL_SetLogOutputFunction(debug ? log_to_stderr : log_discard, nullptr);
 
     static LaunchOptions opts;
     args_parse(argc, argv, debug, &opts);
     if (opts.show_help || opts.show_version || opts.error[0]) {
-        console_attach();
+        platform_attach_console();
+        platform_binary_output();
         if (opts.error[0]) {
             std::fprintf(stderr, "%s\n", opts.error);
             return 2;

@@ -474,7 +474,7 @@ bool audio_init(const Config &config) {
     bool prepared = backend.prepare_effects(audio.config, audio.mixer.slots, AUDIO_EFFECT_COUNT);
     size_t total = 0;
     for (const EffectSlot &slot : audio.mixer.slots) total += slot.count;
-    SDL_Log("audio: %d sound effects cached (%zu KB)", AUDIO_EFFECT_COUNT, (total * 2) >> 10);
+    SDL_Log("audio: %d sound effects cached (%llu KB)", AUDIO_EFFECT_COUNT, static_cast<unsigned long long>((total * 2) >> 10));
     if (!prepared || !backend.open(audio.config)) {
         SDL_Log("audio: initialisation failed");
         tear_down();

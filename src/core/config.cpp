@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL.h>
 
+#include "core/platform.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,12 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -181,6 +177,8 @@ const char *config_save_path() { return config.save_path; }
 
 bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key) {
     size_t size = 0;
+    // A folder, a pipe or a device is not read (a pipe would wait for a writer forever).
+    if (!platform_is_regular_file(path)) return false;
     char *data = static_cast<char *>(SDL_LoadFile(path, &size));
     if (!data) return false;
     config_set_save_path(path);
@@ -217,74 +215,6 @@ bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key) {
         if (!known) SDL_Log("%s:%d: unknown setting [%s] %s", path, line_number, section.c_str(), key_text.c_str());
     }
     SDL_free(data);
-    return true;
-}
-
-#ifndef _WIN32
-// Follows the save path's symbolic links to the file they name, so that a save replaces the
-// file itself and the links keep pointing at it. False (with the error set) for a loop.
-static bool follow_links(std::string *path) {
-    for (int hops = 0; hops < 32; ++hops) {
-        struct stat link;
-        if (lstat(path->c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
-        std::vector<char> target(4096);
-        const ssize_t n = readlink(path->c_str(), target.data(), target.size() - 1);
-        if (n < 0) return SDL_SetError("%s", std::strerror(errno));
-        const std::string to(target.data(), static_cast<size_t>(n));
-        const size_t slash = path->rfind('/');
-        *path = to.front() == '/' || slash == std::string::npos ? to : path->substr(0, slash + 1) + to;
-    }
-    return SDL_SetError("too many symbolic links");
-}
-
-// Writes all of the text to a new file; false (with the error set) when any of it fails.
-static bool write_new_file(const std::string &path, const std::string &text, const struct stat *old) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && unlink(path.c_str()) == 0)  // left over from a save cut short
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return SDL_SetError("%s", std::strerror(errno));
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = SDL_SetError("%s", n < 0 ? std::strerror(errno) : "nothing written");
-        else done += static_cast<size_t>(n);
-    }
-    // The old file's permissions (and, where allowed, its owner) carry over to the new one.
-    if (ok && old) {
-        if (fchown(fd, old->st_uid, old->st_gid) != 0) { /* only the owner's group or root may */ }
-        if (fchmod(fd, old->st_mode & 07777) != 0) ok = SDL_SetError("%s", std::strerror(errno));
-    }
-    if (ok && fsync(fd) != 0) ok = SDL_SetError("%s", std::strerror(errno));
-    if (close(fd) != 0 && ok) ok = SDL_SetError("%s", std::strerror(errno));
-    if (!ok) unlink(path.c_str());
-    return ok;
-}
-#endif
-
-// Replaces the settings file with the text: written to a new file beside it, then renamed over
-// it, so that a failed write never leaves a truncated settings file behind. The file keeps its
-// permissions; a symbolic link is followed to the file it names; a read-only file is refused.
-static bool replace_file(const char *save_path, const std::string &text) {
-    std::string path = save_path;
-#ifndef _WIN32
-    if (!follow_links(&path)) return false;
-    struct stat old;
-    const bool exists = stat(path.c_str(), &old) == 0;
-    // Not a plain file (a device or a pipe): written in place, as it is.
-    if (exists && !S_ISREG(old.st_mode)) return SDL_SaveFile(path.c_str(), text.data(), text.size());
-    if (exists && ((old.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0))
-        return SDL_SetError("the file is read-only");
-    const std::string temp = path + ".new";
-    if (!write_new_file(temp, text, exists ? &old : nullptr)) return false;
-#else
-    const std::string temp = path + ".new";
-    if (!SDL_SaveFile(temp.c_str(), text.data(), text.size())) return false;
-#endif
-    if (!SDL_RenamePath(temp.c_str(), path.c_str())) {
-        SDL_RemovePath(temp.c_str());
-        return false;
-    }
     return true;
 }
 
@@ -404,15 +334,22 @@ bool config_save_all(const ConfigSetting *settings, int count) {
     if (!config.save_path[0]) return false;
     std::string text;
     size_t size = 0;
-    if (char *data = static_cast<char *>(SDL_LoadFile(config.save_path, &size))) {
+    // What is no regular file is not read (a pipe would wait forever); saving refuses it.
+    char *data = platform_is_regular_file(config.save_path)
+                     ? static_cast<char *>(SDL_LoadFile(config.save_path, &size))
+                     : nullptr;
+    if (data) {
         text.assign(data, size);
         SDL_free(data);
     }
     for (int i = 0; i < count; ++i) text = with_key(text, settings[i].section, settings[i].key, settings[i].value);
-    if (!replace_file(config.save_path, text)) {
+    // Written to a new file beside it, then put in its place, so that a failed write never leaves
+    // a truncated settings file behind.
+    if (!platform_replace_file(config.save_path, text.data(), text.size())) {
         SDL_Log("config: can't save %s: %s", config.save_path, SDL_GetError());
         return false;
     }
+    platform_files_changed();
     return true;
 }
 

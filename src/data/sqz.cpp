@@ -124,7 +124,7 @@ bool lzw_decode(const uint8_t *in, size_t count, uint8_t *out, size_t size) {
         written += SDL_min(length, room);
     }
     if (written != size) {
-        SDL_Log("sqz: LZW gave %zu bytes, header says %zu", written, size);
+        SDL_Log("sqz: LZW gave %llu bytes, header says %llu", static_cast<unsigned long long>(written), static_cast<unsigned long long>(size));
         return false;
     }
     return true;

@@ -100,8 +100,8 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
         }
     } else if (key[0] == '@') {
         char *end = nullptr;
-        const long t = std::strtol(key + 1, &end, 10);
-        if (end != key + 1 && *end == 0 && t >= 0 && t <= 0xFFFFFFFFL) {
+        const long long t = std::strtoll(key + 1, &end, 10);
+        if (end != key + 1 && *end == 0 && t >= 0 && t <= 0xFFFFFFFFLL) {
             *tick = static_cast<uint32_t>(t);
             return true;
         }
@@ -249,10 +249,10 @@ bool replay_write(FILE *out) {
 bool replay_finish_recording() {
     if (!g_replay.recording) return true;
     g_replay.recording = false;
-    FILE *out = std::fopen(g_replay.record_path.c_str(), "w");
+    FILE *out = std::fopen(g_replay.record_path.c_str(), "wb");
     bool ok = out && replay_write(out);
     if (out && std::fclose(out) != 0) ok = false;
-    if (ok) SDL_Log("replay: %zu ticks recorded in %s", g_replay.ticks.size(), g_replay.record_path.c_str());
+    if (ok) SDL_Log("replay: %llu ticks recorded in %s", static_cast<unsigned long long>(g_replay.ticks.size()), g_replay.record_path.c_str());
     else SDL_Log("replay: can't write %s", g_replay.record_path.c_str());
     return ok;
 }

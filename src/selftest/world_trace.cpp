@@ -25,16 +25,16 @@ bool read_token(const char *token, TraceRange *out) {
         if (SDL_strcasecmp(colon + 1, FLAG_NAMES[i]) == 0) flag = i;
     if (flag < 0) return false;
     char *end = nullptr;
-    const long first = std::strtol(token, &end, 10);
+    const long long first = std::strtoll(token, &end, 10);
     if (end == token) return false;
-    long last = first;
+    long long last = first;
     if (*end == '-') {
         const char *second = end + 1;
-        last = std::strtol(second, &end, 10);
+        last = std::strtoll(second, &end, 10);
         if (end == second) return false;
     }
     if (end != colon || first < 0 || last < first) return false;
-    *out = TraceRange{static_cast<int>(SDL_min(first, 1L << 30)), static_cast<int>(SDL_min(last, 1L << 30)), flag};
+    *out = TraceRange{static_cast<int>(SDL_min(first, 1LL << 30)), static_cast<int>(SDL_min(last, 1LL << 30)), flag};
     return true;
 }
 

@@ -378,8 +378,8 @@ bool gfx_atlas_build_from(SpriteAtlas *atlas, std::span<const uint8_t> sizes,
         p += size;
     }
     if (p != sprite_file.size()) {
-        SDL_Log("gfx: the sprite table covers %zu bytes, SPREXP.SQZ has %zu (unsupported game "
-                "version)", p, sprite_file.size());
+        SDL_Log("gfx: the sprite table covers %llu bytes, SPREXP.SQZ has %llu (unsupported game "
+                "version)", static_cast<unsigned long long>(p), static_cast<unsigned long long>(sprite_file.size()));
         return fail();
     }
     int atlas_height = y + shelf_height;

@@ -6,17 +6,7 @@
 #include <array>
 #include <cmath>
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <d3d11.h>
-#include <dxgi.h>
-#endif
-
+#include "core/platform.h"
 #include "video/gfx.h"
 
 static struct {
@@ -164,12 +154,6 @@ int video_art_scale_for(int s) {
 
 // --- The renderer ---
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define VIDEO_API_CALL __stdcall
-#else
-#define VIDEO_API_CALL
-#endif
-
 bool video_names_software_rasteriser(const char *device) {
     if (!device) return false;
     static constexpr const char *names[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
@@ -193,7 +177,7 @@ static bool renderer_device(SDL_Renderer *renderer, char *out, size_t size) {
     if (!name) return false;
     if (SDL_strcasecmp(name, "opengl") == 0 || SDL_strcasecmp(name, "opengles2") == 0) {
         // The renderer's context is current on this thread once it is made.
-        using GetString = const unsigned char *(VIDEO_API_CALL *)(unsigned int);
+        using GetString = const unsigned char *(PLATFORM_GRAPHICS_CALL *)(unsigned int);
         constexpr unsigned int GL_RENDERER_STRING = 0x1F01;
         auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
         const unsigned char *device = get_string ? get_string(GL_RENDERER_STRING) : nullptr;
@@ -201,38 +185,17 @@ static bool renderer_device(SDL_Renderer *renderer, char *out, size_t size) {
         SDL_strlcpy(out, reinterpret_cast<const char *>(device), size);
         return true;
     }
-#ifdef _WIN32
-    if (SDL_strcasecmp(name, "direct3d11") == 0) {
-        // The adapter of the device; Windows's own rasteriser on the processor is the
-        // "Microsoft Basic Render Driver", vendor 0x1414, device 0x8C.
-        auto *d3d = static_cast<ID3D11Device *>(SDL_GetPointerProperty(
-            SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_D3D11_DEVICE_POINTER, nullptr));
-        IDXGIDevice *dxgi = nullptr;
-        if (!d3d || FAILED(d3d->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void **>(&dxgi))))
-            return false;
-        IDXGIAdapter *adapter = nullptr;
-        DXGI_ADAPTER_DESC desc = {};
-        const bool known = SUCCEEDED(dxgi->GetAdapter(&adapter)) && SUCCEEDED(adapter->GetDesc(&desc));
-        if (adapter) adapter->Release();
-        dxgi->Release();
-        if (!known) return false;
-        char *utf8 = SDL_iconv_wchar_utf8(desc.Description);
-        SDL_snprintf(out, size, "%s%s", utf8 ? utf8 : "",
-                     desc.VendorId == 0x1414 && desc.DeviceId == 0x8C ? " (cpu)" : "");
-        SDL_free(utf8);
-        return true;
-    }
-#endif
+    if (platform_renderer_device(renderer, out, size)) return true;
     if (SDL_strcasecmp(name, "vulkan") == 0) {
         SDL_PropertiesID props = SDL_GetRendererProperties(renderer);
         auto instance = static_cast<VkInstance>(
             SDL_GetPointerProperty(props, SDL_PROP_RENDERER_VULKAN_INSTANCE_POINTER, nullptr));
         auto device = static_cast<VkPhysicalDevice>(
             SDL_GetPointerProperty(props, SDL_PROP_RENDERER_VULKAN_PHYSICAL_DEVICE_POINTER, nullptr));
-        auto get_proc = reinterpret_cast<void *(VIDEO_API_CALL *)(VkInstance, const char *)>(
+        auto get_proc = reinterpret_cast<void *(PLATFORM_GRAPHICS_CALL *)(VkInstance, const char *)>(
             SDL_Vulkan_GetVkGetInstanceProcAddr());
         if (!instance || !device || !get_proc) return false;
-        using GetProperties = void(VIDEO_API_CALL *)(VkPhysicalDevice, void *);
+        using GetProperties = void(PLATFORM_GRAPHICS_CALL *)(VkPhysicalDevice, void *);
         auto get_properties = reinterpret_cast<GetProperties>(get_proc(instance, "vkGetPhysicalDeviceProperties"));
         if (!get_properties) return false;
         // VkPhysicalDeviceProperties: four 32-bit numbers, the device type (4 = the processor)
@@ -261,11 +224,7 @@ static void software_frames_direct() {
 // On Linux a machine without any graphics device node has no driver that could draw for SDL's
 // graphics renderers: they would draw on the processor.
 static bool no_graphics_device() {
-#ifdef __linux__
-    return !SDL_GetPathInfo("/dev/dri", nullptr) && !SDL_GetPathInfo("/dev/nvidia0", nullptr);
-#else
-    return false;
-#endif
+    return platform_lacks_graphics_device();
 }
 
 static bool create_software_renderer() {

@@ -160,7 +160,7 @@ bool level_load_data(Level *out, int index, const uint8_t *data, size_t size, co
     size_t rows = 0;
     if (size > LEVEL_FIXED_SIZE && (size & 0xFF) == 0xF4) rows = (size - LEVEL_FIXED_SIZE) / 256;
     if (rows == 0 || rows != assets_byte((uint16_t)(LEVEL_ROWS + letter))) {
-        SDL_Log("%s: not a level of this VEQ.COM (%zu bytes)", file_name ? file_name : "level", size);
+        SDL_Log("%s: not a level of this VEQ.COM (%llu bytes)", file_name ? file_name : "level", static_cast<unsigned long long>(size));
         *out = Level{};
         return false;
     }

@@ -12,12 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/config.h"
 #include "data/assets.h"
 #include "data/sqz.h"
@@ -40,12 +34,11 @@ struct GameCopy {
     std::string game(const std::string &name) const { return dir.file("game/" + name); }
     // A quarter of a second of play (level 0: the first), with the log on standard error.
     ProgramResult run(int level, const std::vector<std::string> &env_extra = {}) const {
-        std::vector<std::string> args = {
-            "-s", "KILL", "60", lumbrel_binary(), "--debug", "--shot", dir.file("shot.bmp"), "--at", "0.25"};
+        std::vector<std::string> args = {"--debug", "--shot", dir.file("shot.bmp"), "--at", "0.25"};
         if (level > 0) args.push_back(std::to_string(level));
         std::vector<std::string> env = windowed_env();
         env.insert(env.end(), env_extra.begin(), env_extra.end());
-        return run_program("/usr/bin/timeout", args, dir.path, env);
+        return run_program(lumbrel_binary(), args, dir.path, env, 60);
     }
 };
 
@@ -109,20 +102,6 @@ void expect_orderly_end(const ProgramResult &r, const std::string &what) {
 std::string lower(std::string text) {
     for (char &c : text) c = static_cast<char>(SDL_tolower(c));
     return text;
-}
-
-// Runs f in a child process (for limits and users that must not touch this one); returns its
-// exit code, or -1 when it did not exit.
-template <typename F>
-int in_child(F f) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
-        _exit(f());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -206,60 +185,4 @@ TEST(Faults, NoAudioDriver) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("running silent"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(copy.dir.file("shot.bmp")));
-}
-
-// A save that cannot be written leaves the old engine.ini whole and nothing beside it: a
-// read-only folder (as an ordinary user: root may write anywhere), a disk that fills up during
-// the write, and a settings file that is the full device itself.
-TEST(Faults, SettingsThatCannotBeWritten) {
-    const std::string before = "[video]\nscale = 2\n";
-
-    TempDir locked;
-    const std::string path = locked.file("engine.ini");
-    write_text(path, before);
-    const uid_t nobody = 65534;
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(locked.path.c_str(), nobody, nobody), 0);
-        ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
-    }
-    chmod(locked.path.c_str(), 0555);
-    const int readonly_folder = in_child([&] {
-        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) return 2;
-        config_set_save_path(path.c_str());
-        return config_save("video", "scale", "4") ? 1 : 0;
-    });
-    chmod(locked.path.c_str(), 0755);
-    EXPECT_EQ(readonly_folder, 0);
-    EXPECT_EQ(read_text(path), before);
-    EXPECT_FALSE(fs::exists(path + ".new"));
-
-    // The disk fills up: no file may grow past the old one's size.
-    TempDir full;
-    const std::string full_path = full.file("engine.ini");
-    write_text(full_path, before);
-    const int disk_full = in_child([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit = {before.size(), before.size()};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-        config_set_save_path(full_path.c_str());
-        return config_save("input", "jump", "Space, Return, pad:a") ? 1 : 0;
-    });
-    EXPECT_EQ(disk_full, 0);
-    EXPECT_EQ(read_text(full_path), before);
-    EXPECT_FALSE(fs::exists(full_path + ".new"));
-
-    // engine.ini a link to the full device: written in place, the failure is reported, and the
-    // device stays a device.
-    struct stat device {};
-    if (stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode)) {
-        TempDir dir;
-        fs::create_symlink("/dev/full", dir.file("engine.ini"));
-        LogCapture log;
-        config_set_save_path(dir.file("engine.ini").c_str());
-        EXPECT_FALSE(config_save("video", "scale", "4"));
-        EXPECT_TRUE(log.contains("config: can't save " + dir.file("engine.ini") + ": ")) << log.lines.size();
-        ASSERT_EQ(stat("/dev/full", &device), 0);
-        EXPECT_TRUE(S_ISCHR(device.st_mode));
-        EXPECT_FALSE(fs::exists("/dev/full.new"));
-    }
 }

@@ -42,7 +42,7 @@ TEST(Program, MissingGameFiles) {
     write_text(work.file("engine.ini"), "[engine]\ngame_dir = nothing-here\n");
     r = run_program(lumbrel_binary(), {"--selftest", "--debug"}, work.path, headless_env());
     EXPECT_EQ(r.exit_code, 1);
-    const std::string base = std::string(lumbrel_build_dir()) + "/";
+    const std::string base = lumbrel_base_path();
     EXPECT_NE(r.err.find("assets: no VEQ.COM in " + base + "nothing-here or nothing-here\n"), std::string::npos) << r.err;
 }
 
@@ -56,7 +56,7 @@ TEST(Program, SettingsAreLookedForInTheWorkingFolderFirst) {
     TempDir bare;
     r = run_program(lumbrel_binary(), {"--dump-pcspk", "2", "0", "--debug"}, bare.path, headless_env());
     EXPECT_NE(r.err.find("config: no engine.ini found, using defaults"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("assets: game files in " + std::string(lumbrel_build_dir()) + "/game"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("assets: game files in " + lumbrel_base_path() + "game"), std::string::npos) << r.err;
 }
 
 TEST(Program, DamagedGameFiles) {
@@ -138,12 +138,11 @@ TEST(Program, MissingGameFilesWithoutAScreen) {
     };
     for (const Case &c : cases) {
         Work work(false);
-        std::vector<std::string> args = {"-s", "KILL", "20", lumbrel_binary()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::vector<std::string> &args = c.args;
         const auto start = std::chrono::steady_clock::now();
         const std::vector<std::string> env = {std::string("SDL_VIDEO_DRIVER=") + c.video_driver,
                                               "SDL_AUDIO_DRIVER=dummy"};
-        const ProgramResult r = run_program("/usr/bin/timeout", args, work.dir.path, env);
+        const ProgramResult r = run_program(lumbrel_binary(), args, work.dir.path, env, 20);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.exit_code, 1) << c.what;
         EXPECT_EQ(r.err.rfind(MISSING_FILES, 0), 0u) << c.what << ": " << r.err;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <memory>
 #include <vector>
 
@@ -99,7 +100,7 @@ TEST(OplTables, RomsFollowTheirFormulas) {
     EXPECT_EQ(opl_exp_rom[1], 2037);
     EXPECT_EQ(opl_exp_rom[255], 1024);
     for (int i = 0; i < 256; ++i) {
-        const double logsin = -std::log2(std::sin((i + 0.5) * M_PI / 512.0)) * 256.0;
+        const double logsin = -std::log2(std::sin((i + 0.5) * std::numbers::pi / 512.0)) * 256.0;
         const double expo = 1024.0 * std::exp2((255 - i) / 256.0);
         EXPECT_EQ(opl_logsin_rom[i], int(std::lround(logsin))) << "log-sine entry " << i;
         EXPECT_EQ(opl_exp_rom[i], int(std::lround(expo))) << "exponent entry " << i;

@@ -182,20 +182,24 @@ TEST_F(AudioOutput, ASongIsHeardAndFinishesOnlyWhenItsEndIsPlayed) {
     EXPECT_TRUE(audio_music_looped());  // every channel has ended
     EXPECT_EQ(allocations, 0) << "the callback or the music thread allocated";
     SDL_Delay(100);
-    std::vector<uint8_t> played = read_bytes(file);
-    EXPECT_GT(played.size(), 20000u);
-    EXPECT_TRUE(any_sound(played));
 
     // Switching to the same device changes nothing; the other one re-opens and replays song 0.
+    // (It writes a file of its own: the first one is read once its device has let it go, as
+    // Windows lets nobody read a file SDL is writing.)
     clear_log();
     EXPECT_TRUE(audio_set_device(0));
     EXPECT_FALSE(logged("audio: driver"));
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.file("speaker.raw").c_str(), SDL_HINT_OVERRIDE);
     EXPECT_TRUE(audio_set_device(1));
+    std::vector<uint8_t> played = read_bytes(file);
+    EXPECT_GT(played.size(), 20000u);
+    EXPECT_TRUE(any_sound(played));
     EXPECT_TRUE(logged("audio: driver 'disk', PC speaker at 44100 Hz"));
     EXPECT_EQ(audio_device(), 1);
     EXPECT_FALSE(audio_music_finished());
     audio_stop_music();
     EXPECT_TRUE(audio_music_finished());  // the speaker has stopped at once
+    audio_shutdown();  // lets the file go before its folder is removed
 }
 
 TEST_F(AudioOutput, ABrokenImageStillOpensAndCloses) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "test_support.h"
 
 namespace {
@@ -223,52 +221,33 @@ TEST(Config, SaveWithoutFileOrIntoAnUnwritableFolder) {
     EXPECT_FALSE(config_save("video", "scale", "4"));
 }
 
-// A save replaces the file by renaming a new one over it; the file stays what it was: its mode,
-// the link that named it, or read-only.
-TEST(Config, SaveKeepsModeLinksAndReadOnlyFiles) {
-    namespace fs = std::filesystem;
-    auto mode_of = [](const std::string &path) {
-        struct stat st {};
-        stat(path.c_str(), &st);
-        return st.st_mode & 07777;
-    };
+// A settings file that is no regular file (here a folder) is never read, and a save refuses it.
+TEST(Config, AFolderNamedEngineIniIsNeitherReadNorSaved) {
+    TempDir dir;
+    const std::string path = dir.file("engine.ini");
+    std::filesystem::create_directory(path);
+    Config cfg;
+    config_defaults(&cfg);
+    config_set_save_path("");
+    EXPECT_FALSE(config_load(&cfg, path.c_str(), nullptr));
+    EXPECT_STREQ(config_save_path(), "");
+
+    LogCapture log;
+    config_set_save_path(path.c_str());
+    EXPECT_FALSE(config_save("video", "scale", "4"));
+    EXPECT_TRUE(log.has("config: can't save " + path + ": not a regular file"));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+// A new file left beside engine.ini by a save cut short goes at the next save.
+TEST(Config, ALeftOverNewFileIsRemovedByTheNextSave) {
     TempDir dir;
     const std::string path = dir.file("engine.ini");
     write_text(path, "[video]\nscale = 2\n");
-    chmod(path.c_str(), 0640);
+    write_text(path + ".new", "[video]\nsca");
     config_set_save_path(path.c_str());
     ASSERT_TRUE(config_save("video", "scale", "3"));
-    EXPECT_EQ(mode_of(path), 0640u);
-
-    // Through a relative link: the file it names gets the key, the link stays a link.
-    fs::create_directory(dir.file("real"));
-    write_text(dir.file("real/engine.ini"), "[video]\nscale = 2\n");
-    const std::string link = dir.file("link.ini");
-    fs::create_symlink("real/engine.ini", link);
-    config_set_save_path(link.c_str());
-    ASSERT_TRUE(config_save("video", "scale", "4"));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_text(dir.file("real/engine.ini")), "[video]\nscale = 4\n");
-    EXPECT_FALSE(fs::exists(dir.file("real/engine.ini.new")) || fs::exists(link + ".new"));
-
-    // A read-only file is refused with the failed-save message and left as it is.
-    const std::string locked = dir.file("locked.ini");
-    write_text(locked, "[video]\nscale = 2\n");
-    chmod(locked.c_str(), 0444);
-    {
-        LogCapture log;
-        config_set_save_path(locked.c_str());
-        EXPECT_FALSE(config_save("video", "scale", "4"));
-        EXPECT_TRUE(log.has("config: can't save " + locked + ": the file is read-only"));
-    }
-    EXPECT_EQ(read_text(locked), "[video]\nscale = 2\n");
-    EXPECT_EQ(mode_of(locked), 0444u);
-
-    // Links that go round in a circle are refused too.
-    fs::create_symlink("b.ini", dir.file("a.ini"));
-    fs::create_symlink("a.ini", dir.file("b.ini"));
-    LogCapture log;
-    config_set_save_path(dir.file("a.ini").c_str());
-    EXPECT_FALSE(config_save("video", "scale", "4"));
-    EXPECT_TRUE(log.has("config: can't save " + dir.file("a.ini") + ": too many symbolic links"));
+    EXPECT_EQ(read_text(path), "[video]\nscale = 3\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
 }

@@ -116,6 +116,7 @@ std::string demo_with_first_level(const std::string &dir, int *rows)
 
 TEST(KitMap, DrawsEveryDemoLevelWithItsMarkers)
 {
+    if (!kit_png_available()) GTEST_SKIP() << "this build of the kit writes no PNG pictures";
     ASSERT_TRUE(assets_load(built_game().c_str()));
     ASSERT_TRUE(world_tables_load());
     ASSERT_TRUE(level_list_build());
@@ -169,6 +170,7 @@ TEST(KitMap, DrawsEveryDemoLevelWithItsMarkers)
 // far past the picture's edge), gates along a row both ways and one across, a checkpoint.
 TEST(KitMap, ElevatorPathsAndGateArrowsGoWhereTheyLead)
 {
+    if (!kit_png_available()) GTEST_SKIP() << "this build of the kit writes no PNG pictures";
     TempDir dir;
     int rows = 0;
     const std::string file = demo_with_first_level(dir.path, &rows);
@@ -244,6 +246,14 @@ TEST(KitMap, ElevatorPathsAndGateArrowsGoWhereTheyLead)
 
 TEST(KitMap, BadArgumentsGiveAMessageAndAnError)
 {
+    if (!kit_png_available()) {
+        // A kit built without a PNG library says so and draws nothing.
+        TempDir dir;
+        ProgramResult r = run_program(lumbrel_kit_binary(), {"map", built_game(), "1", dir.file("out.png")});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("map pictures are not available in this build"), std::string::npos) << r.err;
+        GTEST_SKIP() << "this build of the kit writes no PNG pictures";
+    }
     TempDir dir;
     const std::string game = built_game(), out = dir.file("out.png");
     // A game whose first level file is damaged.

@@ -59,6 +59,6 @@ TEST(KitTool, TheGameFindsTheDemoWithoutSettings)
 {
     TempDir work;  // no engine.ini here or beside the program
     ProgramResult r = run_program(lumbrel_binary(), {"--debug", "--selftest"}, work.path);
-    EXPECT_NE(r.err.find("assets: game files in " + std::string(lumbrel_build_dir())), std::string::npos)
+    EXPECT_NE(r.err.find("assets: game files in " + lumbrel_base_path()), std::string::npos)
         << r.err;
 }

@@ -263,6 +263,8 @@ TEST(Video, TextureTooLargeDrawsNothing) {
     // OpenGL has a largest texture size (the software renderer has none).
     SDL_strlcpy(w.cfg.renderer, "opengl", sizeof w.cfg.renderer);
     ASSERT_TRUE(video_create(&w.cfg, "Lumbrel"));
+    if (SDL_strcmp(SDL_GetRendererName(video_renderer()), "opengl") != 0)
+        GTEST_SKIP() << "no OpenGL renderer here (SDL gave '" << SDL_GetRendererName(video_renderer()) << "')";
     // An atlas wider than the renderer's largest texture: a log line, no texture, nothing drawn.
     std::vector<uint8_t> pixels((size_t)1 << 20, 3);
     SpriteRect rect = {0, 0, 8, 1};

@@ -36,7 +36,7 @@ std::vector<uint8_t> kit_sprite_file(std::span<const KitSprite> sprites) {
 
 bool kit_put_sprite_tables(KitImage *image, std::span<const KitSprite> sprites) {
     if (sprites.size() > KIT_SPRITE_COUNT) {
-        SDL_Log("kit: %zu sprites, the tables hold %zu", sprites.size(), KIT_SPRITE_COUNT);
+        SDL_Log("kit: %llu sprites, the tables hold %llu", static_cast<unsigned long long>(sprites.size()), static_cast<unsigned long long>(KIT_SPRITE_COUNT));
         return false;
     }
     std::vector<uint8_t> sizes, hots, boxes;

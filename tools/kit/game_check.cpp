@@ -192,12 +192,12 @@ void kit_check_game(const char *dir, GameCheck *r) {
     if (n > 356) fault(r, "%d sprites: the size table runs into the hot spots", n);
     std::vector<uint8_t> data;
     if (decode(dir, "sprexp.sqz", &data, r) && data.size() != covered)
-        fault(r, "the sprite table covers %zu bytes, SPREXP.SQZ has %zu", covered, data.size());
+        fault(r, "the sprite table covers %llu bytes, SPREXP.SQZ has %llu", static_cast<unsigned long long>(covered), static_cast<unsigned long long>(data.size()));
     if (decode(dir, "fonts.sqz", &data, r) && data.size() != 41 * 48)
-        fault(r, "FONTS.SQZ has %zu bytes, not 1968", data.size());
+        fault(r, "FONTS.SQZ has %llu bytes, not 1968", static_cast<unsigned long long>(data.size()));
     for (const char *picture : {"vokle.sqz", "titre.sqz", "menu.sqz", "levela.sqz"}) {
         if (decode(dir, picture, &data, r) && data.size() != 32000 && data.size() != 66304)
-            fault(r, "%s is not a 320x200 picture (%zu bytes)", picture, data.size());
+            fault(r, "%s is not a 320x200 picture (%llu bytes)", picture, static_cast<unsigned long long>(data.size()));
     }
 
     // The level list and its files.
@@ -217,7 +217,7 @@ void kit_check_game(const char *dir, GameCheck *r) {
         char name[16];
         SDL_snprintf(name, sizeof name, "level%c.sqz", letters[i]);
         if (decode(dir, name, &data, r) && (rows == 0 || data.size() != 35828 + static_cast<size_t>(rows) * 256))
-            fault(r, "%s has %zu bytes, %d rows are listed", name, data.size(), rows);
+            fault(r, "%s has %llu bytes, %d rows are listed", name, static_cast<unsigned long long>(data.size()), rows);
     }
     std::stable_sort(r->levels.begin(), r->levels.end(), [](const GameCheckLevel &a, const GameCheckLevel &b) {
         return a.play_position < b.play_position;

@@ -37,7 +37,7 @@ static uint16_t region_id(KitImage *image, const char *name) {
 bool kit_image_put(KitImage *image, uint32_t offset, std::span<const uint8_t> bytes, const char *name) {
     char text[160];
     if (offset + bytes.size() > image->bytes.size()) {
-        SDL_snprintf(text, sizeof text, "%s (%zu bytes at %#06x) runs past the image", name, bytes.size(), offset);
+        SDL_snprintf(text, sizeof text, "%s (%llu bytes at %#06x) runs past the image", name, static_cast<unsigned long long>(bytes.size()), offset);
         return refuse(image, text);
     }
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -84,7 +84,7 @@ int32_t kit_image_alloc(KitImage *image, size_t size, const char *name, uint32_t
         if (low_byte < 0) start += static_cast<uint32_t>(run);
     }
     char text[160];
-    SDL_snprintf(text, sizeof text, "no room for %s (%zu bytes)", name, size);
+    SDL_snprintf(text, sizeof text, "no room for %s (%llu bytes)", name, static_cast<unsigned long long>(size));
     refuse(image, text);
     return -1;
 }

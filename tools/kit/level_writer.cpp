@@ -40,21 +40,21 @@ KitLevel::KitLevel() {
 bool kit_level_map_from_text(KitLevel *level, std::span<const std::string_view> rows,
                              std::span<const KitLegendEntry> legend) {
     if (rows.empty() || rows.size() > 255) {
-        SDL_Log("kit: a level needs 1 to 255 rows, not %zu", rows.size());
+        SDL_Log("kit: a level needs 1 to 255 rows, not %llu", static_cast<unsigned long long>(rows.size()));
         return false;
     }
     level->rows = static_cast<int>(rows.size());
     level->map.assign(rows.size() * 256, 0);
     for (size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].size() > 256) {
-            SDL_Log("kit: map row %zu is wider than 256 tiles", r);
+            SDL_Log("kit: map row %llu is wider than 256 tiles", static_cast<unsigned long long>(r));
             return false;
         }
         for (size_t c = 0; c < rows[r].size(); ++c) {
             auto found = std::find_if(legend.begin(), legend.end(),
                                       [&](const KitLegendEntry &e) { return e.symbol == rows[r][c]; });
             if (found == legend.end()) {
-                SDL_Log("kit: map row %zu column %zu: '%c' is not in the legend", r, c, rows[r][c]);
+                SDL_Log("kit: map row %llu column %llu: '%c' is not in the legend", static_cast<unsigned long long>(r), static_cast<unsigned long long>(c), rows[r][c]);
                 return false;
             }
             level->map[r * 256 + c] = found->tile;

@@ -40,6 +40,8 @@ KitMapPicture kit_map_draw(const Level &level, const SpriteAtlas &atlas);
 // list already built), packs the sprites and draws it. False with the reason in error.
 bool kit_map_draw_level(int index, KitMapPicture *out, std::string *error);
 
-// PNG files of such pictures (8-bit RGB). False with the reason in error.
+// PNG files of such pictures (8-bit RGB). False with the reason in error. A build without a PNG
+// library has neither: kit_png_available says which.
+bool kit_png_available();
 bool kit_png_write(const char *path, const KitMapPicture &picture, std::string *error);
 bool kit_png_read(const char *path, KitMapPicture *out, std::string *error);

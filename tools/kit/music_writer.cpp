@@ -190,7 +190,7 @@ bool kit_put_music(KitImage *image, const KitMusic &music) {
     for (size_t s = 0; s < music.songs.size(); ++s) {
         const KitSong &song = music.songs[s];
         char name[32];
-        SDL_snprintf(name, sizeof name, "song %zu", s);
+        SDL_snprintf(name, sizeof name, "song %llu", static_cast<unsigned long long>(s));
         if (song.instruments.empty() || song.instruments.size() > 15 || song.drums.size() > 8) {
             SDL_Log("kit: %s needs 1 to 15 instruments and at most 8 drums", name);
             return false;

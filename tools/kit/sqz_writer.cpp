@@ -199,7 +199,7 @@ void huffman_encode(std::span<const uint8_t> data, std::vector<uint8_t> *out) {
 std::vector<uint8_t> sqz_encode(std::span<const uint8_t> data, SqzMethod method) {
     std::vector<uint8_t> out;
     if (data.size() > 0xFFFFFF) {
-        SDL_Log("kit: %zu bytes are too many for one SQZ stream", data.size());
+        SDL_Log("kit: %llu bytes are too many for one SQZ stream", static_cast<unsigned long long>(data.size()));
         return out;
     }
     out.reserve(data.size() / 2 + 64);

@@ -49,7 +49,7 @@ void kit_script_shot_frame(KitScript *script, uint16_t frame, uint16_t shot_spri
 
 bool kit_put_script(KitImage *image, const KitScript &script) {
     if (script.words.size() > KIT_SCRIPT_WORDS) {
-        SDL_Log("kit: %zu script words, the table holds %zu", script.words.size(), KIT_SCRIPT_WORDS);
+        SDL_Log("kit: %llu script words, the table holds %llu", static_cast<unsigned long long>(script.words.size()), static_cast<unsigned long long>(KIT_SCRIPT_WORDS));
         return false;
     }
     std::vector<uint16_t> words = script.words;
@@ -81,7 +81,7 @@ bool kit_put_harmful_kinds(KitImage *image, std::span<const uint16_t, ENEMY_KIND
 
 static bool put_list(KitImage *image, uint32_t at, std::span<const int16_t> list, size_t room, const char *name) {
     if (list.size() < 2 || list.size() > room || list.back() >= 0) {
-        SDL_Log("kit: %s needs 2 to %zu words ending with a jump", name, room);
+        SDL_Log("kit: %s needs 2 to %llu words ending with a jump", name, static_cast<unsigned long long>(room));
         return false;
     }
     std::vector<uint16_t> words(list.begin(), list.end());

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Builds Lumbrel for Windows and tests it under Wine on this Debian 12 machine: the GoogleTest
+# programs, then the outside checks against the Linux build in build/ (the same bytes from the
+# tools, the same pictures from --shot), then the player's zip unpacked alone into an empty folder,
+# and the program in a window under Xvfb.
+#   LUMBREL_JOBS   build and test jobs (default: the processor count, at most 4)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${LUMBREL_JOBS:-$(nproc)}
+if [ "$jobs" -gt 4 ]; then jobs=4; fi
+export LUMBREL_JOBS=$jobs
+start=$SECONDS
+step() { echo "test-windows: $* ($((SECONDS - start)) s)"; }
+
+prefix=$(bash scripts/setup-windows.sh)
+step "SDL3 for Windows in $prefix"
+if [ ! -x build/lumbrel ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+  cmake --build build --parallel "$jobs"
+fi
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DLUMBREL_SDL3_PREFIX="$prefix" \
+  -DLUMBREL_BENCH=OFF > /dev/null
+wine_run="$root/cmake/wine-run.sh"
+# One Wine server for all the programs the tests start, rather than one per gap between them.
+"$wine_run" --keep-server
+trap '"$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
+nice cmake --build build-windows --parallel "$jobs"
+step "built"
+(cd build-windows && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+step "GoogleTest programs passed under Wine"
+
+work=$(mktemp -d /tmp/lumbrel-windows-check.XXXXXX)
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; "$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
+failures=0
+fail() { echo "test-windows: FAILED: $*" >&2; failures=$((failures + 1)); }
+
+# Runs one command with both builds (the Windows one from folder $1) and compares the bytes
+# printed and the exit codes.
+same() {
+  local dir=$1; shift
+  local name=$1; shift
+  local linux_rc=0 windows_rc=0
+  (cd "$work" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy "$root/build/lumbrel" "$@") \
+    > "$work/$name.linux" 2> /dev/null || linux_rc=$?
+  (cd "$work" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy "$wine_run" "$dir/lumbrel.exe" "$@") \
+    > "$work/$name.windows" 2> /dev/null || windows_rc=$?
+  if [ "$linux_rc" != "$windows_rc" ]; then fail "$name: exit $windows_rc on Windows, $linux_rc on Linux"; return; fi
+  cmp -s "$work/$name.linux" "$work/$name.windows" || fail "$name: the output differs from the Linux build's"
+}
+# The same for a --shot picture: both builds write it, the files must be equal byte for byte.
+same_shot() {
+  local dir=$1; shift
+  local name=$1; shift
+  (cd "$work" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
+     "$root/build/lumbrel" --shot "$work/$name.linux.bmp" "$@") > /dev/null 2>&1 || true
+  (cd "$work" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
+     "$wine_run" "$dir/lumbrel.exe" --shot "Z:$work/$name.windows.bmp" "$@") > /dev/null 2>&1 || true
+  if [ ! -s "$work/$name.windows.bmp" ]; then fail "$name: no picture from the Windows build"; return; fi
+  cmp -s "$work/$name.linux.bmp" "$work/$name.windows.bmp" || fail "$name: the picture differs from the Linux build's"
+}
+
+outside_checks() {
+  local dir=$1
+  same "$dir" selftest --selftest
+  grep -c '^PASS' "$work/selftest.windows" | grep -qx 21 || fail "selftest: not 21 PASS lines"
+  same "$dir" dump-world --dump-world 1 300 "1-40:right,41:jump"
+  for song in 0 3 15; do same "$dir" "dump-opl-$song" --dump-opl "$song" 400; done
+  for sound in 0 5 15; do same "$dir" "dump-pcspk-$sound" --dump-pcspk "$sound" 100; done
+  for replay in "$root"/tools/demo/replays/*.replay; do
+    cp "$replay" "$work/$(basename "$replay")"
+    same "$dir" "replay-$(basename "$replay" .replay)" --replay "$(basename "$replay")" --check
+  done
+  same_shot "$dir" title
+  same_shot "$dir" level1 1
+}
+
+outside_checks "$root/build-windows"
+step "outside checks against the Linux build done"
+
+# The player's zip, unpacked alone into an empty folder.
+bash scripts/package.sh windows > /dev/null
+zip_file=$(ls -t dist/lumbrel-*-windows-x86_64.zip | head -n 1)
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && unzip -q "$root/$zip_file")
+unpacked=$(find "$work/unpacked" -name lumbrel.exe -printf '%h\n' | head -n 1)
+[ -n "$unpacked" ] || fail "no lumbrel.exe in $zip_file"
+if [ -n "$unpacked" ]; then
+  outside_checks "$unpacked"
+  step "the unpacked $(basename "$zip_file") checked"
+
+  # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
+  # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
+  # same time of a run without them.
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+  export DISPLAY=$display
+  SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-title.bmp" \
+    --at 6 > "$work/window.out" 2>&1 || fail "window: lumbrel.exe did not run under Xvfb: $(tail -n 5 "$work/window.out")"
+  SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-keys.bmp" \
+    --at 6 > "$work/window.out" 2>&1 &
+  game_pid=$!
+  window=$(timeout 60 xdotool search --sync --name '^Lumbrel' 2> /dev/null | head -n 1 || true)
+  if [ -n "$window" ]; then
+    xdotool windowfocus --sync "$window" 2> /dev/null || true
+    sleep 1
+    xdotool key --window "$window" Down
+    sleep 0.3
+    xdotool key --window "$window" Down
+  else
+    fail "window: no window named Lumbrel appeared"
+  fi
+  wait "$game_pid" || fail "window: the run with keys ended with $?"
+  unset DISPLAY
+  python3 - "$work/window-title.bmp" << 'PY' || fail "window: the title picture is missing or blank"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+offset = struct.unpack_from("<I", data, 10)[0]
+pixels = data[offset:]
+colours = {pixels[k:k + 4] for k in range(0, len(pixels) - 3, 4 * 97)}
+sys.exit(0 if len(colours) >= 4 else 1)
+PY
+  cmp -s "$work/window-title.bmp" "$work/window-keys.bmp" && fail "window: the menu did not answer the keys"
+  kill "$xvfb_pid" 2> /dev/null || true
+  wait "$xvfb_pid" 2> /dev/null || true
+  xvfb_pid=""
+  step "the window under Xvfb checked"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "test-windows: $failures checks failed" >&2
+  exit 1
+fi
+step "all Windows checks passed"

@@ -1,0 +1,61 @@
+// Map pictures as PNG files, through libpng.
+#include <png.h>
+
+#include <cstring>
+
+#include "kit/map_writer.h"
+
+namespace {
+
+// Pictures read back are refused past this side: a damaged header must not ask for gigabytes.
+constexpr int PNG_MAX_SIDE = 16384;
+
+}  // namespace
+
+bool kit_png_available() { return true; }
+
+bool kit_png_write(const char *path, const KitMapPicture &picture, std::string *error) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgb.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3) {
+        *error = "empty picture";
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path, 0, picture.rgb.data(), 0, nullptr)) {
+        *error = image.message;
+        return false;
+    }
+    return true;
+}
+
+bool kit_png_read(const char *path, KitMapPicture *out, std::string *error) {
+    *out = {};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) {
+        *error = image.message;
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > PNG_MAX_SIDE || image.height > PNG_MAX_SIDE) {
+        *error = "picture too large";
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        *error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    out->width = static_cast<int>(image.width);
+    out->height = static_cast<int>(image.height);
+    out->rgb = std::move(rgb);
+    return true;
+}
