@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/platform.h"
 
 #include <SDL3/SDL.h>
 
@@ -413,6 +414,7 @@ bool config_save_all(const ConfigSetting *settings, int count) {
         SDL_Log("config: can't save %s: %s", config.save_path, SDL_GetError());
         return false;
     }
+    platform_files_changed();
     return true;
 }
 
