@@ -283,6 +283,11 @@ static void report_frame() {
     shown.hero_y = world.hero.y - static_cast<int32_t>(world.camera.y);
     shown.view_width = video_view_width();
     shown.view_height = video_view_height();
+    const SDL_FRect rect = video_view_rect();
+    shown.view_x = rect.x;
+    shown.view_y = rect.y;
+    shown.view_w = rect.w;
+    shown.view_h = rect.h;
     shown.frames = static_cast<uint64_t>(timedemo_frames);
     shown.ticks = session.tick_count;
     shown.sound = audio_is_open();
