@@ -109,9 +109,8 @@ void platform_report_frame(const PlatformFrame *f) {
             s.frames = $7;
             s.ticks = $8;
             s.sound = !!$9;
-            s.viewRect = [$10, $11, $12, $13];
         },
         f->screen, f->play_substate, f->level, f->hero_x, f->hero_y, f->view_width, f->view_height,
-        static_cast<double>(f->frames), static_cast<double>(f->ticks), f->sound ? 1 : 0, f->view_x, f->view_y,
-        f->view_w, f->view_h);
+        static_cast<double>(f->frames), static_cast<double>(f->ticks), f->sound ? 1 : 0);
+    EM_ASM({ Module.lumbrel.viewRect = [ $0, $1, $2, $3 ]; }, f->view_x, f->view_y, f->view_w, f->view_h);
 }
