@@ -112,5 +112,14 @@ void platform_report_frame(const PlatformFrame *f) {
         },
         f->screen, f->play_substate, f->level, f->hero_x, f->hero_y, f->view_width, f->view_height,
         static_cast<double>(f->frames), static_cast<double>(f->ticks), f->sound ? 1 : 0);
-    EM_ASM({ Module.lumbrel.viewRect = [ $0, $1, $2, $3 ]; }, f->view_x, f->view_y, f->view_w, f->view_h);
+    // (No commas inside the script: the preprocessor would split it.)
+    EM_ASM(
+        {
+            var r = Module.lumbrel.viewRect = [];
+            r[0] = $0;
+            r[1] = $1;
+            r[2] = $2;
+            r[3] = $3;
+        },
+        f->view_x, f->view_y, f->view_w, f->view_h);
 }
