@@ -281,6 +281,7 @@ static void report_frame() {
     const World &world = session.play.world;
     shown.hero_x = world.hero.x - static_cast<int32_t>(world.camera.x);
     shown.hero_y = world.hero.y - static_cast<int32_t>(world.camera.y);
+    shown.hero_world_x = world.hero.x;
     shown.view_width = video_view_width();
     shown.view_height = video_view_height();
     const SDL_FRect rect = video_view_rect();

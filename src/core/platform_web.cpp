@@ -120,6 +120,7 @@ void platform_report_frame(const PlatformFrame *f) {
             r[1] = $1;
             r[2] = $2;
             r[3] = $3;
+            Module.lumbrel.heroWorldX = $4;
         },
-        f->view_x, f->view_y, f->view_w, f->view_h);
+        f->view_x, f->view_y, f->view_w, f->view_h, f->hero_world_x);
 }
