@@ -159,10 +159,15 @@ def test_demo(checks, server, profile, measures, pictures):
                      "the loading bar is gone once the program runs", browser)
         checks.check(browser.evaluate("document.getElementById('game-name').textContent") == "Demo game",
                      "the page names the demo game")
+        # The first screen fades in.
         to_page = view_to_page(browser)
-        shot = browser.screenshot()
-        title = region(shot, to_page, 0, 0, 320, 200)
-        checks.check(sum(title) > 60, "the title picture is drawn %s" % (title,), browser)
+        deadline = time.monotonic() + 4
+        while True:
+            title = region(browser.screenshot(), to_page, 0, 0, 320, 200)
+            if sum(title) > 60 or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        checks.check(sum(title) > 60, "the title is drawn %s" % (title,), browser)
         checks.check(logged(browser, 0, "audio: driver 'emscripten'") and
                      logged(browser, 0, "audio: no music thread"),
                      "the sound opens without threads")
