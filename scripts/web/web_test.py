@@ -148,6 +148,37 @@ def write_second_game(kit, folder):
     return game, archive
 
 
+def test_loading(checks, server, measures):
+    """On a slow line the loading bar fills with the program and the package, then goes."""
+    with Browser() as browser:
+        browser.throttle(bytes_per_second=512 << 10)
+        started = time.monotonic()
+        browser.call("Page.navigate", {"url": server.url})
+        widths = set()
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            try:
+                width, hidden = browser.evaluate(
+                    "[document.getElementById('loading-bar').style.width,"
+                    " document.getElementById('loading').hidden]")
+            except BrowserError:
+                continue
+            if hidden:
+                break
+            widths.add(width)
+            time.sleep(0.03)
+        partial = sorted(w for w in widths if w and w not in ("0%", "100.0%"))
+        checks.check(len(partial) >= 3, "the loading bar shows progress (%d steps between 0 and 100%%)"
+                     % len(partial), browser)
+        try:
+            browser.wait_for(STARTED, timeout=30)
+            measures["first frame at 512 KB/s (ms)"] = (time.monotonic() - started) * 1000
+            checks.check(True, "the game starts after a slow load")
+        except BrowserError as error:
+            checks.check(False, "the game starts after a slow load (%s)" % error, browser)
+        checks.check(not browser.errors, "no console errors while loading: %s" % browser.errors)
+
+
 def test_demo(checks, server, profile, measures, pictures):
     with Browser(profile=profile) as browser:
         browser.add_startup_script(PAD_SCRIPT)
@@ -325,7 +356,8 @@ def main():
     try:
         second_game, second_zip = write_second_game(kit, work)
         with serve(site) as server:
-            for step in (lambda: test_demo(checks, server, profile, measures, pictures),
+            for step in (lambda: test_loading(checks, server, measures),
+                         lambda: test_demo(checks, server, profile, measures, pictures),
                          lambda: test_picked_files(checks, server, profile, second_game, second_zip, pictures),
                          lambda: test_next_visit(checks, server, profile)):
                 try:
