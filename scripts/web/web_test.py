@@ -322,7 +322,7 @@ def test_picked_files(checks, server, profile, second_game, second_zip, pictures
         checks.check(not browser.errors, "no console errors with the picked files: %s" % browser.errors)
 
 
-def test_next_visit(checks, server, profile):
+def test_next_visit(checks, server, profile, second_game, broken_veq):
     """A new browser on the same profile: the kept files and settings, then forgetting them."""
     with Browser(profile=profile) as browser:
         browser.load(server.url, STARTED)
@@ -337,6 +337,21 @@ def test_next_visit(checks, server, profile):
         browser.wait_for(STARTED, timeout=30)
         checks.check(browser.evaluate("document.getElementById('forget').hidden"),
                      "the forget button goes with the files")
+
+        # Loose files work as the zip did; a VEQ.COM the program can't read leaves the demo playing.
+        since = len(browser.console)
+        browser.set_files("#files", [os.path.join(second_game, name) for name in sorted(os.listdir(second_game))])
+        checks.check(wait_logged(browser, since, "assets: game files in /persist/picked"),
+                     "picking the game's files one by one switches to them")
+        browser.wait_for(STARTED, timeout=30)
+        since = len(browser.console)
+        browser.set_files("#files", [broken_veq])
+        checks.check(wait_logged(browser, since, "assets: game files in /game") and
+                     logged(browser, since, "assets: the picked files can't be played"),
+                     "files the program can't play leave the demo game playing")
+        checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0",
+                    "the page says the picked files can't be played")
+        browser.wait_for(STARTED, timeout=30)
         checks.check(not browser.errors, "no console errors on the next visit: %s" % browser.errors)
 
 
@@ -355,11 +370,15 @@ def main():
     os.makedirs(profile)
     try:
         second_game, second_zip = write_second_game(kit, work)
+        broken_veq = os.path.join(work, "broken", "VEQ.COM")
+        os.makedirs(os.path.dirname(broken_veq))
+        with open(broken_veq, "wb") as f:
+            f.write(b"not a program" * 100)
         with serve(site) as server:
             for step in (lambda: test_loading(checks, server, measures),
                          lambda: test_demo(checks, server, profile, measures, pictures),
                          lambda: test_picked_files(checks, server, profile, second_game, second_zip, pictures),
-                         lambda: test_next_visit(checks, server, profile)):
+                         lambda: test_next_visit(checks, server, profile, second_game, broken_veq)):
                 try:
                     step()
                 except BrowserError as error:

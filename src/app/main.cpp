@@ -74,6 +74,7 @@ int main(int argc, char **argv) {
     const char *picked = platform_picked_game_dir();
     if (picked && !assets_load(picked)) {
         SDL_Log("assets: the picked files can't be played (%s); playing %s", assets_error(), cfg.game_dir);
+        platform_picked_game_failed(assets_error());
         picked = nullptr;
     }
     if (!picked && !assets_load(cfg.game_dir)) {

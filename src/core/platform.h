@@ -32,6 +32,9 @@ const char *platform_settings_dir();
 // The folder of game files the player picked for this host to keep (the browser's storage),
 // when it holds any; null otherwise.
 const char *platform_picked_game_dir();
+// The picked game files can't be played, for the reason given: the host tells the player (the
+// page shows a notice), while the configured game plays.
+void platform_picked_game_failed(const char *reason);
 
 // What a frame showed, for the host: the web page keeps it in Module.lumbrel.
 struct PlatformFrame {

@@ -41,4 +41,6 @@ const char *platform_settings_dir() { return nullptr; }
 
 const char *platform_picked_game_dir() { return nullptr; }
 
+void platform_picked_game_failed(const char *) {}
+
 void platform_report_frame(const PlatformFrame *) {}

@@ -90,6 +90,14 @@ const char *platform_picked_game_dir() {
     return count > 0 ? PICKED_DIR : nullptr;
 }
 
+void platform_picked_game_failed(const char *reason) {
+    EM_ASM(
+        {
+            if (Module.onPickedGameFailed) Module.onPickedGameFailed(UTF8ToString($0));
+        },
+        reason ? reason : "");
+}
+
 void platform_report_frame(const PlatformFrame *f) {
     if (!f) return;
     EM_ASM(
