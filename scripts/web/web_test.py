@@ -352,6 +352,14 @@ def test_next_visit(checks, server, profile, second_game, broken_veq):
         checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0",
                     "the page says the picked files can't be played")
         browser.wait_for(STARTED, timeout=30)
+
+        # QUIT ends the program; the page says so.
+        to_main_menu(browser)
+        browser.press("Escape")  # in the main menu: to QUIT
+        time.sleep(0.3)
+        browser.press("Enter")
+        checks.wait(browser, STATE + ".stopped && document.getElementById('notice').textContent"
+                    ".indexOf('Lumbrel has stopped') == 0", "QUIT stops the program and the page says so")
         checks.check(not browser.errors, "no console errors on the next visit: %s" % browser.errors)
 
 
