@@ -176,6 +176,23 @@ def test_loading(checks, server, measures):
             checks.check(True, "the game starts after a slow load")
         except BrowserError as error:
             checks.check(False, "the game starts after a slow load (%s)" % error, browser)
+        # The canvas fills the window, whatever its size; the view keeps within it, centred.
+        browser.throttle(None)
+        for width, height in ((1280, 720), (600, 800)):
+            browser.call("Emulation.setDeviceMetricsOverride",
+                         {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            try:
+                browser.wait_for("document.getElementById('canvas').width == %d && %s.viewRect[2] <= %d"
+                                 % (width, STATE, width), timeout=5)
+            except BrowserError:
+                pass
+            canvas, rect = browser.evaluate(
+                "(function(){ var c = document.getElementById('canvas'); var r = c.getBoundingClientRect();"
+                " return [[r.width, r.height, c.width, c.height], %s.viewRect]; })()" % STATE)
+            centred = (abs(rect[0] * 2 + rect[2] - width) <= 2 and abs(rect[1] * 2 + rect[3] - height) <= 2)
+            checks.check(canvas == [width, height, width, height] and centred and rect[2] > 0,
+                         "at %dx%d the canvas fills the window (%s) with the view centred in it (%s)"
+                         % (width, height, canvas, rect), browser)
         checks.check(not browser.errors, "no console errors while loading: %s" % browser.errors)
 
 
