@@ -26,20 +26,29 @@ STATE = "Module.lumbrel"
 TITLE, MAIN_MENU, INTRO, PLAYING, OPTIONS = 0, 1, 3, 4, 8
 STARTED = STATE + " && %s.frames > 3" % STATE
 
-# A gamepad the page sees through navigator.getGamepads before SDL starts: the standard mapping,
-# its buttons and sticks set by the test through window.testPad.
+# A gamepad of the standard mapping that the page sees through navigator.getGamepads once the
+# test plugs it in (window.testPad.plug(), which also fires "gamepadconnected"); its buttons and
+# sticks are set through window.testPad.
 PAD_SCRIPT = """
 (function () {
   var buttons = [];
   for (var i = 0; i < 17; i++) buttons.push({pressed: false, touched: false, value: 0});
   var pad = {id: "Test pad (standard)", index: 0, connected: true, mapping: "standard",
              timestamp: 0, axes: [0, 0, 0, 0], buttons: buttons};
+  var pads = [];
   window.testPad = {
+    plug: function () {
+      pads = [pad];
+      var event = new Event("gamepadconnected");
+      event.gamepad = pad;
+      window.dispatchEvent(event);
+    },
     press: function (button, down) {
       buttons[button] = {pressed: down, touched: down, value: down ? 1 : 0};
     },
+    stick: function (axis, value) { pad.axes[axis] = value; },
   };
-  navigator.getGamepads = function () { return [pad]; };
+  navigator.getGamepads = function () { return pads; };
 })();
 """
 
@@ -271,7 +280,9 @@ def test_demo(checks, server, profile, measures, pictures):
         checks.check(difference(where_before, where_after) > 15,
                      "the pixels where Vokle stood change %s -> %s" % (where_before, where_after), browser)
 
-        # The gamepad: the pad's right on the D-pad walks him too.
+        # A gamepad plugged in while playing: its D-pad and its stick walk him too.
+        browser.evaluate("testPad.plug()")
+        time.sleep(0.5)
         before = browser.evaluate(STATE)
         browser.evaluate("testPad.press(%d, true)" % PAD_DPAD_RIGHT)
         time.sleep(0.9)
@@ -279,8 +290,17 @@ def test_demo(checks, server, profile, measures, pictures):
         time.sleep(0.3)
         after = browser.evaluate(STATE)
         checks.check(after["heroWorldX"] > before["heroWorldX"] + 8,
-                     "the gamepad's D-pad moves Vokle (x %d to %d)" % (before["heroWorldX"], after["heroWorldX"]),
-                     browser)
+                     "a gamepad plugged in while playing: its D-pad moves Vokle (x %d to %d)"
+                     % (before["heroWorldX"], after["heroWorldX"]), browser)
+        before = after
+        browser.evaluate("testPad.stick(0, -1)")
+        time.sleep(0.9)
+        browser.evaluate("testPad.stick(0, 0)")
+        time.sleep(0.3)
+        after = browser.evaluate(STATE)
+        checks.check(after["heroWorldX"] < before["heroWorldX"] - 8,
+                     "the gamepad's stick moves Vokle back (x %d to %d)"
+                     % (before["heroWorldX"], after["heroWorldX"]), browser)
         checks.check(not browser.errors, "no console errors while playing: %s" % browser.errors)
 
 
