@@ -307,6 +307,13 @@ def test_demo(checks, server, profile, measures, pictures):
 def test_picked_files(checks, server, profile, second_game, second_zip, pictures):
     with Browser(profile=profile) as browser:
         browser.load(server.url, STARTED)
+        # The legend of the controls: hidden by its button, and still hidden on the next visit.
+        checks.check(browser.evaluate("!document.getElementById('legend').hidden"), "the controls are shown")
+        browser.evaluate("document.getElementById('legend-hide').click()")
+        checks.check(browser.evaluate("document.getElementById('legend').hidden && "
+                                      "!document.getElementById('legend-toggle').hidden && "
+                                      "document.activeElement.id == 'canvas'"),
+                     "Hide puts the controls away and gives the keyboard back to the game")
         # A file set without VEQ.COM is refused and changes nothing.
         browser.set_files("#files", [os.path.join(second_game, "LEVEL1.SQZ")])
         checks.wait(browser, "document.getElementById('notice').textContent.indexOf('no VEQ.COM') >= 0",
@@ -365,6 +372,8 @@ def test_next_visit(checks, server, profile, second_game, broken_veq):
         browser.load(server.url, STARTED)
         checks.check(logged(browser, 0, "assets: game files in /persist/picked"),
                      "the next visit plays the kept files at once")
+        checks.check(browser.evaluate("document.getElementById('legend').hidden"),
+                     "the next visit keeps the controls put away")
         text = browser.evaluate("new TextDecoder().decode(Module.FS.readFile('/persist/engine.ini'))")
         checks.check("difficulty" in text, "the next visit reads the saved engine.ini")
         since = len(browser.console)
