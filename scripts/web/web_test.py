@@ -314,6 +314,13 @@ def test_picked_files(checks, server, profile, second_game, second_zip, pictures
                                       "!document.getElementById('legend-toggle').hidden && "
                                       "document.activeElement.id == 'canvas'"),
                      "Hide puts the controls away and gives the keyboard back to the game")
+        # The fullscreen button, twice.
+        for want, what in (("!== null", "the fullscreen button enters fullscreen"),
+                           ("=== null", "a second click leaves fullscreen")):
+            browser.click(*browser.evaluate(
+                "(function(){ var r = document.getElementById('fullscreen').getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+            checks.wait(browser, "document.fullscreenElement %s" % want, what)
         # A file set without VEQ.COM is refused and changes nothing.
         browser.set_files("#files", [os.path.join(second_game, "LEVEL1.SQZ")])
         checks.wait(browser, "document.getElementById('notice').textContent.indexOf('no VEQ.COM') >= 0",
