@@ -441,6 +441,10 @@ class Browser:
         self.call("DOM.setFileInputFiles", {"nodeId": node,
                                             "files": [os.path.abspath(p) for p in paths]})
 
+    def add_startup_script(self, source):
+        """Runs a script in every document the page opens from now on, before the page's own."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
     def throttle(self, bytes_per_second=None, latency_ms=0):
         """Limits the page's download rate; None lifts the limit."""
         self.call("Network.emulateNetworkConditions", {

@@ -143,7 +143,7 @@ def test_program(checks, server, profile, measures):
 
         to_page = view_to_page(browser)
         shot = browser.screenshot()
-        background = region_colour(shot, to_page, 100, 150, 40, 30)
+        background = region_colour(shot, to_page, 240, 150, 40, 30)
         square = region_colour(shot, to_page, 20, SQUARE_TOP, SQUARE_SIZE, SQUARE_SIZE)
         checks.check(near(background, RED), "background drawn red %s" % (background,), browser)
         checks.check(near(square, (255, 255, 255)), "square drawn white %s" % (square,), browser)
@@ -152,7 +152,7 @@ def test_program(checks, server, profile, measures):
         browser.press("Space")
         browser.wait_for(STATE + ".colour == 1", timeout=5)
         shot = browser.screenshot()
-        background = region_colour(shot, to_page, 100, 150, 40, 30)
+        background = region_colour(shot, to_page, 240, 150, 40, 30)
         checks.check(near(background, GREEN), "Space turns the background green %s" % (background,),
                      browser)
         checks.wait(browser, "Module.SDL3.audioContext.state == 'running'",
@@ -198,7 +198,7 @@ def test_program(checks, server, profile, measures):
         # Picked files are stored; the page starts again with them.
         with tempfile.TemporaryDirectory() as folder:
             paths = []
-            for name, data in (("ONE.TXT", b"first file\n"), ("TWO.BIN", bytes(range(256)) * 64)):
+            for name, data in (("VEQ.COM", b"first file\n"), ("TWO.BIN", bytes(range(256)) * 64)):
                 paths.append(os.path.join(folder, name))
                 with open(paths[-1], "wb") as f:
                     f.write(data)

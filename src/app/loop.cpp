@@ -243,70 +243,114 @@ static void poll_events() {
     }
 }
 
-static void run_frames(const Config *cfg, const LaunchOptions *opts) {
-    uint64_t step = pacing_step(SDL_GetPerformanceFrequency(), cfg->logic_hz);
-    uint64_t previous = SDL_GetPerformanceCounter();
+// What one run of the loop carries from frame to frame.
+static struct {
+    const Config *cfg;
+    const LaunchOptions *opts;
+    uint64_t step;
+    uint64_t previous;
     FramePacer pacer;
-    pacing_start(&pacer, cfg->max_fps, cfg->vsync, SDL_GetTicksNS());
-    if (!video_vsync_active() && pacing_vsync_missing(&pacer, video_refresh_rate(), SDL_GetTicksNS()))
+    FrameStats stats;
+    bool first_frame;
+    uint64_t accumulator;
+    uint32_t shot_tick;
+    uint64_t started_ns;
+    int code;  // the exit code once the loop is over
+} run;
+
+static void start_frames(const Config *cfg, const LaunchOptions *opts) {
+    run.cfg = cfg;
+    run.opts = opts;
+    run.step = pacing_step(SDL_GetPerformanceFrequency(), cfg->logic_hz);
+    run.previous = SDL_GetPerformanceCounter();
+    pacing_start(&run.pacer, cfg->max_fps, cfg->vsync, SDL_GetTicksNS());
+    if (!video_vsync_active() && pacing_vsync_missing(&run.pacer, video_refresh_rate(), SDL_GetTicksNS()))
         SDL_Log("video: the renderer has no vsync: capped at %d fps", video_refresh_rate());
-    FrameStats stats = {SDL_GetTicksNS(), 0, 0};
-    bool first_frame = true;
-    uint64_t accumulator = 0;
-    uint32_t shot_tick = opts->shot_path ? pacing_shot_tick(cfg->logic_hz, opts->shot_seconds) : 0;
+    run.stats = {SDL_GetTicksNS(), 0, 0};
+    run.first_frame = true;
+    run.accumulator = 0;
+    run.shot_tick = opts->shot_path ? pacing_shot_tick(cfg->logic_hz, opts->shot_seconds) : 0;
+}
 
-    for (;;) {
-        const uint64_t frame_start_ns = SDL_GetTicksNS();
-        loop.running = true;
-        poll_events();
+// Tells the host what the frame showed (the web page keeps it for its own use and its tests).
+static void report_frame() {
+    PlatformFrame shown = {};
+    shown.screen = session.state;
+    shown.play_substate = session.play.substate;
+    shown.level = session.play.world.level.list_index + 1;
+    const World &world = session.play.world;
+    shown.hero_x = world.hero.x - static_cast<int32_t>(world.camera.x);
+    shown.hero_y = world.hero.y - static_cast<int32_t>(world.camera.y);
+    shown.hero_world_x = world.hero.x;
+    shown.view_width = video_view_width();
+    shown.view_height = video_view_height();
+    const SDL_FRect rect = video_view_rect();
+    shown.view_x = rect.x;
+    shown.view_y = rect.y;
+    shown.view_w = rect.w;
+    shown.view_h = rect.h;
+    shown.frames = static_cast<uint64_t>(timedemo_frames);
+    shown.ticks = session.tick_count;
+    shown.sound = audio_is_open();
+    platform_report_frame(&shown);
+}
 
-        uint64_t now = SDL_GetPerformanceCounter();
-        accumulator = pacing_accumulate(accumulator, previous, now, step);
-        if (opts->timedemo || soak.on) accumulator = step;  // one tick a frame, as fast as it goes
-        while (accumulator >= step) {
-            accumulator -= step;
-            for (int k = 0; k < opts->press_count; k++)
-                if ((uint32_t)opts->presses[k].tick == session.tick_count + 1)
-                    input_inject_press(opts->presses[k].action);
-            if (soak.on) soak_input();
-            input_update();
-            if (input_pressed(ACTION_FULLSCREEN)) toggle_fullscreen();
-            run_tick();
-        }
+// One frame: the events, the logic ticks that fell due, the drawing and the wait for the next
+// frame. False once the run is over.
+static bool run_frame(void *) {
+    const LaunchOptions *opts = run.opts;
+    const uint64_t step = run.step;
+    const uint64_t frame_start_ns = SDL_GetTicksNS();
+    loop.running = true;
+    poll_events();
 
-        if (opts->timedemo && timedemo_over()) loop.running = false;
-        if (opts->shot_path && session.tick_count >= shot_tick) {
-            video_request_capture(opts->shot_path);
-            loop.running = false;
-        }
-
-        draw_frame(pacing_alpha(accumulator, step));
-        if (first_frame) {
-            first_frame = false;
-            const auto since_launch = std::chrono::steady_clock::now() - launch_time;
-            SDL_Log("startup: first frame after %d ms",
-                    (int)std::chrono::duration_cast<std::chrono::milliseconds>(since_launch).count());
-        }
-
-        int32_t frames = 0;
-        uint64_t now_ns = SDL_GetTicksNS();
-        if (pacing_count_frame(&pacer, now_ns, &frames)) {
-            session.debug.measured_fps = frames;
-            int refresh = video_refresh_rate();
-            if (pacing_check_vsync(&pacer, frames, refresh, now_ns))
-                SDL_Log("video: vsync doesn't hold the frame rate (%d fps): capped at %d", frames,
-                        refresh);
-        }
-        const uint64_t frame_end_ns = SDL_GetTicksNS();
-        double ms_per_frame = 0;
-        if (pacing_count_minute(&stats, frame_end_ns, frame_drawn_ns - frame_start_ns, &frames, &ms_per_frame))
-            SDL_Log("video: %d fps, %.2f ms per frame", frames, ms_per_frame);
-        PaceDecision pace = pacing_end_frame(&pacer, frame_end_ns);
-        if (pace.sleep_ns) SDL_DelayPrecise(pace.sleep_ns);
-
-        if (!loop.running) break;
-        previous = now;
+    uint64_t now = SDL_GetPerformanceCounter();
+    run.accumulator = pacing_accumulate(run.accumulator, run.previous, now, step);
+    if (opts->timedemo || soak.on) run.accumulator = step;  // one tick a frame, as fast as it goes
+    while (run.accumulator >= step) {
+        run.accumulator -= step;
+        for (int k = 0; k < opts->press_count; k++)
+            if ((uint32_t)opts->presses[k].tick == session.tick_count + 1)
+                input_inject_press(opts->presses[k].action);
+        if (soak.on) soak_input();
+        input_update();
+        if (input_pressed(ACTION_FULLSCREEN)) toggle_fullscreen();
+        run_tick();
     }
+
+    if (opts->timedemo && timedemo_over()) loop.running = false;
+    if (opts->shot_path && session.tick_count >= run.shot_tick) {
+        video_request_capture(opts->shot_path);
+        loop.running = false;
+    }
+
+    draw_frame(pacing_alpha(run.accumulator, step));
+    if (run.first_frame) {
+        run.first_frame = false;
+        const auto since_launch = std::chrono::steady_clock::now() - launch_time;
+        SDL_Log("startup: first frame after %d ms",
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(since_launch).count());
+    }
+    report_frame();
+
+    int32_t frames = 0;
+    uint64_t now_ns = SDL_GetTicksNS();
+    if (pacing_count_frame(&run.pacer, now_ns, &frames)) {
+        session.debug.measured_fps = frames;
+        int refresh = video_refresh_rate();
+        if (pacing_check_vsync(&run.pacer, frames, refresh, now_ns))
+            SDL_Log("video: vsync doesn't hold the frame rate (%d fps): capped at %d", frames, refresh);
+    }
+    const uint64_t frame_end_ns = SDL_GetTicksNS();
+    double ms_per_frame = 0;
+    if (pacing_count_minute(&run.stats, frame_end_ns, frame_drawn_ns - frame_start_ns, &frames, &ms_per_frame))
+        SDL_Log("video: %d fps, %.2f ms per frame", frames, ms_per_frame);
+    PaceDecision pace = pacing_end_frame(&run.pacer, frame_end_ns);
+    platform_frame_wait(pace.sleep_ns);
+
+    if (!loop.running) return false;
+    run.previous = now;
+    return true;
 }
 
 // Every step here is harmless on a module that never started.
@@ -330,8 +374,22 @@ void loop_report_error(const LaunchOptions *opts, const char *text) {
     }
 }
 
+// After the last frame: the run's figures, the recording, then everything down to SDL_Quit.
+static void finish_run(void *) {
+    soak_finish();
+    if (run.opts->timedemo) {
+        const double seconds = static_cast<double>(SDL_GetTicksNS() - run.started_ns) / 1e9;
+        std::printf("timedemo: %d frames in %.2f seconds: %.1f fps\n", timedemo_frames, seconds,
+                    seconds > 0 ? timedemo_frames / seconds : 0.0);
+        std::fflush(stdout);
+    }
+    replay_finish_recording();
+    shut_down();
+}
+
 int loop_run(const Config *given, const LaunchOptions *opts) {
     loop = {};
+    run = {};
     static Config settings;
     settings = *given;
     const Config *cfg = &settings;
@@ -349,28 +407,23 @@ int loop_run(const Config *given, const LaunchOptions *opts) {
     // Without an audio driver (none there, or SDL_AUDIO_DRIVER names one that isn't) the game
     // runs silent.
     if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) SDL_Log("audio: %s; running silent", SDL_GetError());
-    int code = 1;
-    if (video_create(cfg, "Lumbrel")) {
-        input_init_defaults();
-        audio_init(*cfg);  // without sound the game goes on silently
-        if (!session_init(&session, session_settings_of_run, start_level)) {
-            loop_report_error(opts, session_error());
-        } else {
-            hand_play_input(opts);
-            soak_start(opts, cfg);
-            const uint64_t started = SDL_GetTicksNS();
-            run_frames(cfg, opts);
-            soak_finish();
-            code = 0;
-            if (opts->timedemo) {
-                const double seconds = static_cast<double>(SDL_GetTicksNS() - started) / 1e9;
-                std::printf("timedemo: %d frames in %.2f seconds: %.1f fps\n", timedemo_frames, seconds,
-                            seconds > 0 ? timedemo_frames / seconds : 0.0);
-                std::fflush(stdout);
-            }
-        }
-        replay_finish_recording();
+    if (!video_create(cfg, "Lumbrel")) {
+        shut_down();
+        return 1;
     }
-    shut_down();
-    return code;
+    input_init_defaults();
+    audio_init(*cfg);  // without sound the game goes on silently
+    if (!session_init(&session, session_settings_of_run, start_level)) {
+        loop_report_error(opts, session_error());
+        replay_finish_recording();
+        shut_down();
+        return 1;
+    }
+    hand_play_input(opts);
+    soak_start(opts, cfg);
+    run.started_ns = SDL_GetTicksNS();
+    start_frames(cfg, opts);
+    // On the web this hands the frames to the browser and never returns.
+    platform_run_loop(run_frame, finish_run, nullptr);
+    return 0;
 }

@@ -31,6 +31,13 @@ static bool other_config_key(const char *section, const char *key, const char *v
 
 static void load_config(Config *cfg) {
     config_defaults(cfg);
+    // A host with one place for the settings (the browser's storage) reads and saves them there.
+    if (const char *dir = platform_settings_dir()) {
+        char path[512];
+        SDL_snprintf(path, sizeof path, "%sengine.ini", dir);
+        if (!config_load(cfg, path, other_config_key)) config_set_save_path(path);
+        return;
+    }
     if (config_load(cfg, "engine.ini", other_config_key)) return;
     const char *base = SDL_GetBasePath();
     char path[512];
@@ -44,7 +51,7 @@ int main(int argc, char **argv) {
     const bool debug = args_take_debug(&argc, argv);
     if (args_tool_mode(argc, argv) || debug) platform_attach_console();
     platform_binary_output();
-    SDL_SetLogOutputFunction(debug ? log_to_stderr : log_discard, nullptr);
+    SDL_SetLogOutputFunction(debug || platform_log_always() ? log_to_stderr : log_discard, nullptr);
 
     static LaunchOptions opts;
     args_parse(argc, argv, debug, &opts);
@@ -64,7 +71,15 @@ int main(int argc, char **argv) {
     static Config cfg;
     load_config(&cfg);
 
-    if (!assets_load(cfg.game_dir)) {
+    // Game files the player picked for this host to keep come first; when they can't be played,
+    // the configured game is.
+    const char *picked = platform_picked_game_dir();
+    if (picked && !assets_load(picked)) {
+        SDL_Log("assets: the picked files can't be played (%s); playing %s", assets_error(), cfg.game_dir);
+        platform_picked_game_failed(assets_error());
+        picked = nullptr;
+    }
+    if (!picked && !assets_load(cfg.game_dir)) {
         loop_report_error(&opts, assets_error());
         return 1;
     }

@@ -1,7 +1,9 @@
 // The sound output. Three threads meet here: the game thread (the public operations), SDL's
 // audio thread (audio_mix, which SDL runs with the stream locked) and, with the AdLib card, the
 // "music" thread that renders music into a ring ahead of the callback. Locks are always taken
-// in the order stream lock, then the ring's mutex.
+// in the order stream lock, then the ring's mutex. Where no thread can start (the web) the
+// callback renders the music into the same ring itself, just ahead of what it plays, and the
+// effects are rendered one after another at start-up: the same samples either way.
 #include "audio/audio.h"
 
 #include <SDL3/SDL.h>
@@ -27,8 +29,9 @@ struct MusicRing {
     int fill;
     int read;
     SDL_Mutex *mutex;
-    SDL_Thread *thread;
+    SDL_Thread *thread;  // null: the callback renders the music (no thread could start)
     SDL_AtomicInt stop;
+    bool commanded;    // a song was asked for: nothing is rendered before the first one
     int command_kind;  // 0 none, 1 play, 2 stop
     int command_argument;
     bool end_flag;
@@ -58,6 +61,9 @@ AudioState audio = [] {
 MusicRing adlib{};
 SpeakerState *speaker = nullptr;
 
+// Whether the music and the effects may have threads of their own.
+bool threads_allowed = true;
+
 int clamp_level(int value) { return std::clamp(value, 0, 100); }
 
 // Settings taken from outside are clamped here again, so that a hand-made Config can never
@@ -76,63 +82,87 @@ void chip_write(void *user, int reg, int value) {
 
 // ---- The AdLib device.
 
+// What one pass of the music renderer did.
+enum MusicStep : int32_t {
+    MUSIC_RENDERED,  // a block went into the ring (or a new command came first: go again)
+    MUSIC_WAIT,      // the ring is full, or no song was asked for yet
+};
+
+// One pass: takes the command waiting, renders one block and puts it in the ring (a new song
+// drops what was buffered of the old one). On the music thread, or in the callback when there
+// is no thread.
+MusicStep music_step(MusicRing &r, int16_t *block) {
+    SDL_LockMutex(r.mutex);
+    int kind = r.command_kind;
+    int argument = r.command_argument;
+    r.command_kind = 0;
+    if (kind != 0) r.commanded = true;
+    const bool commanded = r.commanded;
+    int capacity = r.capacity;
+    int fill = r.fill;
+    SDL_UnlockMutex(r.mutex);
+
+    int write = 0;
+    if (kind != 0) {
+        if (kind == 1) music_start_song(&r.music->driver, argument);
+        else music_stop(&r.music->driver);
+        opl_render(r.music, block, AUDIO_BLOCK);
+        SDL_LockMutex(r.mutex);
+        if (r.command_kind != 0) {
+            SDL_UnlockMutex(r.mutex);
+            return MUSIC_RENDERED;
+        }
+        // A new song starts at once: what was buffered of the old one is dropped.
+        r.read = 0;
+        r.fill = 0;
+        r.end_flag = false;
+        r.loop_flag = false;
+    } else {
+        if (!commanded || capacity - fill < AUDIO_BLOCK) return MUSIC_WAIT;
+        opl_render(r.music, block, AUDIO_BLOCK);
+        SDL_LockMutex(r.mutex);
+        if (r.command_kind != 0) {
+            SDL_UnlockMutex(r.mutex);
+            return MUSIC_RENDERED;
+        }
+        write = (r.read + r.fill) % r.capacity;
+    }
+    int first = std::min(AUDIO_BLOCK, r.capacity - write);
+    std::memcpy(r.ring + write, block, size_t(first) * 2);
+    std::memcpy(r.ring, block + first, size_t(AUDIO_BLOCK - first) * 2);
+    r.fill += AUDIO_BLOCK;
+    if (!r.end_flag && !music_any_channel_running(&r.music->driver)) {
+        r.end_flag = true;
+        r.end_count = r.fill;
+    }
+    if (!r.loop_flag && music_all_looped(&r.music->driver)) {
+        r.loop_flag = true;
+        r.loop_count = r.fill;
+    }
+    SDL_UnlockMutex(r.mutex);
+    return MUSIC_RENDERED;
+}
+
 int music_thread(void *) {
     int16_t block[AUDIO_BLOCK];
     MusicRing &r = adlib;
     // Each pass renders one block or sleeps 5 ms, and looks at the stop flag first, so the
     // thread ends promptly whatever the image holds (each driver tick is bounded in adlib.cpp).
-    while (!SDL_GetAtomicInt(&r.stop)) {
-        SDL_LockMutex(r.mutex);
-        int kind = r.command_kind;
-        int argument = r.command_argument;
-        r.command_kind = 0;
-        int capacity = r.capacity;
-        int fill = r.fill;
-        SDL_UnlockMutex(r.mutex);
-
-        int write = 0;
-        if (kind != 0) {
-            if (kind == 1) music_start_song(&r.music->driver, argument);
-            else music_stop(&r.music->driver);
-            opl_render(r.music, block, AUDIO_BLOCK);
-            SDL_LockMutex(r.mutex);
-            if (r.command_kind != 0) {
-                SDL_UnlockMutex(r.mutex);
-                continue;
-            }
-            // A new song starts at once: what was buffered of the old one is dropped.
-            r.read = 0;
-            r.fill = 0;
-            r.end_flag = false;
-            r.loop_flag = false;
-        } else {
-            if (capacity - fill < AUDIO_BLOCK) {
-                SDL_Delay(5);
-                continue;
-            }
-            opl_render(r.music, block, AUDIO_BLOCK);
-            SDL_LockMutex(r.mutex);
-            if (r.command_kind != 0) {
-                SDL_UnlockMutex(r.mutex);
-                continue;
-            }
-            write = (r.read + r.fill) % r.capacity;
-        }
-        int first = std::min(AUDIO_BLOCK, r.capacity - write);
-        std::memcpy(r.ring + write, block, size_t(first) * 2);
-        std::memcpy(r.ring, block + first, size_t(AUDIO_BLOCK - first) * 2);
-        r.fill += AUDIO_BLOCK;
-        if (!r.end_flag && !music_any_channel_running(&r.music->driver)) {
-            r.end_flag = true;
-            r.end_count = r.fill;
-        }
-        if (!r.loop_flag && music_all_looped(&r.music->driver)) {
-            r.loop_flag = true;
-            r.loop_count = r.fill;
-        }
-        SDL_UnlockMutex(r.mutex);
-    }
+    while (!SDL_GetAtomicInt(&r.stop))
+        if (music_step(r, block) == MUSIC_WAIT) SDL_Delay(5);
     return 0;
+}
+
+// Without a music thread the callback renders what it is about to play: enough blocks for n
+// samples (n <= AUDIO_BLOCK, and the ring holds at least two blocks).
+void music_render_ahead(MusicRing &r, int n) {
+    int16_t block[AUDIO_BLOCK];
+    for (int pass = 0; pass < 4; ++pass) {
+        SDL_LockMutex(r.mutex);
+        const bool enough = r.fill >= n && r.command_kind == 0;
+        SDL_UnlockMutex(r.mutex);
+        if (enough || music_step(r, block) == MUSIC_WAIT) return;
+    }
 }
 
 void adlib_close() {
@@ -150,6 +180,7 @@ void adlib_close() {
     SDL_free(r.music);
     r.music = nullptr;
     r.capacity = 0;
+    r.commanded = false;
     r.command_kind = 0;
     r.command_argument = 0;
     r.end_flag = false;
@@ -171,12 +202,14 @@ bool adlib_open(const Config &config) {
         adlib_close();
         return false;
     }
+    // Nothing plays yet: as far as anyone asks, the music has ended and looped.
+    r.end_flag = !music_any_channel_running(&r.music->driver);
+    r.loop_flag = music_all_looped(&r.music->driver);
     SDL_SetAtomicInt(&r.stop, 0);
-    r.thread = SDL_CreateThread(music_thread, "music", nullptr);
-    if (!r.thread) {
-        adlib_close();
-        return false;
-    }
+    r.thread = threads_allowed ? SDL_CreateThread(music_thread, "music", nullptr) : nullptr;
+    if (!r.thread)
+        SDL_Log("audio: no music thread (%s): the music is rendered in the audio callback",
+                threads_allowed ? SDL_GetError() : "not allowed");
     return true;
 }
 
@@ -191,6 +224,7 @@ void adlib_command(int kind, int argument) {
 
 int adlib_render(int16_t *out, int n) {
     MusicRing &r = adlib;
+    if (!r.thread) music_render_ahead(r, n);
     SDL_LockMutex(r.mutex);
     int fill = r.fill;
     int k = std::min(n, fill);
@@ -201,8 +235,9 @@ int adlib_render(int16_t *out, int n) {
     r.read = (r.read + k) % r.capacity;
     r.end_count = std::max(0, r.end_count - k);
     r.loop_count = std::max(0, r.loop_count - k);
+    const bool commanded = r.commanded;
     SDL_UnlockMutex(r.mutex);
-    if (fill < n) r.underruns++;
+    if (fill < n && commanded) r.underruns++;
     return k;
 }
 
@@ -271,7 +306,8 @@ int SDLCALL render_odd_effects(void *data) {
 
 bool adlib_prepare_effects(const Config &config, EffectSlot *slots, int count) {
     EffectJob odd = {&config, slots, count, false};
-    SDL_Thread *worker = count > 1 ? SDL_CreateThread(render_odd_effects, "effects", &odd) : nullptr;
+    SDL_Thread *worker =
+        count > 1 && threads_allowed ? SDL_CreateThread(render_odd_effects, "effects", &odd) : nullptr;
     bool ok = render_effects(config, slots, 0, count, worker ? 2 : 1);
     if (worker) {
         SDL_WaitThread(worker, nullptr);
@@ -505,6 +541,8 @@ bool audio_init(const Config &config) {
 }
 
 void audio_shutdown() { tear_down(); }
+
+void audio_allow_threads(bool allowed) { threads_allowed = allowed; }
 
 int audio_device() { return audio.config.speaker == 0 ? 0 : 1; }
 

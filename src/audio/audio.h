@@ -18,6 +18,10 @@ constexpr int AUDIO_BLOCK = 1024;  // the mixer's block and the music thread's b
 bool audio_init(const Config &config);
 // Closes the stream and the music device and frees the effect cache.
 void audio_shutdown();
+// Whether the music and the effects may have threads of their own (the default). Without, and
+// wherever a thread can't start, the music is rendered in the audio callback and the effects one
+// after another at start-up, to the same samples. Takes effect when the output is next opened.
+void audio_allow_threads(bool allowed);
 // The music device of the settings copy: 0 AdLib, 1 PC speaker.
 int audio_device();
 bool audio_is_open();

@@ -59,7 +59,9 @@ struct OplSlot {
     uint8_t slot_num;
     OplChannel *channel;
     OplChip *chip;
-    uint8_t unused[40];       // a slot takes 128 bytes, so finding one by number is a shift
+    // A slot takes 128 bytes, so finding one by number is a shift; the padding makes up for the
+    // four pointers above where pointers are narrower than 8 bytes (wasm32).
+    uint8_t unused[40 + 4 * (8 - sizeof(void *))];
 };
 static_assert(sizeof(OplSlot) == 128);
 

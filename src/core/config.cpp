@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/platform.h"
 
 #include <SDL3/SDL.h>
 

@@ -1,0 +1,461 @@
+"""Browser test of the web build: the demo game in headless Chromium, driven over DevTools.
+
+    python3 scripts/web/web_test.py SITE_FOLDER LUMBREL_KIT
+
+SITE_FOLDER is what scripts/web/build-web.sh wrote (build-web/site); LUMBREL_KIT is the data kit
+of a Linux build, which writes the second game the test picks. Prints every check, the load time,
+the frame rate and the sizes, then "N passed, N failed"; exits non-zero when a check fails.
+Screenshots of failures go to SITE_FOLDER-shots.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, BrowserError, serve  # noqa: E402
+from smoke_test import Checks  # noqa: E402
+
+STATE = "Module.lumbrel"
+# The session's screens (game/session.h).
+TITLE, MAIN_MENU, INTRO, PLAYING, OPTIONS = 0, 1, 3, 4, 8
+STARTED = STATE + " && %s.frames > 3" % STATE
+
+# A gamepad of the standard mapping that the page sees through navigator.getGamepads once the
+# test plugs it in (window.testPad.plug(), which also fires "gamepadconnected"); its buttons and
+# sticks are set through window.testPad.
+PAD_SCRIPT = """
+(function () {
+  var buttons = [];
+  for (var i = 0; i < 17; i++) buttons.push({pressed: false, touched: false, value: 0});
+  var pad = {id: "Test pad (standard)", index: 0, connected: true, mapping: "standard",
+             timestamp: 0, axes: [0, 0, 0, 0], buttons: buttons};
+  var pads = [];
+  window.testPad = {
+    plug: function () {
+      pads = [pad];
+      var event = new Event("gamepadconnected");
+      event.gamepad = pad;
+      window.dispatchEvent(event);
+    },
+    press: function (button, down) {
+      buttons[button] = {pressed: down, touched: down, value: down ? 1 : 0};
+    },
+    stick: function (axis, value) { pad.axes[axis] = value; },
+  };
+  navigator.getGamepads = function () { return pads; };
+})();
+"""
+
+# The pad's buttons in the standard mapping.
+PAD_DPAD_RIGHT = 15
+
+
+def log_since(browser, since):
+    return [text for _, text in browser.console[since:]]
+
+
+def logged(browser, since, start):
+    return any(line.startswith(start) for line in log_since(browser, since))
+
+
+def wait_logged(browser, since, start, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if logged(browser, since, start):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def screen(browser):
+    return browser.evaluate(STATE + " ? %s.screen : -1" % STATE)
+
+
+def view_to_page(browser):
+    """A function that maps a point of the game's view to screenshot pixels."""
+    left, top, css_width, css_height, width, height, ratio, rect, view_w, view_h = browser.evaluate(
+        "(function(){ var c = document.getElementById('canvas'); var r = c.getBoundingClientRect();"
+        " var s = Module.lumbrel; return [r.left, r.top, r.width, r.height, c.width, c.height,"
+        " devicePixelRatio, s.viewRect, s.viewWidth, s.viewHeight]; })()")
+
+    def to_page(x, y):
+        wx = rect[0] + x * rect[2] / view_w
+        wy = rect[1] + y * rect[3] / view_h
+        return (int((left + wx * css_width / width) * ratio), int((top + wy * css_height / height) * ratio))
+    return to_page
+
+
+def region(image, to_page, x, y, width, height):
+    x0, y0 = to_page(x, y)
+    x1, y1 = to_page(x + width, y + height)
+    return image.average(x0, y0, max(1, x1 - x0), max(1, y1 - y0))
+
+
+def difference(a, b):
+    return sum(abs(p - q) for p, q in zip(a, b))
+
+
+def hero_box(state):
+    """The view rectangle around the hero: its feet at the bottom middle."""
+    return (state["heroX"] - 12, state["heroY"] - 30, 24, 28)
+
+
+def to_main_menu(browser, key="Space"):
+    """Keys on the title (its first screen, then its picture) until the main menu shows."""
+    for _ in range(4):
+        if screen(browser) != TITLE:
+            break
+        browser.press(key)
+        deadline = time.monotonic() + 1.5
+        while time.monotonic() < deadline and screen(browser) == TITLE:
+            time.sleep(0.05)
+        time.sleep(0.3)
+    return screen(browser) == MAIN_MENU
+
+
+def start_level_one(browser):
+    """From the title: keys for the main menu, START GAME, the introduction let go."""
+    browser.wait_for(STATE + ".screen == %d" % TITLE, timeout=10)
+    to_main_menu(browser)
+    browser.wait_for(STATE + ".screen == %d" % MAIN_MENU, timeout=10)
+    time.sleep(0.3)
+    browser.press("Enter")
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and screen(browser) != PLAYING:
+        if screen(browser) == INTRO:
+            browser.press("Space")
+        time.sleep(0.3)
+    browser.wait_for(STATE + ".screen == %d && %s.level == 1" % (PLAYING, STATE), timeout=5)
+    time.sleep(1.0)  # the fade in and the hero landing
+
+
+def write_second_game(kit, folder):
+    """The demo game with the first level's tiles inverted, written by the kit, and a zip of it."""
+    game = os.path.join(folder, "second")
+    subprocess.run([kit, "demo", game], check=True, stdout=subprocess.DEVNULL)
+    raw = os.path.join(folder, "level3.raw")
+    level = os.path.join(game, "LEVEL3.SQZ")  # the first level played
+    subprocess.run([kit, "sqz", "decode", level, raw], check=True, stdout=subprocess.DEVNULL)
+    with open(raw, "rb") as f:
+        data = bytearray(f.read())
+    map_size = len(data) - 35828  # the map, then 256 tiles of 128 bytes, then the tail
+    for at in range(map_size, map_size + 256 * 128):
+        data[at] ^= 0xFF
+    with open(raw, "wb") as f:
+        f.write(data)
+    subprocess.run([kit, "sqz", "encode", raw, level], check=True, stdout=subprocess.DEVNULL)
+    archive = os.path.join(folder, "second.zip")
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        for name in sorted(os.listdir(game)):
+            z.write(os.path.join(game, name), "VOKLE/" + name)
+    return game, archive
+
+
+def test_loading(checks, server, measures):
+    """On a slow line the loading bar fills with the program and the package, then goes."""
+    with Browser() as browser:
+        browser.throttle(bytes_per_second=512 << 10)
+        started = time.monotonic()
+        browser.call("Page.navigate", {"url": server.url})
+        widths = set()
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            try:
+                width, hidden = browser.evaluate(
+                    "[document.getElementById('loading-bar').style.width,"
+                    " document.getElementById('loading').hidden]")
+            except BrowserError:
+                continue
+            if hidden:
+                break
+            widths.add(width)
+            time.sleep(0.03)
+        partial = sorted(w for w in widths if w and w not in ("0%", "100.0%"))
+        checks.check(len(partial) >= 3, "the loading bar shows progress (%d steps between 0 and 100%%)"
+                     % len(partial), browser)
+        try:
+            browser.wait_for(STARTED, timeout=30)
+            measures["first frame at 512 KB/s (ms)"] = (time.monotonic() - started) * 1000
+            checks.check(True, "the game starts after a slow load")
+        except BrowserError as error:
+            checks.check(False, "the game starts after a slow load (%s)" % error, browser)
+        # The canvas fills the window, whatever its size; the view keeps within it, centred.
+        browser.throttle(None)
+        for width, height in ((1280, 720), (600, 800)):
+            browser.call("Emulation.setDeviceMetricsOverride",
+                         {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            try:
+                browser.wait_for("document.getElementById('canvas').width == %d && %s.viewRect[2] <= %d"
+                                 % (width, STATE, width), timeout=5)
+            except BrowserError:
+                pass
+            canvas, rect = browser.evaluate(
+                "(function(){ var c = document.getElementById('canvas'); var r = c.getBoundingClientRect();"
+                " return [[r.width, r.height, c.width, c.height], %s.viewRect]; })()" % STATE)
+            centred = (abs(rect[0] * 2 + rect[2] - width) <= 2 and abs(rect[1] * 2 + rect[3] - height) <= 2)
+            checks.check(canvas == [width, height, width, height] and centred and rect[2] > 0,
+                         "at %dx%d the canvas fills the window (%s) with the view centred in it (%s)"
+                         % (width, height, canvas, rect), browser)
+        checks.check(not browser.errors, "no console errors while loading: %s" % browser.errors)
+
+
+def test_demo(checks, server, profile, measures, pictures):
+    with Browser(profile=profile) as browser:
+        browser.add_startup_script(PAD_SCRIPT)
+        browser.load(server.url, STARTED)
+        measures["first frame, from navigation (ms)"] = browser.evaluate(STATE + ".firstFrame")
+        checks.check(screen(browser) == TITLE, "the title shows first", browser)
+        checks.check(logged(browser, 0, "assets: game files in /game"), "the demo game plays from the package")
+        checks.check(browser.evaluate("document.getElementById('loading').hidden"),
+                     "the loading bar is gone once the program runs", browser)
+        checks.check(browser.evaluate("document.getElementById('game-name').textContent") == "Demo game",
+                     "the page names the demo game")
+        # The first screen fades in.
+        to_page = view_to_page(browser)
+        deadline = time.monotonic() + 4
+        while True:
+            title = region(browser.screenshot(), to_page, 0, 0, 320, 200)
+            if sum(title) > 60 or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        checks.check(sum(title) > 60, "the title is drawn %s" % (title,), browser)
+        checks.check(logged(browser, 0, "audio: driver 'emscripten'") and
+                     logged(browser, 0, "audio: no music thread"),
+                     "the sound opens without threads")
+        checks.check(browser.evaluate(STATE + ".sound"), "the sound output is open")
+        checks.check(browser.evaluate("Module.SDL3.audioContext.state") == "suspended",
+                     "the audio context waits for a gesture")
+        checks.wait(browser, "!document.getElementById('sound').hidden",
+                    "'Click or press a key for sound' shows before any gesture")
+
+        # Keys: the main menu, and the sound.
+        checks.check(to_main_menu(browser), "key presses reach the main menu", browser)
+        checks.wait(browser, "Module.SDL3.audioContext.state == 'running'",
+                    "the audio context runs after the first key")
+        checks.wait(browser, "document.getElementById('sound').hidden", "the sound notice goes")
+
+        # START GAME: level 1.
+        time.sleep(0.3)
+        browser.press("Enter")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and screen(browser) != PLAYING:
+            if screen(browser) == INTRO:
+                browser.press("Space")
+            time.sleep(0.3)
+        checks.check(browser.evaluate(STATE + ".screen == %d && %s.level == 1" % (PLAYING, STATE)),
+                     "START GAME starts level 1", browser)
+        time.sleep(1.0)
+        to_page = view_to_page(browser)
+        before = browser.evaluate(STATE)
+        shot = browser.screenshot()
+        pictures["demo level 1"] = region(shot, to_page, 0, 0, before["viewWidth"], before["viewHeight"])
+
+        # The frame rate while playing.
+        frames, now = browser.evaluate("[%s.frames, performance.now()]" % STATE)
+        time.sleep(3)
+        frames2, now2 = browser.evaluate("[%s.frames, performance.now()]" % STATE)
+        fps = (frames2 - frames) * 1000 / (now2 - now)
+        measures["frames per second while playing"] = fps
+        checks.check(fps > 20, "the game runs (%.1f frames per second)" % fps)
+
+        # Held Right walks Vokle: the pixels where he stood change.
+        before = browser.evaluate(STATE)
+        shot = browser.screenshot()
+        box = hero_box(before)
+        where_before = region(shot, to_page, *box)
+        browser.press("ArrowRight", hold_ms=900)
+        time.sleep(0.3)
+        after = browser.evaluate(STATE)
+        shot = browser.screenshot()
+        where_after = region(shot, to_page, *box)
+        checks.check(after["heroWorldX"] > before["heroWorldX"] + 8,
+                     "held Right moves Vokle (x %d to %d)" % (before["heroWorldX"], after["heroWorldX"]),
+                     browser)
+        checks.check(difference(where_before, where_after) > 15,
+                     "the pixels where Vokle stood change %s -> %s" % (where_before, where_after), browser)
+
+        # A gamepad plugged in while playing: its D-pad and its stick walk him too.
+        browser.evaluate("testPad.plug()")
+        time.sleep(0.5)
+        before = browser.evaluate(STATE)
+        browser.evaluate("testPad.press(%d, true)" % PAD_DPAD_RIGHT)
+        time.sleep(0.9)
+        browser.evaluate("testPad.press(%d, false)" % PAD_DPAD_RIGHT)
+        time.sleep(0.3)
+        after = browser.evaluate(STATE)
+        checks.check(after["heroWorldX"] > before["heroWorldX"] + 8,
+                     "a gamepad plugged in while playing: its D-pad moves Vokle (x %d to %d)"
+                     % (before["heroWorldX"], after["heroWorldX"]), browser)
+        before = after
+        browser.evaluate("testPad.stick(0, -1)")
+        time.sleep(0.9)
+        browser.evaluate("testPad.stick(0, 0)")
+        time.sleep(0.3)
+        after = browser.evaluate(STATE)
+        checks.check(after["heroWorldX"] < before["heroWorldX"] - 8,
+                     "the gamepad's stick moves Vokle back (x %d to %d)"
+                     % (before["heroWorldX"], after["heroWorldX"]), browser)
+        checks.check(not browser.errors, "no console errors while playing: %s" % browser.errors)
+
+
+def test_picked_files(checks, server, profile, second_game, second_zip, pictures):
+    with Browser(profile=profile) as browser:
+        browser.load(server.url, STARTED)
+        # The legend of the controls: hidden by its button, and still hidden on the next visit.
+        checks.check(browser.evaluate("!document.getElementById('legend').hidden"), "the controls are shown")
+        browser.evaluate("document.getElementById('legend-hide').click()")
+        checks.check(browser.evaluate("document.getElementById('legend').hidden && "
+                                      "!document.getElementById('legend-toggle').hidden && "
+                                      "document.activeElement.id == 'canvas'"),
+                     "Hide puts the controls away and gives the keyboard back to the game")
+        # The fullscreen button, twice.
+        for want, what in (("!== null", "the fullscreen button enters fullscreen"),
+                           ("=== null", "a second click leaves fullscreen")):
+            browser.click(*browser.evaluate(
+                "(function(){ var r = document.getElementById('fullscreen').getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+            checks.wait(browser, "document.fullscreenElement %s" % want, what)
+        # A file set without VEQ.COM is refused and changes nothing.
+        browser.set_files("#files", [os.path.join(second_game, "LEVEL1.SQZ")])
+        checks.wait(browser, "document.getElementById('notice').textContent.indexOf('no VEQ.COM') >= 0",
+                    "files without VEQ.COM are refused with a notice")
+        checks.check(browser.evaluate("document.getElementById('forget').hidden"),
+                     "nothing is kept after a refusal")
+
+        # The zip of the second game: the page starts again with it.
+        since = len(browser.console)
+        browser.set_files("#files", [second_zip])
+        checks.check(wait_logged(browser, since, "assets: game files in /persist/picked"),
+                     "picking a zip of game files switches to that game", browser)
+        browser.wait_for(STARTED, timeout=30)
+        checks.check(browser.evaluate("document.getElementById('game-name').textContent") == "Your files",
+                     "the page says it plays the player's files")
+        checks.check(not browser.evaluate("document.getElementById('forget').hidden"),
+                     "the forget button shows while files are kept")
+        stored = sorted(browser.evaluate("Module.FS.readdir('/persist/picked')"))
+        checks.check(stored == sorted([".", ".."] + os.listdir(second_game)),
+                     "the zip's files are kept without their folder (%s)" % stored)
+        start_level_one(browser)
+        to_page = view_to_page(browser)
+        state = browser.evaluate(STATE)
+        picture = region(browser.screenshot(), to_page, 0, 0, state["viewWidth"], state["viewHeight"])
+        demo = pictures.get("demo level 1", (0, 0, 0))
+        checks.check(difference(picture, demo) > 20,
+                     "level 1 is the changed one (%s against the demo's %s)" % (picture, demo), browser)
+
+        # A reload keeps the picked game; the options screen writes engine.ini into the kept folder.
+        since = len(browser.console)
+        browser.reload(STARTED)
+        checks.check(wait_logged(browser, since, "assets: game files in /persist/picked"),
+                     "the picked game survives a reload")
+        browser.wait_for(STATE + ".screen == %d" % TITLE, timeout=10)
+        to_main_menu(browser)
+        browser.wait_for(STATE + ".screen == %d" % MAIN_MENU, timeout=10)
+        for key in ("ArrowDown", "ArrowDown"):
+            browser.press(key)
+            time.sleep(0.2)
+        browser.press("Enter")
+        checks.wait(browser, STATE + ".screen == %d" % OPTIONS, "OPTIONS opens the options screen")
+        time.sleep(0.3)
+        saves = browser.evaluate("Module.persistSaves")
+        browser.press("ArrowRight")  # the first entry: the difficulty
+        checks.wait(browser, "Module.FS.analyzePath('/persist/engine.ini').exists && "
+                    "new TextDecoder().decode(Module.FS.readFile('/persist/engine.ini')).indexOf('difficulty') >= 0",
+                    "a change on the options screen is saved to engine.ini")
+        checks.wait(browser, "Module.persistSaves > %d" % saves,
+                    "engine.ini is copied to the browser's storage")
+        checks.check(not browser.errors, "no console errors with the picked files: %s" % browser.errors)
+
+
+def test_next_visit(checks, server, profile, second_game, broken_veq):
+    """A new browser on the same profile: the kept files and settings, then forgetting them."""
+    with Browser(profile=profile) as browser:
+        browser.load(server.url, STARTED)
+        checks.check(logged(browser, 0, "assets: game files in /persist/picked"),
+                     "the next visit plays the kept files at once")
+        checks.check(browser.evaluate("document.getElementById('legend').hidden"),
+                     "the next visit keeps the controls put away")
+        text = browser.evaluate("new TextDecoder().decode(Module.FS.readFile('/persist/engine.ini'))")
+        checks.check("difficulty" in text, "the next visit reads the saved engine.ini")
+        since = len(browser.console)
+        browser.evaluate("document.getElementById('forget').click()")
+        checks.check(wait_logged(browser, since, "assets: game files in /game"),
+                     "forget files returns to the demo game")
+        browser.wait_for(STARTED, timeout=30)
+        checks.check(browser.evaluate("document.getElementById('forget').hidden"),
+                     "the forget button goes with the files")
+
+        # Loose files work as the zip did; a VEQ.COM the program can't read leaves the demo playing.
+        since = len(browser.console)
+        browser.set_files("#files", [os.path.join(second_game, name) for name in sorted(os.listdir(second_game))])
+        checks.check(wait_logged(browser, since, "assets: game files in /persist/picked"),
+                     "picking the game's files one by one switches to them")
+        browser.wait_for(STARTED, timeout=30)
+        since = len(browser.console)
+        browser.set_files("#files", [broken_veq])
+        checks.check(wait_logged(browser, since, "assets: game files in /game") and
+                     logged(browser, since, "assets: the picked files can't be played"),
+                     "files the program can't play leave the demo game playing")
+        checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0",
+                    "the page says the picked files can't be played")
+        browser.wait_for(STARTED, timeout=30)
+
+        # QUIT ends the program; the page says so.
+        to_main_menu(browser)
+        browser.press("Escape")  # in the main menu: to QUIT
+        time.sleep(0.3)
+        browser.press("Enter")
+        checks.wait(browser, STATE + ".stopped && document.getElementById('notice').textContent"
+                    ".indexOf('Lumbrel has stopped') == 0", "QUIT stops the program and the page says so")
+        checks.check(not browser.errors, "no console errors on the next visit: %s" % browser.errors)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    site = os.path.abspath(sys.argv[1])
+    kit = os.path.abspath(sys.argv[2])
+    checks = Checks(site.rstrip("/") + "-shots")
+    measures = {}
+    pictures = {}
+    started = time.monotonic()
+    work = tempfile.mkdtemp(prefix="lumbrel-web-test-")
+    profile = os.path.join(work, "profile")
+    os.makedirs(profile)
+    try:
+        second_game, second_zip = write_second_game(kit, work)
+        broken_veq = os.path.join(work, "broken", "VEQ.COM")
+        os.makedirs(os.path.dirname(broken_veq))
+        with open(broken_veq, "wb") as f:
+            f.write(b"not a program" * 100)
+        with serve(site) as server:
+            for step in (lambda: test_loading(checks, server, measures),
+                         lambda: test_demo(checks, server, profile, measures, pictures),
+                         lambda: test_picked_files(checks, server, profile, second_game, second_zip, pictures),
+                         lambda: test_next_visit(checks, server, profile, second_game, broken_veq)):
+                try:
+                    step()
+                except BrowserError as error:
+                    checks.check(False, "browser step failed: %s" % error)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    print()
+    for name in sorted(os.listdir(site)):
+        print("size  %-14s %9d bytes" % (name, os.path.getsize(os.path.join(site, name))))
+    for name, value in measures.items():
+        print("measure  %s: %.1f" % (name, value))
+    print("measure  whole browser test (s): %.1f" % (time.monotonic() - started))
+    print("%d passed, %d failed" % (checks.passed, len(checks.failed)))
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,143 @@
+// The host: a browser page (Emscripten). The page (web/index.html) mounts the persistent folder
+// before the program starts, copies it to the browser's storage when asked, and runs the frames
+// at the display's rate.
+#include "core/platform.h"
+
+#include <SDL3/SDL.h>
+
+#include <emscripten.h>
+
+#include <string>
+
+namespace {
+
+// The persistent folder the page mounts, and the game files the player picked in it.
+constexpr const char *PERSIST_DIR = "/persist";
+constexpr const char *SETTINGS_DIR = "/persist/";
+constexpr const char *PICKED_DIR = "/persist/picked";
+
+struct LoopHost {
+    bool (*frame)(void *);
+    void (*done)(void *);
+    void *data;
+};
+
+LoopHost host;
+
+void run_one_frame(void *) {
+    if (!host.frame || host.frame(host.data)) return;
+    emscripten_cancel_main_loop();
+    if (host.done) host.done(host.data);
+    EM_ASM({
+        if (Module.lumbrel) Module.lumbrel.stopped = true;
+        if (Module.onProgramStopped) Module.onProgramStopped();
+    });
+}
+
+bool is_directory(const char *path) {
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_DIRECTORY;
+}
+
+SDL_EnumerationResult SDLCALL count_file(void *count, const char *, const char *) {
+    ++*static_cast<int *>(count);
+    return SDL_ENUM_CONTINUE;
+}
+
+}  // namespace
+
+void platform_attach_console() {}
+
+void platform_binary_output() {}
+
+bool platform_replace_file(const char *path, const void *bytes, size_t size) {
+    if (!path || !path[0]) return SDL_SetError("no file named");
+    const std::string temp = std::string(path) + ".new";
+    if (!SDL_SaveFile(temp.c_str(), bytes, size)) {
+        SDL_RemovePath(temp.c_str());
+        return false;
+    }
+    if (!SDL_RenamePath(temp.c_str(), path)) {
+        SDL_RemovePath(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool platform_is_regular_file(const char *path) {
+    SDL_PathInfo info;
+    return path && SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_FILE;
+}
+
+bool platform_renderer_device(SDL_Renderer *, char *, size_t) { return false; }
+
+bool platform_lacks_graphics_device() { return false; }
+
+void platform_files_changed() {
+    EM_ASM({
+        if (Module.persistSync) Module.persistSync();
+    });
+}
+
+void platform_run_loop(bool (*frame)(void *data), void (*done)(void *data), void *data) {
+    host = {frame, done, data};
+    // At the browser's frame rate; this never returns (the stack is unwound to the browser).
+    emscripten_set_main_loop_arg(run_one_frame, nullptr, 0, 1);
+}
+
+// The browser paces the frames; a wait here would only block the page.
+void platform_frame_wait(uint64_t) {}
+
+bool platform_log_always() { return true; }
+
+const char *platform_settings_dir() { return is_directory(PERSIST_DIR) ? SETTINGS_DIR : nullptr; }
+
+const char *platform_picked_game_dir() {
+    if (!is_directory(PICKED_DIR)) return nullptr;
+    int count = 0;
+    SDL_EnumerateDirectory(PICKED_DIR, count_file, &count);
+    return count > 0 ? PICKED_DIR : nullptr;
+}
+
+void platform_picked_game_failed(const char *reason) {
+    EM_ASM(
+        {
+            if (Module.onPickedGameFailed) Module.onPickedGameFailed(UTF8ToString($0));
+        },
+        reason ? reason : "");
+}
+
+void platform_report_frame(const PlatformFrame *f) {
+    if (!f) return;
+    EM_ASM(
+        {
+            var s = Module.lumbrel || (Module.lumbrel = {});
+            if (!s.firstFrame) {
+                s.firstFrame = performance.now();
+                if (Module.onFirstFrame) Module.onFirstFrame();
+            }
+            s.screen = $0;
+            s.playSubstate = $1;
+            s.level = $2;
+            s.heroX = $3;
+            s.heroY = $4;
+            s.viewWidth = $5;
+            s.viewHeight = $6;
+            s.frames = $7;
+            s.ticks = $8;
+            s.sound = !!$9;
+        },
+        f->screen, f->play_substate, f->level, f->hero_x, f->hero_y, f->view_width, f->view_height,
+        static_cast<double>(f->frames), static_cast<double>(f->ticks), f->sound ? 1 : 0);
+    // (No commas inside the script: the preprocessor would split it.)
+    EM_ASM(
+        {
+            var r = Module.lumbrel.viewRect = [];
+            r[0] = $0;
+            r[1] = $1;
+            r[2] = $2;
+            r[3] = $3;
+            Module.lumbrel.heroWorldX = $4;
+        },
+        f->view_x, f->view_y, f->view_w, f->view_h, f->hero_world_x);
+}
