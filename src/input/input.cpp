@@ -39,6 +39,8 @@ constexpr std::array<ActionName, INPUT_ACTION_COUNT> ACTIONS = {{
     {"debug_overlay", "F2"},
     {"debug_die", "F1"},
     {"debug_warp", "F3"},
+    {"quick_save", "F5"},
+    {"quick_load", "F9"},
 }};
 
 static_assert(ACTION_COUNT == INPUT_ACTION_COUNT);
