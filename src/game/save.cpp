@@ -200,12 +200,6 @@ void visit_enum(V &v, E &value) {
 template <typename V>
 void visit(V &v, Ref<V, SaveProgress> p) {
     v.i32(p.level), v.i32(p.lives), v.i32(p.bonus);
-    if constexpr (std::is_same_v<V, Writer>) {
-        Difficulty d = p.difficulty;
-        visit_enum(v, d);
-    } else {
-        visit_enum(v, p.difficulty);
-    }
 }
 
 // The [player] physics values through their named table, with their count first.
@@ -361,9 +355,7 @@ SaveResult save_decode(const uint8_t *bytes, size_t size, uint64_t identity, Sav
         visit<Reader>(r, decoded.world);
     }
     if (r.failed || r.at != body) return SAVE_DAMAGED;
-    if (decoded.progress.difficulty < DIFFICULTY_HIGH || decoded.progress.difficulty > DIFFICULTY_LOW ||
-        (decoded.has_quick_save &&
-         (decoded.play.difficulty < DIFFICULTY_HIGH || decoded.play.difficulty > DIFFICULTY_LOW)))
+    if (decoded.has_quick_save && (decoded.play.difficulty < DIFFICULTY_HIGH || decoded.play.difficulty > DIFFICULTY_LOW))
         return SAVE_DAMAGED;
     if (file) *file = std::move(decoded);
     return SAVE_OK;

@@ -12,7 +12,7 @@
 //   24 + n  4     CRC-32 of bytes 0 .. 24 + n - 1
 //
 // The body:
-//   the continue point   level (list index), lives, bonus, difficulty: 4 x int32
+//   the continue point   level (list index), lives, bonus: 3 x int32
 //   has quick save       uint8: 0 or 1; when 1, the rest follows
 //   the session          tick count (uint32); lives, energy, bonus, energy bar timer, warp
 //                        counter, animation phase (int32 each); difficulty (int32); the count of
@@ -41,7 +41,6 @@ constexpr size_t SAVE_MOST_BYTES = 1 << 20;  // a save is a few tens of KB; anyt
 struct SaveProgress {
     int32_t level;  // list index; -1: none
     int32_t lives, bonus;
-    Difficulty difficulty;
 };
 
 // The session's part of a quick save.

@@ -115,6 +115,11 @@ int input_default_pad_controls(int action, PadControl *out);
 // Replaces the action's buttons and axes (keys stay); each control is taken from every other
 // action first, so a control belongs to one action at most.
 void input_set_pad_controls(int action, const PadControl *controls, int count);
+// Binds the action to this one key (SDL scancode) in place of its keys. When another action had
+// the key, the two swap: that action gets the action's old first key in its place (or simply
+// loses the key when there was none, or it has that key already). A key belongs to one action.
+void input_set_key(int action, int32_t scancode);
+
 // The name shown for a pad control ("A", "D-Pad Left", "L-Stick Left", "LT"). The two-word
 // names live in one buffer that the next call overwrites.
 const char *input_pad_control_name(const PadControl &control);

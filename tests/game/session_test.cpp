@@ -183,8 +183,19 @@ TEST_F(SessionTest, PauseMenu) {
     through_fade();
     EXPECT_EQ(session.state, STATE_PLAYING);
 
+    // OPTIONS opens the options screen over the paused game; leaving it returns to the pause menu.
     tick({ACTION_PAUSE});
     tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});  // OPTIONS
+    ASSERT_EQ(session.state, STATE_OPTIONS);
+    EXPECT_TRUE(session.front.options_from_pause);
+    tick();
+    tick({ACTION_MENU});
+    EXPECT_EQ(session.state, STATE_PAUSE);
+    EXPECT_STREQ(session.front.menu.entries[session.front.menu.selected], "OPTIONS");
+    EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
+
     tick({ACTION_DOWN});
     tick({ACTION_DOWN});
     tick({ACTION_JUMP});  // QUIT GAME
