@@ -230,7 +230,7 @@ void draw_play_field(const Session *s, float alpha) {
     }
     if (s->play.substate == PLAY_PLAYING && s->play.energy_bar_timer > 0) draw_energy_bar(s, v);
     if (s->shown.status_line) draw_status_line(s, v);
-    if (s->shown.flash[0])
+    if (s->shown.flash[0] && s->state == STATE_PLAYING)
         font_draw_centred(&s->shown.pictures.font, v.renderer, v.width / 2, v.height - FLASH_FROM_BOTTOM, s->shown.flash, 255);
     if (s->debug.overlay) draw_debug_overlay(s, v);
 }

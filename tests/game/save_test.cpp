@@ -317,3 +317,41 @@ TEST(SaveFile, AProgramKilledWhileSavingKeepsThePreviousSave) {
     EXPECT_EQ(save_read_file(play.s().saves.path, play.s().saves.identity, &f), SAVE_OK);
     EXPECT_EQ(f.play.tick_count, play.s().tick_count);
 }
+
+// The program under the offscreen driver: a quick save, then in a new run of the program some
+// other play and the quick load; paused right after, both screenshots are the same picture.
+TEST(QuickSave, TheShotAfterLoadingIsTheShotAfterSaving) {
+    TempDir dir;
+    write_text(dir.file("engine.ini"), "[engine]\nsave_dir = " + dir.file("saves") + "\n[audio]\ndevice = speaker\n");
+    const double logic_hz = 36.41302490234375;
+    const std::string at = std::to_string(105.5 / logic_hz);  // paused at 101; the blinking arrow the same to 111
+    auto run = [&](const std::string &shot, const std::string &presses) {
+        return run_program(lumbrel_binary(), {"1", "--shot", dir.file(shot), "--at", at, "--press", presses, "--debug"},
+                           dir.path, windowed_env());
+    };
+    ProgramResult saved = run("saved.bmp", "20:jump,40:right,41:right,42:right,100:quick_save,101:pause");
+    ASSERT_EQ(saved.exit_code, 0) << saved.err;
+    EXPECT_NE(saved.err.find("save: quick save of level 1 at tick 100"), std::string::npos) << saved.err;
+    ProgramResult loaded = run("loaded.bmp", "10:left,12:left,60:quick_load,101:pause");
+    ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+    EXPECT_NE(loaded.err.find("save: quick load of level 1 at tick 100"), std::string::npos) << loaded.err;
+    ProgramResult unloaded = run("unloaded.bmp", "10:left,12:left,101:pause");
+
+    auto pixels = [&](const std::string &name) {
+        std::vector<uint8_t> bytes;
+        SDL_Surface *shot = SDL_LoadBMP(dir.file(name).c_str());
+        if (!shot) return bytes;
+        SDL_Surface *rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_ABGR8888);
+        SDL_DestroySurface(shot);
+        for (int y = 0; y < rgba->h; ++y) {
+            const uint8_t *row = static_cast<const uint8_t *>(rgba->pixels) + y * rgba->pitch;
+            bytes.insert(bytes.end(), row, row + rgba->w * 4);
+        }
+        SDL_DestroySurface(rgba);
+        return bytes;
+    };
+    const std::vector<uint8_t> a = pixels("saved.bmp"), b = pixels("loaded.bmp"), c = pixels("unloaded.bmp");
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the loaded game shows another picture";
+    EXPECT_FALSE(a == c) << "without the load the picture differs as well";
+}
