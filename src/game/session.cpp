@@ -117,12 +117,13 @@ void drop_quick_save(Session *s) {
     write_save(s, file_of(s));
 }
 
-// A level begins afresh: it may be the furthest reached yet.
-void note_level_start(Session *s, int index) {
-    if (index < s->saves.progress.level) return;
-    s->saves.progress = SaveProgress{index, s->play.lives, s->play.bonus};
-    if (!s->saves.path[0] || !s->saves.exists) return;
-    write_save(s, file_of(s));
+// A level begins afresh: it may be the furthest reached yet. In play (not a level named on the
+// command line) an earlier quick save no longer applies, and a save file on disk learns it.
+void note_level_start(Session *s, int index, bool in_play) {
+    const bool further = index >= s->saves.progress.level;
+    if (further) s->saves.progress = SaveProgress{index, s->play.lives, s->play.bonus};
+    if (!in_play || !s->saves.path[0] || !s->saves.exists) return;
+    if (further || s->saves.has_quick_save) write_save(s, file_of(s));
 }
 
 void refuse_save(Session *s, SaveResult result) {
@@ -212,7 +213,7 @@ void perform_transition(Session *s, int transition) {
             s->state = STATE_PLAYING;
             start_level_song(s);
         } else if (session_start_level(s, s->play.level_to_start)) {
-            note_level_start(s, s->play.world.level.list_index);
+            note_level_start(s, s->play.world.level.list_index, true);
         } else {
             const LevelEntry *entry = level_entry(s->play.level_to_start);
             SDL_snprintf(s->front.message, sizeof s->front.message, "Level %d can't be loaded (%s.sqz)",
@@ -679,7 +680,10 @@ bool init(Session *s, const SessionSettings &settings, int start_level, int view
     s->play.energy = game_rules().start_energy;
     if (start_level > 0) {
         s->shown.brightness = FULL_BRIGHTNESS;
-        if (session_start_level(s, start_level - 1)) return true;
+        if (session_start_level(s, start_level - 1)) {
+            note_level_start(s, s->play.world.level.list_index, false);
+            return true;
+        }
         const LevelEntry *entry = level_entry(wrapped_level(start_level - 1));
         char name[32];
         SDL_snprintf(name, sizeof name, "%s.sqz", entry ? entry->name : "?");
