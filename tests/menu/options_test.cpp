@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "audio/audio.h"
 #include "front_fixture.h"
 #include "input/capture.h"
 
@@ -332,4 +333,90 @@ TEST_F(OptionsTest, ChangesAreReturnedNotApplied) {
     EXPECT_EQ(w, 0);  // not applied by the screen itself
     EXPECT_STREQ(c.saves[0].value, "320x200");
     EXPECT_EQ(read_text(ini), before);
+}
+
+namespace {
+void key_down(SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = code;
+    e.key.down = true;
+    input_handle_event(&e);
+}
+std::string key_names(int action) {
+    char text[128];
+    input_key_names(action, text, sizeof text);
+    return text;
+}
+}  // namespace
+
+// "Map keyboard" asks for the eight game actions and the two quick-save keys in turn; a key
+// another action had is swapped; the new keys are saved. Escape cancels with nothing changed.
+TEST_F(OptionsTest, MappingTheKeyboard) {
+    select(MAP_KEYBOARD);
+    tick({ACTION_ACTION});
+    ASSERT_EQ(screen.mapping_step, 0);
+    ASSERT_TRUE(screen.mapping_keys);
+    const SDL_Scancode keys[OPTIONS_KEY_ROWS] = {
+        SDL_SCANCODE_A, SDL_SCANCODE_D,      SDL_SCANCODE_W,      SDL_SCANCODE_S,  SDL_SCANCODE_K,
+        SDL_SCANCODE_J, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F6, SDL_SCANCODE_F7,
+    };
+    for (int row = 0; row < 7; ++row) {
+        key_down(keys[row]);
+        tick();
+        EXPECT_EQ(screen.mapping_step, row + 1);
+    }
+    // Escape cancels, whatever row is asked for.
+    key_down(keys[7]);
+    tick();
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_STREQ(screen.message, "Mapping cancelled: nothing changed.");
+    EXPECT_EQ(key_names(ACTION_LEFT), "Left");
+    EXPECT_EQ(read_text(ini), "[input]\n");
+
+    tick();
+    tick({ACTION_ACTION});
+    ASSERT_EQ(screen.mapping_step, 0);
+    for (int row = 0; row < OPTIONS_KEY_ROWS; ++row) {
+        key_down(row == 7 ? SDL_SCANCODE_Q : keys[row]);
+        tick();
+    }
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_FALSE(input_capture_mode());
+    EXPECT_STREQ(screen.message, "Keyboard mapped and saved.");
+    EXPECT_EQ(key_names(ACTION_LEFT), "A");
+    EXPECT_EQ(key_names(ACTION_JUMP), "K");
+    EXPECT_EQ(key_names(ACTION_ACTION), "J");
+    EXPECT_EQ(key_names(ACTION_PAUSE), "Return");  // one key each: action let Return go for J
+    EXPECT_EQ(key_names(ACTION_MENU), "Q");
+    EXPECT_EQ(key_names(ACTION_QUICK_SAVE), "F6");
+    EXPECT_EQ(key_names(ACTION_DEBUG_SFX), "Down");  // S went to "down", whose Down came here
+    const std::string text = read_text(ini);
+    EXPECT_NE(text.find("left = A, pad:dpleft, pad:-leftx"), std::string::npos) << text;
+    EXPECT_NE(text.find("quick_load = F7"), std::string::npos) << text;
+    EXPECT_NE(text.find("debug_sfx = Down"), std::string::npos) << text;
+}
+
+// The volumes step by ten and wrap; the status line toggles; each change is saved.
+TEST_F(OptionsTest, VolumesAndTheStatusLine) {
+    audio_set_volumes(100, 10);
+    select(MUSIC_VOLUME);
+    tick({ACTION_RIGHT});
+    EXPECT_EQ(audio_music_volume(), 0);  // past 100 wraps to 0
+    EXPECT_NE(read_text(ini).find("music_volume = 0"), std::string::npos);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(audio_music_volume(), 100);
+    select(EFFECTS_VOLUME);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(audio_effects_volume(), 0);
+    EXPECT_EQ(audio_music_volume(), 100);
+    EXPECT_NE(read_text(ini).find("effects_volume = 0"), std::string::npos);
+    select(STATUS_LINE);
+    tick({ACTION_ACTION});
+    EXPECT_TRUE(values.status_line);
+    EXPECT_NE(read_text(ini).find("status_line = on"), std::string::npos);
+    tick({ACTION_RIGHT});
+    EXPECT_FALSE(values.status_line);
+    EXPECT_NE(read_text(ini).find("status_line = off"), std::string::npos);
+    audio_set_volumes(100, 100);
 }
