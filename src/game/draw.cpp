@@ -14,6 +14,7 @@ namespace {
 
 constexpr int ENERGY_UNITS = 16;
 constexpr int STATUS_LINE_Y = 2;
+constexpr int STATUS_LINE_HEIGHT = 14;
 constexpr int FLASH_FROM_BOTTOM = 28;  // a quick save's line sits this far above the view's bottom
 // The two halves of the game-over picture, which slide in from either side.
 constexpr int GAME_OVER_SPRITE_LEFT = 333, GAME_OVER_SPRITE_RIGHT = 334;
@@ -81,9 +82,10 @@ void draw_energy_bar(const Session *s, const View &v) {
     SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(v.renderer, c.r, c.g, c.b, 255);
     const int x0 = (v.width - 320) / 2 + 96;
+    const int y0 = s->shown.status_line ? STATUS_LINE_HEIGHT : 0;  // below the status line
     for (int i = 0; i < ENERGY_UNITS; ++i) {
-        if (i < s->play.energy) fill(v.renderer, x0 + 8 * i, 9, 4, 16);
-        else fill(v.renderer, x0 + 8 * i, 15, 4, 4);
+        if (i < s->play.energy) fill(v.renderer, x0 + 8 * i, y0 + 9, 4, 16);
+        else fill(v.renderer, x0 + 8 * i, y0 + 15, 4, 4);
     }
 }
 
@@ -285,7 +287,9 @@ void session_draw(const Session *s, float alpha) {
         break;
     case STATE_MAIN_MENU:
         menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
-        menu_list_draw(&s->front.menu, font, &s->shown.pictures, renderer, cx, top + m + 146, s->tick_count);
+        // CONTINUE, when there, goes above the band the picture leaves for the menu.
+        menu_list_draw(&s->front.menu, font, &s->shown.pictures, renderer, cx,
+                       top + m + 146 - 14 * s->front.menu_offset, s->tick_count);
         break;
     case STATE_PASSWORD:
         menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);

@@ -605,10 +605,10 @@ void draw_hint(const Panel &d, int hint_y) {
         return;
     }
     char hint[96];
-    if (d.keyboard) {
-        if (d.mapping && d.o->mapping_keys)
-            SDL_strlcpy(hint, "Press a key.  Esc: cancel", sizeof hint);
-        else if (d.mapping)
+    if (d.mapping && d.o->mapping_keys) {
+        SDL_strlcpy(hint, "Press a key.  Esc: cancel", sizeof hint);
+    } else if (d.keyboard) {
+        if (d.mapping)
             SDL_strlcpy(hint, l.compact ? "Press a button.  Esc: cancel" : "Press a button or push a stick.  Esc: cancel",
                         sizeof hint);
         else
