@@ -283,7 +283,6 @@ const char *save_result_text(SaveResult result) {
     case SAVE_NEWER: return "made by a newer version";
     case SAVE_DAMAGED: return "damaged";
     case SAVE_FOREIGN: return "made for another game";
-    case SAVE_UNWRITABLE: return "can't be written";
     }
     return "?";
 }

@@ -84,7 +84,6 @@ enum SaveResult : int32_t {
     SAVE_NEWER,      // a version this build does not know
     SAVE_DAMAGED,    // the checksum or a field is wrong
     SAVE_FOREIGN,    // another game's save
-    SAVE_UNWRITABLE, // the file could not be written
 };
 
 // The words a log line and a notice give a result ("cut short", "made for another game", ...).

@@ -118,12 +118,22 @@ void drop_quick_save(Session *s) {
 }
 
 // A level begins afresh: it may be the furthest reached yet. In play (not a level named on the
-// command line) an earlier quick save no longer applies, and a save file on disk learns it.
+// command line) a quick save made in another level no longer applies (a restart of its own level
+// keeps it), and a save file on disk learns it.
 void note_level_start(Session *s, int index, bool in_play) {
     const bool further = index >= s->saves.progress.level;
     if (further) s->saves.progress = SaveProgress{index, s->play.lives, s->play.bonus};
     if (!in_play || !s->saves.path[0] || !s->saves.exists) return;
-    if (further || s->saves.has_quick_save) write_save(s, file_of(s));
+    const bool left = s->saves.has_quick_save && s->saves.quick_save_level != index;
+    if (!further && !left) return;
+    SaveFile f{};
+    if (!left && s->saves.has_quick_save && save_read_file(s->saves.path, s->saves.identity, &f) == SAVE_OK &&
+        f.has_quick_save) {
+        f.progress = s->saves.progress;  // the quick save stays; the continue point moves on
+        write_save(s, f);
+        return;
+    }
+    write_save(s, file_of(s));
 }
 
 void refuse_save(Session *s, SaveResult result) {
@@ -819,6 +829,7 @@ bool session_open_saves(Session *s, const char *folder) {
     }
     s->saves.exists = true;
     s->saves.has_quick_save = f.has_quick_save;
+    s->saves.quick_save_level = f.world.level;
     s->saves.progress = f.progress;
     return true;
 }
@@ -844,6 +855,7 @@ bool session_quick_save(Session *s) {
         flash(s, "SAVE FAILED");
         return false;
     }
+    s->saves.quick_save_level = s->play.world.level.list_index;
     SDL_Log("save: quick save of level %d at tick %u", s->play.world.level.list_index + 1, s->tick_count);
     flash(s, "GAME SAVED");
     return true;
@@ -867,6 +879,7 @@ bool session_quick_load(Session *s) {
     }
     s->saves.progress = f.progress;
     s->saves.exists = s->saves.has_quick_save = true;
+    s->saves.quick_save_level = f.world.level;
     SDL_Log("save: quick load of level %d at tick %u", s->play.world.level.list_index + 1, s->tick_count);
     flash(s, "GAME LOADED");
     return true;

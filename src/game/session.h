@@ -104,6 +104,7 @@ struct Saves {
     uint64_t identity;      // the game's, written into the file
     bool exists;            // a save of this game is on disk
     bool has_quick_save;    // it holds a quick save
+    int32_t quick_save_level;  // the level it was made in (list index)
     SaveProgress progress;  // the start of the furthest level reached; level -1: none yet
 };
 

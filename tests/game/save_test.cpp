@@ -355,3 +355,33 @@ TEST(QuickSave, TheShotAfterLoadingIsTheShotAfterSaving) {
     EXPECT_TRUE(a == b) << "the loaded game shows another picture";
     EXPECT_FALSE(a == c) << "without the load the picture differs as well";
 }
+
+// A quick save outlives a restart of its level, and gives way to the continue point once its
+// level is finished.
+TEST(QuickSave, LastsUntilItsLevelIsFinished) {
+    TempDir dir;
+    PlaySession play(1);
+    ASSERT_TRUE(play.ok());
+    Session &s = play.s();
+    session_open_saves(&s, dir.path.c_str());
+    for (int i = 0; i < 20; ++i) play.tick(RIGHT);
+    ASSERT_TRUE(session_quick_save(&s));
+
+    play.tick({}, {ACTION_PAUSE});
+    play.tick({}, {ACTION_DOWN});
+    play.tick({}, {ACTION_ACTION});  // RESTART LEVEL
+    ASSERT_TRUE(play.until([&] { return s.pending_transition == TRANSITION_NONE && s.state == STATE_PLAYING; }));
+    SaveFile f{};
+    ASSERT_EQ(save_read_file(s.saves.path, s.saves.identity, &f), SAVE_OK);
+    EXPECT_TRUE(f.has_quick_save);
+
+    ASSERT_TRUE(play.finish_level());
+    ASSERT_TRUE(play.until([&] { return s.state == STATE_PLAYING && s.play.world.level.list_index == 1; }, 3000));
+    EXPECT_FALSE(s.saves.has_quick_save);
+    ASSERT_EQ(save_read_file(s.saves.path, s.saves.identity, &f), SAVE_OK);
+    EXPECT_FALSE(f.has_quick_save);
+    EXPECT_EQ(f.progress.level, 1);
+    EXPECT_EQ(f.progress.lives, s.play.lives);
+    EXPECT_FALSE(session_quick_load(&s));
+    EXPECT_STREQ(s.shown.flash, "NO QUICK SAVE");
+}
