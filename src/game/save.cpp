@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <type_traits>
@@ -256,6 +257,24 @@ void visit(V &v, Ref<V, SaveWorld> w) {
     v.u32(w.step_count);
 }
 
+// The values the world uses as indices or shifts must be in their ranges, whatever the file says.
+bool world_in_range(const SaveWorld &w) {
+    const Hero &h = w.hero;
+    if (h.surface < 0 || h.surface > 3 || h.action < 0 || h.action >= HERO_ACTION_COUNT) return false;
+    auto slot_or_none = [](int32_t v) { return v >= LOAD_IS_HERO && v < OBJECT_SLOTS; };
+    for (const WorldObject &o : w.objects.objects)
+        if (!slot_or_none(o.load_index)) return false;
+    if (!slot_or_none(w.objects.held.load_index)) return false;
+    if (w.objects.last_released < -1 || w.objects.last_released >= OBJECT_SLOTS) return false;
+    if (w.enemies.visible_count < 0 || w.enemies.visible_count > ENEMY_SLOTS) return false;
+    for (const EnemySprite &e : w.enemies.visible)
+        if (e.index < -1 || e.index >= ENEMY_SLOTS) return false;
+    for (const EnemySprite &e : w.enemies.projectiles)
+        if (e.index < -1 || e.index >= ENEMY_SLOTS) return false;
+    const Camera &c = w.camera;
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.prev_x) && std::isfinite(c.prev_y);
+}
+
 uint32_t crc32(const uint8_t *p, size_t n) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
@@ -354,7 +373,8 @@ SaveResult save_decode(const uint8_t *bytes, size_t size, uint64_t identity, Sav
         visit<Reader>(r, decoded.world);
     }
     if (r.failed || r.at != body) return SAVE_DAMAGED;
-    if (decoded.has_quick_save && (decoded.play.difficulty < DIFFICULTY_HIGH || decoded.play.difficulty > DIFFICULTY_LOW))
+    if (decoded.has_quick_save && (decoded.play.difficulty < DIFFICULTY_HIGH || decoded.play.difficulty > DIFFICULTY_LOW ||
+                                   !world_in_range(decoded.world)))
         return SAVE_DAMAGED;
     if (file) *file = std::move(decoded);
     return SAVE_OK;

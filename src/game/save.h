@@ -24,7 +24,8 @@
 //                        the world's step count (uint32)
 //
 // A file that is shorter than it says, fails its checksum, carries another game's identity or a
-// newer version is refused with the reason; nothing of it is used.
+// newer version, or holds a value the world would use out of its range (a slot, a count, a shift),
+// is refused with the reason; nothing of it is used.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -189,6 +190,27 @@ TEST(SaveFile, ReadBackFieldByField) {
     EXPECT_EQ(std::memcmp(&back.world.camera, &f.world.camera, sizeof(Camera)), 0);
     EXPECT_EQ(back.world.step_count, f.world.step_count);
     EXPECT_EQ(save_encode(back, 0x0123456789ABCDEFull), bytes);
+
+    // Values the world would use out of their range are refused even under a good checksum.
+    struct Bad {
+        const char *what;
+        void (*spoil)(SaveFile *);
+    };
+    const Bad bad[] = {
+        {"a shift", [](SaveFile *g) { g->world.hero.surface = 40; }},
+        {"an action", [](SaveFile *g) { g->world.hero.action = 300; }},
+        {"a slot", [](SaveFile *g) { g->world.objects.objects[3].load_index = 41; }},
+        {"a count", [](SaveFile *g) { g->world.enemies.visible_count = 51; }},
+        {"a record", [](SaveFile *g) { g->world.enemies.visible[0].index = 50; }},
+        {"the camera", [](SaveFile *g) { g->world.camera.x = NAN; }},
+        {"the difficulty", [](SaveFile *g) { g->play.difficulty = static_cast<Difficulty>(3); }},
+    };
+    for (const Bad &b : bad) {
+        SaveFile spoilt = f;
+        b.spoil(&spoilt);
+        const std::vector<uint8_t> spoilt_bytes = save_encode(spoilt, 7);
+        EXPECT_EQ(save_decode(spoilt_bytes.data(), spoilt_bytes.size(), 7, nullptr), SAVE_DAMAGED) << b.what;
+    }
 }
 
 // Every damaged file is refused with its reason; the checksum catches every flipped byte.
