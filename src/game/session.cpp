@@ -202,7 +202,11 @@ void perform_transition(Session *s, int transition) {
         play_menu_song(s);
         break;
     case TRANSITION_QUICK_LOAD:
-        if (!session_quick_load(s)) show_main_menu(s, MAIN_CONTINUE);
+        if (!session_quick_load(s)) {  // the file went bad since the menu was shown: it is no save
+            SDL_snprintf(s->front.message, sizeof s->front.message, "The save can't be used: %s", s->shown.flash);
+            s->saves.exists = s->saves.has_quick_save = false;
+            show_main_menu(s, MAIN_CONTINUE);
+        }
         break;
     case TRANSITION_INTRO:
         s->state = STATE_INTRO;
