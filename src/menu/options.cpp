@@ -33,15 +33,19 @@ constexpr std::array<const char *, OPTIONS_ENTRY_COUNT> LABELS = {
     "Pad up: stick push", "Pad up: hold time", "Map keyboard", "Map controller", "Reset controller", "Back",
 };
 
-constexpr std::array<const char *, OPTIONS_KEY_ROWS> ROW_LABELS = {
+constexpr std::array<const char *, OPTIONS_MAPPED_ROWS> ROW_LABELS = {
     "Left", "Right", "Up / climb", "Down / crouch", "Jump", "Pick up / throw", "Pause", "Menu / back",
-    "Quick save", "Quick load",
 };
 
-// The action each row of the keyboard mapping binds.
+// The keyboard mapping asks for the table's rows but "Menu / back" (Escape stays back, and cancels
+// the mapping), then for the two quick-save keys.
+constexpr int KEY_ROWS_IN_TABLE = 7;
+constexpr std::array<const char *, OPTIONS_KEY_ROWS> KEY_ROW_LABELS = {
+    "Left", "Right", "Up / climb", "Down / crouch", "Jump", "Pick up / throw", "Pause", "Quick save", "Quick load",
+};
 constexpr std::array<int, OPTIONS_KEY_ROWS> KEY_ROW_ACTIONS = {
-    ACTION_LEFT,  ACTION_RIGHT, ACTION_UP,   ACTION_DOWN,       ACTION_JUMP,
-    ACTION_ACTION, ACTION_PAUSE, ACTION_MENU, ACTION_QUICK_SAVE, ACTION_QUICK_LOAD,
+    ACTION_LEFT, ACTION_RIGHT, ACTION_UP, ACTION_DOWN, ACTION_JUMP, ACTION_ACTION, ACTION_PAUSE,
+    ACTION_QUICK_SAVE, ACTION_QUICK_LOAD,
 };
 
 constexpr std::array<const char *, 3> DIFFICULTY_VALUES = {"High", "Medium", "Low"};
@@ -176,6 +180,12 @@ void start_mapping(OptionsScreen *o, bool keys) {
 }
 
 int mapping_rows(const OptionsScreen *o) { return o->mapping_keys ? OPTIONS_KEY_ROWS : OPTIONS_MAPPED_ROWS; }
+
+// The mapping step that asks for a row of the table, or -1 when the mapping skips it.
+int step_of_row(const OptionsScreen *o, int row) {
+    if (!o->mapping_keys) return row;
+    return row < KEY_ROWS_IN_TABLE ? row : -1;
+}
 
 void reset_controller(OptionsChanges *c) {
     char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
@@ -542,8 +552,9 @@ void draw_help(const Panel &d, int help_y) {
     } else if (d.mapping) {
         char prompt[96];
         const int rows = mapping_rows(o);
+        const size_t step = (size_t)SDL_clamp(o->mapping_step, 0, rows - 1);
         SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, rows,
-                     ROW_LABELS[(size_t)SDL_clamp(o->mapping_step, 0, rows - 1)]);
+                     o->mapping_keys ? KEY_ROW_LABELS[step] : ROW_LABELS[step]);
         draw_wrapped(d.p, d.l, help_y, prompt, 70);
     } else {
         draw_wrapped(d.p, d.l, help_y, entry_help(o->menu.selected, d.values.difficulty), 70);
@@ -564,10 +575,12 @@ void draw_table(const Panel &d, int table_y) {
     }
     for (int row = 0; row < OPTIONS_MAPPED_ROWS; row++) {
         const int y = rows_y + row * l.row_height;
-        const bool asked = d.mapping && row == o->mapping_step;
+        const int step = step_of_row(o, row);
+        const bool asked = d.mapping && step >= 0 && step == o->mapping_step;
+        const bool done = d.mapping && step >= 0 && step < o->mapping_step;
         int percent = 85;
         if (asked) p.band(l, y - (l.row_height - 8) / 2, l.row_height);
-        else if (d.mapping && row > o->mapping_step) percent = 45;
+        else if (d.mapping && step > o->mapping_step) percent = 45;
         p.text(l.margin, y, ROW_LABELS[(size_t)row], asked ? 100 : percent, l.max_action);
         const bool blank = (o->ticks / 12) % 2 == 1;
         if (l.keyboard_x > 0) {
@@ -576,8 +589,8 @@ void draw_table(const Panel &d, int table_y) {
             input_key_names(row == ACTION_JUMP && jump && jump->key_count == 0 ? ACTION_UP : row, keys, sizeof keys);
             if (d.mapping && o->mapping_keys && asked)
                 SDL_strlcpy(keys, blank ? "" : l.compact ? "> press <" : "> press a key <", sizeof keys);
-            else if (d.mapping && o->mapping_keys && row < o->mapping_step)
-                SDL_strlcpy(keys, SDL_GetScancodeName((SDL_Scancode)o->captured_keys[row]), sizeof keys);
+            else if (o->mapping_keys && done)
+                SDL_strlcpy(keys, SDL_GetScancodeName((SDL_Scancode)o->captured_keys[step]), sizeof keys);
             p.text(l.keyboard_x, y, keys, asked ? 100 : percent, l.max_keyboard);
         }
         if (o->mapping_keys && d.mapping) {
@@ -586,7 +599,7 @@ void draw_table(const Panel &d, int table_y) {
             p.text(l.controller_x, y, pads, percent, l.max_controller);
         } else if (asked) {
             p.text(l.controller_x, y, blank ? "" : l.compact ? "> press <" : "> press a button <", 100, l.max_controller);
-        } else if (d.mapping && row < o->mapping_step) {
+        } else if (done) {
             p.text(l.controller_x, y, input_pad_control_name(o->captured[row]), percent, l.max_controller);
         } else {
             char pads[128];

@@ -14,7 +14,7 @@
 constexpr int OPTIONS_ENTRY_COUNT = 12;
 constexpr int OPTIONS_VISIBLE_ENTRIES = 8;      // the list scrolls to keep the selected entry in view
 constexpr int OPTIONS_MAPPED_ROWS = 8;          // actions 0..7, asked for one by one
-constexpr int OPTIONS_KEY_ROWS = 10;            // the keyboard mapping asks for those and the quick save keys
+constexpr int OPTIONS_KEY_ROWS = 9;             // the keyboard mapping: those but Menu / back, and the quick save keys
 constexpr int OPTIONS_VOLUME_STEP = 10;
 constexpr int OPTIONS_MESSAGE_TICKS = 108;
 constexpr int OPTIONS_BINDING_TEXT = 256;       // room for one binding string

@@ -282,6 +282,11 @@ TEST_F(OptionsTest, DrawsThePanelCentredOnTheView) {
         screen.mapping_step = step;
         options_draw(&screen, OptionsValues{2, true}, renderer, accent, 255);
     }
+    // The keyboard mapping at its last key, over the list scrolled to its end.
+    screen.mapping_keys = true;
+    screen.mapping_step = OPTIONS_KEY_ROWS - 1;
+    screen.first_shown = OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES;
+    options_draw(&screen, OptionsValues{2, true}, renderer, accent, 255);
     SDL_Surface *shot = SDL_RenderReadPixels(renderer, nullptr);
     ASSERT_NE(shot, nullptr);
     Uint8 r = 0, g = 0, b = 0, a = 0;
@@ -350,16 +355,17 @@ std::string key_names(int action) {
 }
 }  // namespace
 
-// "Map keyboard" asks for the eight game actions and the two quick-save keys in turn; a key
-// another action had is swapped; the new keys are saved. Escape cancels with nothing changed.
+// "Map keyboard" asks for the game actions but "menu" (Escape stays back) and the two quick-save
+// keys in turn; a key another action had is swapped; the new keys are saved. Escape cancels with
+// nothing changed.
 TEST_F(OptionsTest, MappingTheKeyboard) {
     select(MAP_KEYBOARD);
     tick({ACTION_ACTION});
     ASSERT_EQ(screen.mapping_step, 0);
     ASSERT_TRUE(screen.mapping_keys);
     const SDL_Scancode keys[OPTIONS_KEY_ROWS] = {
-        SDL_SCANCODE_A, SDL_SCANCODE_D,      SDL_SCANCODE_W,      SDL_SCANCODE_S,  SDL_SCANCODE_K,
-        SDL_SCANCODE_J, SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_F6, SDL_SCANCODE_F7,
+        SDL_SCANCODE_A, SDL_SCANCODE_D,      SDL_SCANCODE_W,  SDL_SCANCODE_S,  SDL_SCANCODE_K,
+        SDL_SCANCODE_J, SDL_SCANCODE_RETURN, SDL_SCANCODE_F6, SDL_SCANCODE_F7,
     };
     for (int row = 0; row < 7; ++row) {
         key_down(keys[row]);
@@ -367,7 +373,7 @@ TEST_F(OptionsTest, MappingTheKeyboard) {
         EXPECT_EQ(screen.mapping_step, row + 1);
     }
     // Escape cancels, whatever row is asked for.
-    key_down(keys[7]);
+    key_down(SDL_SCANCODE_ESCAPE);
     tick();
     EXPECT_EQ(screen.mapping_step, -1);
     EXPECT_STREQ(screen.message, "Mapping cancelled: nothing changed.");
@@ -378,7 +384,7 @@ TEST_F(OptionsTest, MappingTheKeyboard) {
     tick({ACTION_ACTION});
     ASSERT_EQ(screen.mapping_step, 0);
     for (int row = 0; row < OPTIONS_KEY_ROWS; ++row) {
-        key_down(row == 7 ? SDL_SCANCODE_Q : keys[row]);
+        key_down(keys[row]);
         tick();
     }
     EXPECT_EQ(screen.mapping_step, -1);
@@ -388,7 +394,7 @@ TEST_F(OptionsTest, MappingTheKeyboard) {
     EXPECT_EQ(key_names(ACTION_JUMP), "K");
     EXPECT_EQ(key_names(ACTION_ACTION), "J");
     EXPECT_EQ(key_names(ACTION_PAUSE), "Return");  // one key each: action let Return go for J
-    EXPECT_EQ(key_names(ACTION_MENU), "Q");
+    EXPECT_EQ(key_names(ACTION_MENU), "Escape");
     EXPECT_EQ(key_names(ACTION_QUICK_SAVE), "F6");
     EXPECT_EQ(key_names(ACTION_DEBUG_SFX), "Down");  // S went to "down", whose Down came here
     const std::string text = read_text(ini);
