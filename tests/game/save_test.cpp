@@ -340,13 +340,16 @@ TEST(SaveFile, AProgramKilledWhileSavingKeepsThePreviousSave) {
     EXPECT_EQ(f.play.tick_count, play.s().tick_count);
 }
 
-// The program under the offscreen driver: a quick save, then in a new run of the program some
-// other play and the quick load; paused right after, both screenshots are the same picture.
+// The program under the offscreen driver: a quick save; then in new runs of the program some other
+// play and the quick load, or CONTINUE on the main menu. Paused right after, every screenshot is
+// the same picture.
 TEST(QuickSave, TheShotAfterLoadingIsTheShotAfterSaving) {
     TempDir dir;
     write_text(dir.file("engine.ini"), "[engine]\nsave_dir = " + dir.file("saves") + "\n[audio]\ndevice = speaker\n");
     const double logic_hz = 36.41302490234375;
-    const std::string at = std::to_string(105.5 / logic_hz);  // paused at 101; the blinking arrow the same to 111
+    // Paused at 101, shown from 113, when a fade-in after CONTINUE is over and the pause menu's
+    // blinking arrow stays put until 119.
+    const std::string at = std::to_string(113.5 / logic_hz);
     auto run = [&](const std::string &shot, const std::string &presses) {
         return run_program(lumbrel_binary(), {"1", "--shot", dir.file(shot), "--at", at, "--press", presses, "--debug"},
                            dir.path, windowed_env());
@@ -358,6 +361,12 @@ TEST(QuickSave, TheShotAfterLoadingIsTheShotAfterSaving) {
     ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
     EXPECT_NE(loaded.err.find("save: quick load of level 1 at tick 100"), std::string::npos) << loaded.err;
     ProgramResult unloaded = run("unloaded.bmp", "10:left,12:left,101:pause");
+    // The title, its second picture, the main menu: CONTINUE is the first entry and selected.
+    ProgramResult continued = run_program(
+        lumbrel_binary(), {"--shot", dir.file("continued.bmp"), "--at", at, "--press", "3:action,30:action,60:action,101:pause", "--debug"},
+        dir.path, windowed_env());
+    ASSERT_EQ(continued.exit_code, 0) << continued.err;
+    EXPECT_NE(continued.err.find("save: quick load of level 1 at tick 100"), std::string::npos) << continued.err;
 
     auto pixels = [&](const std::string &name) {
         std::vector<uint8_t> bytes;
@@ -375,6 +384,7 @@ TEST(QuickSave, TheShotAfterLoadingIsTheShotAfterSaving) {
     const std::vector<uint8_t> a = pixels("saved.bmp"), b = pixels("loaded.bmp"), c = pixels("unloaded.bmp");
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "the loaded game shows another picture";
+    EXPECT_TRUE(a == pixels("continued.bmp")) << "the continued game shows another picture";
     EXPECT_FALSE(a == c) << "without the load the picture differs as well";
 }
 
