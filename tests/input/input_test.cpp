@@ -146,6 +146,12 @@ TEST_F(Input, ActionNamesAndKeyNames) {
     EXPECT_STREQ(input_action_name(ACTION_DEBUG_PREV_LEVEL), "debug_prev_level");
     EXPECT_STREQ(input_action_name(INPUT_ACTION_COUNT), "");
     EXPECT_STREQ(input_action_name(ACTION_QUICK_LOAD), "quick_load");
+    EXPECT_STREQ(input_default_binding(ACTION_QUICK_SAVE), "F5");
+    EXPECT_STREQ(input_default_binding(ACTION_QUICK_LOAD), "F9");
+    EXPECT_TRUE(input_config_key("Input", "QUICK_LOAD", "F10"));  // engine.ini's [input] names them too
+    char keys[64];
+    input_key_names(ACTION_QUICK_LOAD, keys, sizeof keys);
+    EXPECT_STREQ(keys, "F10");
     EXPECT_STREQ(input_action_name(-1), "");
 
     input_init_defaults();
