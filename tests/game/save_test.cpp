@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,4 +418,34 @@ TEST(QuickSave, LastsUntilItsLevelIsFinished) {
     EXPECT_EQ(f.progress.lives, s.play.lives);
     EXPECT_FALSE(session_quick_load(&s));
     EXPECT_STREQ(s.shown.flash, "NO QUICK SAVE");
+}
+
+// The program itself killed while it saves (its temporary file is a pipe nobody reads, so the
+// write hangs until the kill): the next run loads the previous save.
+TEST(QuickSave, TheProgramKilledWhileSavingLeavesThePreviousSave) {
+    TempDir dir;
+    const std::string saves = dir.file("saves");
+    write_text(dir.file("engine.ini"), "[engine]\nsave_dir = " + saves + "\n[audio]\ndevice = speaker\n");
+    auto run = [&](const std::vector<std::string> &args, int seconds) {
+        std::vector<std::string> all = {"-s", "KILL", std::to_string(seconds), lumbrel_binary(), "1", "--debug"};
+        all.insert(all.end(), args.begin(), args.end());
+        return run_program("/usr/bin/timeout", all, dir.path, windowed_env());
+    };
+    const ProgramResult first = run({"--press", "100:quick_save", "--shot", dir.file("a.bmp"), "--at", "3"}, 60);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    std::string save;
+    for (const auto &entry : std::filesystem::directory_iterator(saves)) save = entry.path().string();
+    ASSERT_NE(save.find("quick-"), std::string::npos);
+    const std::vector<uint8_t> previous = read_bytes(save);
+    ASSERT_EQ(mkfifo((save + ".tmp").c_str(), 0600), 0);
+
+    const ProgramResult killed = run({"--press", "20:right,150:quick_save", "--shot", dir.file("b.bmp"), "--at", "30"}, 8);
+    EXPECT_NE(killed.exit_code, 0);  // killed at the save, long before its screenshot
+    EXPECT_EQ(killed.err.find("save: quick save of level 1"), std::string::npos) << killed.err;
+    EXPECT_EQ(read_bytes(save), previous);
+
+    std::remove((save + ".tmp").c_str());
+    const ProgramResult next = run({"--press", "30:quick_load", "--shot", dir.file("c.bmp"), "--at", "1.5"}, 60);
+    ASSERT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_NE(next.err.find("save: quick load of level 1 at tick 100"), std::string::npos) << next.err;
 }
