@@ -17,7 +17,11 @@ static const bool headless_drivers = [] {
     return true;
 }();
 
-std::vector<std::string> headless_env() { return {"SDL_VIDEO_DRIVER=offscreen", "SDL_AUDIO_DRIVER=dummy"}; }
+// The per-user folder (saves) lies in the build folder, never in the home of whoever runs the tests.
+std::vector<std::string> headless_env() {
+    return {"SDL_VIDEO_DRIVER=offscreen", "SDL_AUDIO_DRIVER=dummy",
+            std::string("XDG_DATA_HOME=") + lumbrel_build_dir() + "/test-home"};
+}
 
 std::vector<std::string> windowed_env() {
     std::vector<std::string> env = headless_env();

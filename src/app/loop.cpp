@@ -395,6 +395,7 @@ int loop_run(const Config *given, const LaunchOptions *opts) {
     const Config *cfg = &settings;
     int start_level = opts->start_level;
     SessionSettings session_settings_of_run = *session_settings();
+    session_settings_take_config(&session_settings_of_run, *cfg);
     if (!prepare_replay(opts, &settings, &session_settings_of_run, &start_level)) return 1;
     if (opts->timedemo || opts->soak_seconds > 0) {  // full speed
         settings.vsync = false;

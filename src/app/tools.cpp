@@ -148,7 +148,8 @@ void tools_print_usage(FILE *out) {
         std::fprintf(out, "  %-18s  %-14s  %s\n", input_action_name(a), keys, pads);
     }
     std::fputs("  Up climbs ladders, and the keyboard's Up jumps too. Down crouches; held, it drops through\n"
-               "  thin floors and takes gates; with Left or Right it crawls. Down and action pick up;\n"
-               "  action throws.\n",
+               "  thin floors and takes gates; with Left or Right it crawls. Down and action pick up what lies\n"
+               "  just ahead; action throws. quick_save keeps the game in one slot per game, in [engine] save_dir or\n"
+               "  the per-user folder; quick_load and CONTINUE on the main menu go back to it.\n",
                out);
 }

@@ -591,6 +591,18 @@ void audio_play_sfx(int id) {
     SDL_UnlockAudioStream(audio.stream);
 }
 
+void audio_set_volumes(int music, int effects) {
+    audio.config.music_volume = clamp_level(music);
+    audio.config.sfx_volume = clamp_level(effects);
+    if (audio.stream) SDL_LockAudioStream(audio.stream);
+    audio.mixer.music_level = audio.config.music_volume;
+    audio.mixer.effect_level = audio.config.sfx_volume;
+    if (audio.stream) SDL_UnlockAudioStream(audio.stream);
+}
+
+int audio_music_volume() { return audio.mixer.music_level; }
+int audio_effects_volume() { return audio.mixer.effect_level; }
+
 bool audio_music_finished() {
     if (!audio.stream) return false;
     SDL_LockAudioStream(audio.stream);

@@ -34,6 +34,11 @@ void audio_stop_music();
 void audio_pause(bool paused);
 // Effects 0..13.
 void audio_play_sfx(int id);
+// The music and effects volumes, 0..100 each (clamped), applied by the mixer from its next block
+// and kept for a device switch. They read 100 until set or opened.
+void audio_set_volumes(int music, int effects);
+int audio_music_volume();
+int audio_effects_volume();
 // Whether the current song's end / first loop has been heard (false without output).
 bool audio_music_finished();
 bool audio_music_looped();

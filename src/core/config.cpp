@@ -108,6 +108,8 @@ void store_video(Config *cfg, std::string_view key, const char *v, bool *known) 
         }
     } else if (same(key, "upscale")) {
         cfg->upscale = SDL_strcasecmp(v, "auto") == 0 ? 0 : static_cast<int32_t>(config_parse_int(v, 1, 4));
+    } else if (same(key, "status_line")) {
+        cfg->status_line = config_parse_bool(v);
     } else if (same(key, "renderer")) {
         SDL_strlcpy(cfg->renderer, *v ? v : "auto", sizeof cfg->renderer);
     } else {
@@ -120,7 +122,7 @@ void store_audio(Config *cfg, std::string_view key, const char *v, bool *known) 
     if (same(key, "device")) cfg->speaker = SDL_strcasecmp(v, "adlib") == 0 ? 0 : 1;
     else if (same(key, "master_volume")) cfg->master_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));
     else if (same(key, "music_volume")) cfg->music_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));
-    else if (same(key, "sfx_volume")) cfg->sfx_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));
+    else if (same(key, "effects_volume") || same(key, "sfx_volume")) cfg->sfx_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));
     else if (same(key, "music_buffer_ms")) cfg->music_buffer_ms = static_cast<int32_t>(config_parse_int(v, 100, 30000));
     else if (same(key, "tick_hz")) cfg->tick_hz = config_parse_number(v, 10, 500);
     else *known = false;
@@ -130,6 +132,7 @@ void store_engine(Config *cfg, std::string_view key, const char *v, bool *known)
     *known = true;
     if (same(key, "logic_hz")) cfg->logic_hz = config_parse_number(v, 10, 500);
     else if (same(key, "game_dir")) SDL_strlcpy(cfg->game_dir, v, sizeof cfg->game_dir);
+    else if (same(key, "save_dir")) SDL_strlcpy(cfg->save_dir, v, sizeof cfg->save_dir);
     else *known = false;
 }
 

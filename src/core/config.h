@@ -19,11 +19,13 @@ struct Config {
     int32_t speaker;  // 0 = AdLib music, 1 = PC speaker
     int32_t master_volume;
     int32_t music_volume;
-    int32_t sfx_volume;
+    int32_t sfx_volume;    // [audio] effects_volume (sfx_volume, its older name, is read too)
     int32_t music_buffer_ms;
     double tick_hz;
     double logic_hz;
     char game_dir[512];
+    bool status_line;      // [video] status_line: lives, energy and bonus along the top in play
+    char save_dir[512];    // [engine] save_dir: where saves live; "": SDL's per-user folder
 };
 
 // Receives every key this module does not read itself; returns whether it knows the key.

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int ENERGY_UNITS = 16;
+constexpr int STATUS_LINE_Y = 2;
+constexpr int STATUS_LINE_HEIGHT = 14;
+constexpr int FLASH_FROM_BOTTOM = 28;  // a quick save's line sits this far above the view's bottom
 // The two halves of the game-over picture, which slide in from either side.
 constexpr int GAME_OVER_SPRITE_LEFT = 333, GAME_OVER_SPRITE_RIGHT = 334;
 
@@ -79,9 +82,10 @@ void draw_energy_bar(const Session *s, const View &v) {
     SDL_SetRenderDrawBlendMode(v.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(v.renderer, c.r, c.g, c.b, 255);
     const int x0 = (v.width - 320) / 2 + 96;
+    const int y0 = s->shown.status_line ? STATUS_LINE_HEIGHT : 0;  // below the status line
     for (int i = 0; i < ENERGY_UNITS; ++i) {
-        if (i < s->play.energy) fill(v.renderer, x0 + 8 * i, 9, 4, 16);
-        else fill(v.renderer, x0 + 8 * i, 15, 4, 4);
+        if (i < s->play.energy) fill(v.renderer, x0 + 8 * i, y0 + 9, 4, 16);
+        else fill(v.renderer, x0 + 8 * i, y0 + 15, 4, 4);
     }
 }
 
@@ -161,6 +165,13 @@ void draw_debug_overlay(const Session *s, const View &v) {
                               h.vy, s->play.world.level.floor_class[hero_tile], w.objects.held.sprite, s->shown.current_song, s->debug.measured_fps);
 }
 
+// Lives, energy and bonus along the top of the view, in the game's font.
+void draw_status_line(const Session *s, const View &v) {
+    char line[48];
+    SDL_snprintf(line, sizeof line, "LIVES %d  ENERGY %d  BONUS %d", s->play.lives, s->play.energy, s->play.bonus);
+    font_draw_centred(&s->shown.pictures.font, v.renderer, v.width / 2, STATUS_LINE_Y, line, 255);
+}
+
 // The view of the play field: the camera between its last two positions.
 View play_view(const Session *s, float alpha) {
     const SessionSettings *settings = &s->settings;
@@ -220,6 +231,9 @@ void draw_play_field(const Session *s, float alpha) {
         draw_sprite_value(s, v, GAME_OVER_SPRITE_RIGHT, -t + o + 438 + v.cx, y + v.cy);
     }
     if (s->play.substate == PLAY_PLAYING && s->play.energy_bar_timer > 0) draw_energy_bar(s, v);
+    if (s->shown.status_line) draw_status_line(s, v);
+    if (s->shown.flash[0] && s->state == STATE_PLAYING)
+        font_draw_centred(&s->shown.pictures.font, v.renderer, v.width / 2, v.height - FLASH_FROM_BOTTOM, s->shown.flash, 255);
     if (s->debug.overlay) draw_debug_overlay(s, v);
 }
 
@@ -239,11 +253,11 @@ void draw_menu_message(SDL_Renderer *renderer, const char *text, int width, int 
 bool session_opaque_area(const Session *s, float alpha, SDL_Rect *area) {
     if (!s || !area) return false;
     auto picture = [&](SDL_Texture *texture, int shift) { return menu_picture_rect(texture, shift, area); };
-    switch (s->state) {
-    case STATE_PLAYING:
-    case STATE_PAUSE: {
+    const bool play_field = s->state == STATE_PLAYING || s->state == STATE_PAUSE ||
+                            (s->state == STATE_OPTIONS && s->front.options_from_pause);
+    if (play_field) {
         if (!s->play.level_loaded || !s->shown.tileset.texture) return false;
-        const View v = play_view(s, s->state == STATE_PAUSE ? 1.0f : alpha);
+        const View v = play_view(s, s->state == STATE_PLAYING ? alpha : 1.0f);
         const TileRange r = visible_tiles(s->play.world.level, v);
         if (r.last_row < r.first_row || r.last_column < r.first_column) return false;
         // The tiles drawn first are opaque: the part of the view they fill needs no clearing.
@@ -251,6 +265,7 @@ bool session_opaque_area(const Session *s, float alpha, SDL_Rect *area) {
                  (r.last_row - r.first_row + 1) * 16};
         return true;
     }
+    switch (s->state) {
     case STATE_TITLE: return picture(s->front.title_phase == 0 ? s->shown.pictures.first_picture : s->shown.pictures.title_picture, 0);
     case STATE_ENDING: return picture(s->shown.pictures.ending_picture, 0);
     case STATE_MAIN_MENU:
@@ -272,7 +287,9 @@ void session_draw(const Session *s, float alpha) {
         break;
     case STATE_MAIN_MENU:
         menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
-        menu_list_draw(&s->front.menu, font, &s->shown.pictures, renderer, cx, top + m + 146, s->tick_count);
+        // CONTINUE, when there, goes above the band the picture leaves for the menu.
+        menu_list_draw(&s->front.menu, font, &s->shown.pictures, renderer, cx,
+                       top + m + 146 - 14 * s->front.menu_offset, s->tick_count);
         break;
     case STATE_PASSWORD:
         menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
@@ -302,7 +319,8 @@ void session_draw(const Session *s, float alpha) {
         menu_draw_picture(renderer, s->shown.pictures.ending_picture, 0);
         break;
     case STATE_OPTIONS:
-        menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
+        if (s->front.options_from_pause) draw_play_field(s, 1.0f);
+        else menu_draw_picture(renderer, s->shown.pictures.menu_picture, -m);
         menu_dim(renderer, 170);
         break;
     default:
@@ -317,6 +335,6 @@ void session_draw_overlay(const Session *s) {
     if (!s || s->state != STATE_OPTIONS) return;
     const uint32_t accent = s->shown.pictures.font.accent ? s->shown.pictures.font.accent : OPTIONS_FALLBACK_ACCENT;
     const int brightness = SDL_clamp(s->debug.fade_level * s->shown.brightness / 255, 0, 255);
-    options_draw(&s->front.options, s->settings.difficulty, video_renderer(), accent,
-                 static_cast<uint8_t>(brightness));
+    const OptionsValues values = {s->settings.difficulty, s->shown.status_line};
+    options_draw(&s->front.options, values, video_renderer(), accent, static_cast<uint8_t>(brightness));
 }

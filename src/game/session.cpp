@@ -35,6 +35,12 @@ constexpr int GAME_OVER_EARLIEST_LEAVE = 51;
 constexpr int GAME_OVER_TICKS = 2520;         // with sound; its song has usually looped by then
 constexpr int GAME_OVER_SILENT_TICKS = 181;   // without sound
 constexpr int LOW_DIFFICULTY_IMMUNITY = 72;   // ticks a hit leaves the hero untouchable on LOW
+constexpr int FLASH_TICKS = 54;               // a quick save's or load's line shows this long
+
+// The main menu, with CONTINUE first when there is somewhere to go on from.
+const char *const MAIN_MENU_WITH_CONTINUE[5] = {"CONTINUE", "START GAME", "PASSWORD", "OPTIONS", "QUIT"};
+enum MainMenuEntry : int { MAIN_START = 0, MAIN_PASSWORD = 1, MAIN_OPTIONS = 2, MAIN_QUIT = 3, MAIN_CONTINUE = -1 };
+enum PauseEntry : int { PAUSE_CONTINUE = 0, PAUSE_RESTART = 1, PAUSE_OPTIONS = 2, PAUSE_MAIN_MENU = 3, PAUSE_QUIT = 4 };
 
 // The view the world is seen in: the window's, or the one a headless run gives.
 int view_width(const Session *s) { return s->shown.view_width > 0 ? s->shown.view_width : video_view_width(); }
@@ -68,9 +74,79 @@ int start_lives(const Session *s) {
 // Copies every current position into its previous one, so that drawing shows the world standing still.
 void freeze_motion(Session *s) { world_freeze(&s->play.world); }
 
+bool can_continue(const Session *s) { return s->saves.exists || s->saves.progress.level >= 0; }
+
+// selected is an entry of the menu without CONTINUE; MAIN_CONTINUE selects CONTINUE.
 void show_main_menu(Session *s, int selected) {
     s->state = STATE_MAIN_MENU;
-    menu_list_init(&s->front.menu, MAIN_MENU_ENTRIES, 4, selected);
+    s->front.menu_offset = can_continue(s) ? 1 : 0;
+    if (s->front.menu_offset) menu_list_init(&s->front.menu, MAIN_MENU_WITH_CONTINUE, 5, selected + 1);
+    else menu_list_init(&s->front.menu, MAIN_MENU_ENTRIES, 4, SDL_max(selected, 0));
+}
+
+void show_pause_menu(Session *s, int selected) {
+    s->state = STATE_PAUSE;
+    menu_list_init(&s->front.menu, PAUSE_MENU_ENTRIES, PAUSE_MENU_COUNT, selected);
+}
+
+void flash(Session *s, const char *text) {
+    SDL_strlcpy(s->shown.flash, text, sizeof s->shown.flash);
+    s->shown.flash_ticks = FLASH_TICKS;
+}
+
+// --- The save file ---
+
+SaveFile file_of(const Session *s) {
+    SaveFile f{};
+    f.progress = s->saves.progress;
+    return f;
+}
+
+bool write_save(Session *s, const SaveFile &f) {
+    const std::vector<uint8_t> bytes = save_encode(f, s->saves.identity);
+    if (!save_write_file(s->saves.path, bytes.data(), bytes.size())) return false;
+    s->saves.exists = true;
+    s->saves.has_quick_save = f.has_quick_save;
+    return true;
+}
+
+// The quick save no longer applies (its level was finished or left): the file keeps the continue
+// point alone. Only a file that exists is written.
+void drop_quick_save(Session *s) {
+    if (!s->saves.path[0] || !s->saves.exists || !s->saves.has_quick_save) return;
+    write_save(s, file_of(s));
+}
+
+// A level begins afresh: it may be the furthest reached yet. In play (not a level named on the
+// command line) a quick save made in another level no longer applies (a restart of its own level
+// keeps it), and a save file on disk learns it.
+void note_level_start(Session *s, int index, bool in_play) {
+    const bool further = index >= s->saves.progress.level;
+    if (further) s->saves.progress = SaveProgress{index, s->play.lives, s->play.bonus};
+    if (!in_play || !s->saves.path[0] || !s->saves.exists) return;
+    const bool left = s->saves.has_quick_save && s->saves.quick_save_level != index;
+    if (!further && !left) return;
+    SaveFile f{};
+    if (!left && s->saves.has_quick_save && save_read_file(s->saves.path, s->saves.identity, &f) == SAVE_OK &&
+        f.has_quick_save) {
+        f.progress = s->saves.progress;  // the quick save stays; the continue point moves on
+        write_save(s, f);
+        return;
+    }
+    write_save(s, file_of(s));
+}
+
+void refuse_save(Session *s, SaveResult result) {
+    SDL_Log("save: %s: %s, not used", s->saves.path, save_result_text(result));
+    char line[32];
+    switch (result) {
+    case SAVE_MISSING: SDL_strlcpy(line, "NO QUICK SAVE", sizeof line); break;
+    case SAVE_FOREIGN: SDL_strlcpy(line, "SAVE OF ANOTHER GAME", sizeof line); break;
+    case SAVE_NEWER: SDL_strlcpy(line, "SAVE OF A NEWER VERSION", sizeof line); break;
+    case SAVE_CUT_SHORT: SDL_strlcpy(line, "SAVE CUT SHORT", sizeof line); break;
+    default: SDL_strlcpy(line, "SAVE DAMAGED", sizeof line); break;
+    }
+    flash(s, line);
 }
 
 void new_game(Session *s, int level) {
@@ -78,6 +154,23 @@ void new_game(Session *s, int level) {
     s->play.energy = game_rules().start_energy;
     s->play.bonus = 0;
     s->play.level_to_start = level;
+    s->play.resume_at_checkpoint = false;
+    request_transition(s, TRANSITION_INTRO);
+}
+
+// CONTINUE: the quick save, or the start of the furthest level reached with the lives and bonus
+// the player had there.
+void continue_game(Session *s) {
+    if (s->saves.has_quick_save) {
+        request_transition(s, TRANSITION_QUICK_LOAD);
+        return;
+    }
+    const SaveProgress &p = s->saves.progress;
+    if (p.level < 0) return;
+    s->play.lives = SDL_clamp(p.lives, 0, game_rules().max_lives);
+    s->play.bonus = SDL_max(p.bonus, 0);
+    s->play.energy = game_rules().start_energy;
+    s->play.level_to_start = p.level;
     s->play.resume_at_checkpoint = false;
     request_transition(s, TRANSITION_INTRO);
 }
@@ -104,8 +197,16 @@ void perform_transition(Session *s, int transition) {
         play_song(s, SONG_MENU);
         break;
     case TRANSITION_MAIN_MENU:
-        show_main_menu(s, 0);
+        if (s->play.level_loaded) drop_quick_save(s);  // the level was left
+        show_main_menu(s, can_continue(s) ? MAIN_CONTINUE : MAIN_START);
         play_menu_song(s);
+        break;
+    case TRANSITION_QUICK_LOAD:
+        if (!session_quick_load(s)) {  // the file went bad since the menu was shown: it is no save
+            SDL_snprintf(s->front.message, sizeof s->front.message, "The save can't be used: %s", s->shown.flash);
+            s->saves.exists = s->saves.has_quick_save = false;
+            show_main_menu(s, MAIN_CONTINUE);
+        }
         break;
     case TRANSITION_INTRO:
         s->state = STATE_INTRO;
@@ -125,7 +226,9 @@ void perform_transition(Session *s, int transition) {
             s->play.resume_at_checkpoint = false;
             s->state = STATE_PLAYING;
             start_level_song(s);
-        } else if (!session_start_level(s, s->play.level_to_start)) {
+        } else if (session_start_level(s, s->play.level_to_start)) {
+            note_level_start(s, s->play.world.level.list_index, true);
+        } else {
             const LevelEntry *entry = level_entry(s->play.level_to_start);
             SDL_snprintf(s->front.message, sizeof s->front.message, "Level %d can't be loaded (%s.sqz)",
                          s->play.level_to_start + 1, entry ? entry->name : "?");
@@ -175,26 +278,37 @@ void tick_title(Session *s) {
     if (s->front.screen_ticks >= limit || confirm_pressed()) request_transition(s, next);
 }
 
+void open_options(Session *s, bool from_pause) {
+    options_init(&s->front.options);
+    s->front.options_from_pause = from_pause;
+    s->state = STATE_OPTIONS;
+}
+
 void tick_main_menu(Session *s) {
     const int chosen = menu_list_update(&s->front.menu);
-    switch (chosen) {
-    case 0:
+    const int quit = s->front.menu.count - 1;
+    if (chosen == MENU_BACK) {
+        if (s->front.menu.selected == quit) s->quit_request = true;
+        else s->front.menu.selected = quit;
+        return;
+    }
+    if (chosen < 0) return;
+    switch (chosen - s->front.menu_offset) {
+    case MAIN_CONTINUE:
+        continue_game(s);
+        break;
+    case MAIN_START:
         new_game(s, 0);
         break;
-    case 1:
+    case MAIN_PASSWORD:
         s->state = STATE_PASSWORD;
         password_init(&s->front.password);
         break;
-    case 2:
-        options_init(&s->front.options);
-        s->state = STATE_OPTIONS;
+    case MAIN_OPTIONS:
+        open_options(s, false);
         break;
-    case 3:
+    case MAIN_QUIT:
         s->quit_request = true;
-        break;
-    case MENU_BACK:
-        if (s->front.menu.selected == 3) s->quit_request = true;
-        else s->front.menu.selected = 3;
         break;
     default:
         break;
@@ -204,7 +318,7 @@ void tick_main_menu(Session *s) {
 void tick_password(Session *s) {
     const int result = password_update(&s->front.password);
     if (result == PASSWORD_CANCEL) {
-        show_main_menu(s, 1);
+        show_main_menu(s, MAIN_PASSWORD);
         play_menu_song(s);
     } else if (result >= 0) {
         new_game(s, result);
@@ -241,15 +355,19 @@ void tick_pause(Session *s) {
     audio_pause(false);
     s->state = STATE_PLAYING;
     switch (chosen) {
-    case 1:
+    case PAUSE_RESTART:
         s->play.level_to_start = s->play.world.level.list_index;
         s->play.resume_at_checkpoint = false;
         request_transition(s, TRANSITION_PLAY);
         break;
-    case 2:
+    case PAUSE_OPTIONS:  // the game stays paused behind the options
+        audio_pause(true);
+        open_options(s, true);
+        break;
+    case PAUSE_MAIN_MENU:
         request_transition(s, TRANSITION_MAIN_MENU);
         break;
-    case 3:
+    case PAUSE_QUIT:
         s->quit_request = true;
         break;
     default:
@@ -259,6 +377,10 @@ void tick_pause(Session *s) {
 
 void tick_notice(Session *s) {
     freeze_motion(s);
+    if (input_pressed(ACTION_QUICK_LOAD)) {
+        session_quick_load(s);
+        return;
+    }
     ++s->play.notice_ticks;
     if (s->play.notice_ticks >= NOTICE_TICKS ||
         (s->play.notice_ticks >= NOTICE_EARLIEST_LEAVE && (input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP))))
@@ -272,12 +394,19 @@ void tick_ending(Session *s) {
 }
 
 void tick_options(Session *s) {
-    const OptionsChanges changes = options_update(&s->front.options, s->settings.difficulty);
-    int32_t difficulty = s->settings.difficulty;
-    options_apply(&s->front.options, changes, &difficulty);
-    s->settings.difficulty = static_cast<Difficulty>(difficulty);
+    if (s->front.options_from_pause) freeze_motion(s);
+    OptionsValues values = {s->settings.difficulty, s->shown.status_line};
+    const OptionsChanges changes = options_update(&s->front.options, values);
+    options_apply(&s->front.options, changes, &values);
+    s->settings.difficulty = static_cast<Difficulty>(values.difficulty);
+    s->shown.status_line = values.status_line;
     if (!changes.finished) return;
-    show_main_menu(s, 2);
+    if (s->front.options_from_pause) {
+        s->front.options_from_pause = false;
+        show_pause_menu(s, PAUSE_OPTIONS);
+        return;
+    }
+    show_main_menu(s, MAIN_OPTIONS);
     play_menu_song(s);
 }
 
@@ -480,9 +609,17 @@ void tick_play(Session *s) {
     debug_actions(s);
     if (input_pressed(ACTION_PAUSE) || input_pressed(ACTION_MENU)) {
         freeze_motion(s);
-        s->state = STATE_PAUSE;
-        menu_list_init(&s->front.menu, PAUSE_MENU_ENTRIES, 4, 0);
+        show_pause_menu(s, PAUSE_CONTINUE);
         audio_pause(true);
+        return;
+    }
+    // A quick save or load takes the tick: the world stands still on it.
+    if (input_pressed(ACTION_QUICK_SAVE)) {
+        session_quick_save(s);
+        return;
+    }
+    if (input_pressed(ACTION_QUICK_LOAD)) {
+        session_quick_load(s);
         return;
     }
     switch (s->play.substate) {
@@ -549,12 +686,18 @@ bool init(Session *s, const SessionSettings &settings, int start_level, int view
     final_sequence_load();
     s->debug.fade_level = FULL_BRIGHTNESS;
     s->shown.current_song = -1;
+    s->shown.status_line = settings.status_line;
+    s->saves.progress.level = -1;
+    if (settings.saves) session_open_saves(s, settings.save_dir);
     s->play.lives = start_lives(s);
     s->play.bonus = 0;
     s->play.energy = game_rules().start_energy;
     if (start_level > 0) {
         s->shown.brightness = FULL_BRIGHTNESS;
-        if (session_start_level(s, start_level - 1)) return true;
+        if (session_start_level(s, start_level - 1)) {
+            note_level_start(s, s->play.world.level.list_index, false);
+            return true;
+        }
         const LevelEntry *entry = level_entry(wrapped_level(start_level - 1));
         char name[32];
         SDL_snprintf(name, sizeof name, "%s.sqz", entry ? entry->name : "?");
@@ -602,12 +745,10 @@ HeroInput session_hero_input(const World *w, bool pad_up_jumps) {
     return in;
 }
 
-bool session_start_level(Session *s, int index) {
-    index = wrapped_level(index);
-    if (index < 0) return false;
-    Level fresh;
-    if (!level_load(&fresh, index)) return false;
+namespace {
 
+// The level becomes the session's, with its tiles and the sprites in its colours.
+void install_level(Session *s, const Level &fresh) {
     // A recording or a playback covers one level from its start: the live actions take over.
     if (s->play.level_loaded && s->input.level_changed) {
         s->input.level_changed(s->input.context);
@@ -627,7 +768,134 @@ bool session_start_level(Session *s, int index) {
     if (gfx_tileset_load(&s->shown.tileset, s->play.world.level.tile_pixels, LEVEL_TILE_PICTURE_SIZE, LEVEL_TILE_PICTURE_SIZE))
         gfx_tileset_texture(&s->shown.tileset, renderer, palette);
     gfx_atlas_texture(&s->shown.atlas, renderer, palette);
+}
 
+// Play as the quick save left it.
+bool restore(Session *s, const SaveFile &f) {
+    const SaveWorld &w = f.world;
+    Level fresh;
+    if (w.level < 0 || w.level >= level_count() || !level_load(&fresh, w.level)) return false;
+    if (fresh.rows != w.rows || w.map.size() != static_cast<size_t>(w.rows) * LEVEL_WIDTH) {
+        level_free(&fresh);
+        return false;
+    }
+    install_level(s, fresh);
+    World &world = s->play.world;
+    SDL_memcpy(world.level.map, w.map.data(), w.map.size());
+    world.hero = w.hero;
+    world.objects = w.objects;
+    world.enemies = w.enemies;
+    world.elevators = w.elevators;
+    world.camera = w.camera;
+    world.camera_locked = w.camera_locked;
+    world.step_count = w.step_count;
+
+    const SavePlay &p = f.play;
+    s->tick_count = p.tick_count;
+    s->play.lives = p.lives;
+    s->play.energy = p.energy;
+    s->play.bonus = p.bonus;
+    s->play.energy_bar_timer = p.energy_bar_timer;
+    s->play.warp_counter = p.warp_counter;
+    s->shown.animation_phase = SDL_clamp(p.animation_phase, 0, 2);
+    s->settings.difficulty = p.difficulty;
+    s->settings.physics = p.physics;
+
+    s->state = STATE_PLAYING;
+    s->play.substate = PLAY_PLAYING;
+    s->play.substate_ticks = 0;
+    s->play.game_over_pending = false;
+    s->play.death_countdown = 0;
+    s->play.death_jump_speed = 0;
+    s->play.notice[0][0] = s->play.notice[1][0] = 0;
+    s->play.level_to_start = w.level;
+    s->play.resume_at_checkpoint = false;
+    start_level_song(s);
+    return true;
+}
+
+}  // namespace
+
+bool session_open_saves(Session *s, const char *folder) {
+    s->saves.path[0] = 0;
+    s->saves.exists = s->saves.has_quick_save = false;
+    char where[768];
+    if (!save_folder(folder, where, sizeof where)) return false;
+    s->saves.identity = save_game_identity();
+    save_path(where, s->saves.identity, s->saves.path, sizeof s->saves.path);
+    SaveFile f{};
+    const SaveResult result = save_read_file(s->saves.path, s->saves.identity, &f);
+    if (result == SAVE_MISSING) return false;
+    if (result != SAVE_OK) {
+        SDL_Log("save: %s: %s, not used", s->saves.path, save_result_text(result));
+        SDL_snprintf(s->front.message, sizeof s->front.message, "The save can't be used: %s", save_result_text(result));
+        return false;
+    }
+    s->saves.exists = true;
+    s->saves.has_quick_save = f.has_quick_save;
+    s->saves.quick_save_level = f.world.level;
+    s->saves.progress = f.progress;
+    return true;
+}
+
+bool session_quick_save(Session *s) {
+    if (!s->saves.path[0]) {
+        flash(s, "NO SAVE FOLDER");
+        return false;
+    }
+    if (s->state != STATE_PLAYING || s->play.substate != PLAY_PLAYING || s->play.death_countdown > 0 ||
+        s->pending_transition != TRANSITION_NONE) {
+        flash(s, "CANNOT SAVE NOW");
+        return false;
+    }
+    freeze_motion(s);
+    SaveFile f = file_of(s);
+    f.has_quick_save = true;
+    f.play = SavePlay{s->tick_count,       s->play.lives,           s->play.energy,
+                      s->play.bonus,       s->play.energy_bar_timer, s->play.warp_counter,
+                      s->shown.animation_phase, s->settings.difficulty, s->settings.physics};
+    f.world = save_world_of(s->play.world);
+    if (!write_save(s, f)) {
+        flash(s, "SAVE FAILED");
+        return false;
+    }
+    s->saves.quick_save_level = s->play.world.level.list_index;
+    SDL_Log("save: quick save of level %d at tick %u", s->play.world.level.list_index + 1, s->tick_count);
+    flash(s, "GAME SAVED");
+    return true;
+}
+
+bool session_quick_load(Session *s) {
+    if (!s->saves.path[0]) {
+        flash(s, "NO SAVE FOLDER");
+        return false;
+    }
+    SaveFile f{};
+    SaveResult result = save_read_file(s->saves.path, s->saves.identity, &f);
+    if (result == SAVE_OK && !f.has_quick_save) result = SAVE_MISSING;
+    if (result != SAVE_OK) {
+        refuse_save(s, result);
+        return false;
+    }
+    if (!restore(s, f)) {
+        refuse_save(s, SAVE_DAMAGED);
+        return false;
+    }
+    s->saves.progress = f.progress;
+    s->saves.exists = s->saves.has_quick_save = true;
+    s->saves.quick_save_level = f.world.level;
+    SDL_Log("save: quick load of level %d at tick %u", s->play.world.level.list_index + 1, s->tick_count);
+    flash(s, "GAME LOADED");
+    return true;
+}
+
+bool session_start_level(Session *s, int index) {
+    index = wrapped_level(index);
+    if (index < 0) return false;
+    Level fresh;
+    if (!level_load(&fresh, index)) return false;
+
+    install_level(s, fresh);
     world_start(&s->play.world);
     centre_camera(s);
 
@@ -649,6 +917,7 @@ bool session_start_level(Session *s, int index) {
 
 void session_tick(Session *s) {
     ++s->tick_count;
+    if (s->shown.flash_ticks > 0 && --s->shown.flash_ticks == 0) s->shown.flash[0] = 0;
     s->debug.fade_level = SDL_clamp(s->debug.fade_level + s->debug.fade_speed, 0, FULL_BRIGHTNESS);
 
     if (s->pending_transition != TRANSITION_NONE) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/play_input.h"
+#include "game/save.h"
 #include "game/settings.h"
 #include "menu/intro.h"
 #include "menu/menu.h"
@@ -42,6 +43,7 @@ enum Transition : int32_t {
     TRANSITION_ENDING = 5,
     TRANSITION_NOTICE = 6,
     TRANSITION_NOTICE_DONE = 7,
+    TRANSITION_QUICK_LOAD = 8,  // CONTINUE from the quick save
 };
 
 // Songs the session starts itself.
@@ -58,6 +60,8 @@ struct FrontEnd {
     int32_t intro_ticks;
     int32_t tally_step;    // bonus points counted toward the next life
     char message[96];      // what the title and menus tell under their pictures (a missing file)
+    int32_t menu_offset;   // 1 while the main menu starts with CONTINUE, else 0
+    bool options_from_pause;  // the options screen returns to the pause menu
 };
 
 // Level play: the world and the counters of the play rules.
@@ -89,6 +93,19 @@ struct Presentation {
     int32_t fade_speed;
     int32_t animation_phase;  // the tiles' animation, 0..2
     int32_t current_song;
+    bool status_line;         // lives, energy and bonus along the top of the view in play
+    char flash[32];           // a short line over play ("GAME SAVED"); empty: none
+    int32_t flash_ticks;
+};
+
+// The save file of this game: the quick save and the continue point.
+struct Saves {
+    char path[1024];        // "": no saves (a run without a save folder)
+    uint64_t identity;      // the game's, written into the file
+    bool exists;            // a save of this game is on disk
+    bool has_quick_save;    // it holds a quick save
+    int32_t quick_save_level;  // the level it was made in (list index)
+    SaveProgress progress;  // the start of the furthest level reached; level -1: none yet
 };
 
 // What the debug keys change, and the frame rate the loop measured.
@@ -110,6 +127,7 @@ struct Session {
     Play play;
     Presentation shown;
     DebugState debug;
+    Saves saves;
 };
 
 // Names for logs and traces: "title", "main_menu", ... and "playing", "dying", ...
@@ -132,6 +150,16 @@ bool session_start_level(Session *session, int index);
 // Starts level n (1 = the first) without a window, seen in a view of this size (a headless run).
 bool session_play_headless(Session *session, const SessionSettings &settings, int level, int view_width,
                            int view_height);
+
+// Quick saves go to (and CONTINUE comes from) the save file of this game in this folder; "" for
+// SDL's per-user folder. Reads what the file holds; a file that is refused is named in the log and
+// on the menu. Returns whether a save of this game is there.
+bool session_open_saves(Session *session, const char *folder);
+// Writes the whole play state as the quick save; false (with a notice) when it can't be made now
+// or written.
+bool session_quick_save(Session *session);
+// Puts the quick save back; false (with a notice) when there is none or it is refused.
+bool session_quick_load(Session *session);
 
 // Turns what one world tick reported into lives, energy, bonus, notices, songs and sounds.
 void session_apply_events(Session *session, const TickEvents &events);

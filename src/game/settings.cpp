@@ -27,7 +27,7 @@ constexpr std::array<PhysicsField, 13> PHYSICS_KEYS = {{
     {"drop_crouch_frames", &PhysicsSettings::drop_crouch_frames},
 }};
 
-SessionSettings settings = {DIFFICULTY_HIGH, PHYSICS_DEFAULTS, CAMERA_DEFAULTS, true, false, false, -1, false};
+SessionSettings settings = {DIFFICULTY_HIGH, PHYSICS_DEFAULTS, CAMERA_DEFAULTS, true, false, false, -1, false, false, false, ""};
 
 bool is(const char *a, const char *b) { return SDL_strcasecmp(a, b) == 0; }
 
@@ -48,6 +48,13 @@ const char *difficulty_name(int difficulty) { return DIFFICULTY_NAMES[SDL_clamp(
 int difficulty_from_name(const char *name) { return word_index(DIFFICULTY_NAMES, name); }
 const char *camera_mode_name(int mode) { return CAMERA_MODE_NAMES[SDL_clamp(mode, 0, 2)]; }
 int camera_mode_from_name(const char *name) { return word_index(CAMERA_MODE_NAMES, name); }
+
+void session_settings_take_config(SessionSettings *s, const Config &config) {
+    if (!s) return;
+    s->status_line = config.status_line;
+    s->saves = true;
+    SDL_strlcpy(s->save_dir, config.save_dir, sizeof s->save_dir);
+}
 
 bool session_config_key(const char *section, const char *key, const char *value) {
     if (is(section, "engine")) {

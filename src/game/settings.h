@@ -17,6 +17,9 @@ struct SessionSettings {
     bool pad_up_jumps;
     int32_t start_lives;      // -1 = the game's own
     bool restart_on_death;    // false: continue from the checkpoint
+    bool status_line;         // [video] status_line
+    bool saves;               // quick saves and CONTINUE (not in headless runs)
+    char save_dir[512];       // [engine] save_dir; "": SDL's per-user folder
 };
 
 // The names engine.ini and replays give difficulties and camera modes (read in any case): a name
@@ -37,6 +40,11 @@ std::span<const PhysicsField> session_physics_fields();
 // The settings as engine.ini gives them, with their defaults for the keys it leaves out; a
 // session takes its own copy when it starts.
 SessionSettings *session_settings();
+
+// What the session takes from the [video], [audio] and [engine] settings: the status line and
+// where saves live (a run of the game in a window saves; tools and tests don't).
+struct Config;
+void session_settings_take_config(SessionSettings *settings, const Config &config);
 
 // The engine.ini reader for the keys of [engine], [input], [camera] and [player] that the other
 // readers leave; returns whether it took the key.

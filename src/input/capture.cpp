@@ -15,6 +15,7 @@ struct CaptureState {
     PadControl control;
     Uint64 back_down_ms;  // 0 = Back is not held
     bool armed[CAPTURE_AXES];
+    int32_t key;          // the key captured by the keyboard mapping, 0 = none yet
 };
 
 CaptureState g_capture = {};
@@ -60,6 +61,38 @@ void capture_event(const SDL_Event *e) {
     }
 }
 
+// The keyboard mapping takes keys; a pad's Back held for a second cancels it too.
+void key_capture_event(const SDL_Event *e) {
+    switch (e->type) {
+    case SDL_EVENT_KEY_DOWN:
+        if (e->key.repeat) break;
+        if (e->key.scancode == SDL_SCANCODE_ESCAPE) g_capture.cancel_requested = true;
+        else if (g_capture.key == 0 && e->key.scancode != SDL_SCANCODE_UNKNOWN) g_capture.key = e->key.scancode;
+        break;
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
+        if (e->gbutton.button == SDL_GAMEPAD_BUTTON_BACK && g_capture.back_down_ms == 0)
+            g_capture.back_down_ms = SDL_max(SDL_GetTicks(), (Uint64)1);
+        break;
+    case SDL_EVENT_GAMEPAD_BUTTON_UP:
+        if (e->gbutton.button == SDL_GAMEPAD_BUTTON_BACK) g_capture.back_down_ms = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+// A cancel asked for (Escape, or Back held long enough) ends capture mode.
+bool cancelled() {
+    if (g_capture.back_down_ms != 0 && SDL_GetTicks() - g_capture.back_down_ms >= BACK_HOLD_MS) {
+        g_capture.back_down_ms = 0;
+        g_capture.cancel_requested = true;
+    }
+    if (!g_capture.cancel_requested) return false;
+    g_capture.cancel_requested = false;
+    input_set_capture_mode(false);
+    return true;
+}
+
 // Whether some connected pad holds this axis away from rest right now.
 bool axis_pushed_now(int axis) {
     for (int slot = 0; slot < 4; slot++) {
@@ -85,18 +118,26 @@ void input_capture_begin() {
 void input_capture_end() { input_set_capture_mode(false); }
 
 int input_capture_poll(PadControl *out) {
-    if (g_capture.back_down_ms != 0 && SDL_GetTicks() - g_capture.back_down_ms >= BACK_HOLD_MS) {
-        g_capture.back_down_ms = 0;
-        input_set_capture_mode(false);
-        return -1;
-    }
-    if (g_capture.cancel_requested) {
-        g_capture.cancel_requested = false;
-        input_set_capture_mode(false);
-        return -1;
-    }
+    if (cancelled()) return -1;
     if (!g_capture.captured) return 0;
     if (out) *out = g_capture.control;
     g_capture.captured = false;
+    return 1;
+}
+
+void input_key_capture_begin() {
+    g_capture.key = 0;
+    g_capture.captured = false;
+    g_capture.cancel_requested = false;
+    g_capture.back_down_ms = 0;
+    input_set_capture_handler(key_capture_event);
+    input_set_capture_mode(true);
+}
+
+int input_key_capture_poll(int32_t *out) {
+    if (cancelled()) return -1;
+    if (g_capture.key == 0) return 0;
+    if (out) *out = g_capture.key;
+    g_capture.key = 0;
     return 1;
 }

@@ -39,6 +39,8 @@ constexpr std::array<ActionName, INPUT_ACTION_COUNT> ACTIONS = {{
     {"debug_overlay", "F2"},
     {"debug_die", "F1"},
     {"debug_warp", "F3"},
+    {"quick_save", "F5"},
+    {"quick_load", "F9"},
 }};
 
 static_assert(ACTION_COUNT == INPUT_ACTION_COUNT);
@@ -508,6 +510,30 @@ void input_set_pad_controls(int action, const PadControl *controls, int count) {
         else if (c.is_axis && target.axis_count < MAX_AXES)
             target.axes[target.axis_count++] = {c.code, c.direction};
     }
+}
+
+static bool has_key(const Binding &b, int32_t scancode) {
+    for (int k = 0; k < b.key_count; k++)
+        if (b.keys[k] == scancode) return true;
+    return false;
+}
+
+void input_set_key(int action, int32_t scancode) {
+    if (!valid_action(action) || scancode <= 0) return;
+    Binding &target = g_input.bindings[action];
+    const int32_t old_key = target.key_count > 0 ? target.keys[0] : 0;
+    for (int other = 0; other < INPUT_ACTION_COUNT; other++) {
+        Binding &b = g_input.bindings[other];
+        if (other == action || !has_key(b, scancode)) continue;
+        int kept = 0;
+        for (int k = 0; k < b.key_count; k++) {
+            if (b.keys[k] != scancode) b.keys[kept++] = b.keys[k];
+            else if (old_key != 0 && old_key != scancode && !has_key(b, old_key)) b.keys[kept++] = old_key;
+        }
+        b.key_count = kept;
+    }
+    target.keys[0] = scancode;
+    target.key_count = 1;
 }
 
 const char *input_pad_control_name(const PadControl &control) {

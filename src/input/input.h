@@ -1,11 +1,12 @@
-// The seventeen actions the game asks about, their key and gamepad bindings, the per-tick action
-// state, the typed-character queue and the four gamepad slots.
+// The actions the game asks about (the seventeen of the DOS game, then quick save and quick
+// load), their key and gamepad bindings, the per-tick action state, the typed-character queue
+// and the four gamepad slots.
 #pragma once
 #include <SDL3/SDL.h>
 #include <cstddef>
 #include <cstdint>
 
-constexpr int INPUT_ACTION_COUNT = 17;
+constexpr int INPUT_ACTION_COUNT = 19;
 
 enum InputAction : int {
     ACTION_LEFT = 0,
@@ -25,6 +26,8 @@ enum InputAction : int {
     ACTION_DEBUG_OVERLAY,
     ACTION_DEBUG_DIE,
     ACTION_DEBUG_WARP,
+    ACTION_QUICK_SAVE,
+    ACTION_QUICK_LOAD,
 };
 
 // One action's binding: up to four keys, four gamepad buttons and two stick directions.
@@ -58,18 +61,18 @@ void input_parse_binding(Binding *binding, const char *text);
 void input_init_defaults();
 // The [input] reader for the settings file; returns whether it took the key.
 bool input_config_key(const char *section, const char *key, const char *value);
-// The action's binding (read-only), or nullptr above 16.
+// The action's binding (read-only), or nullptr past the last action.
 const Binding *input_binding(int action);
 // Writes the binding as a binding string; parsing the result gives the same binding.
 void input_binding_string(int action, char *out, size_t capacity);
 // The keys' names joined by ", ", or "-" when the action has no key.
 void input_key_names(int action, char *out, size_t capacity);
-// The default binding string of an action, or "" above 16.
+// The default binding string of an action, or "" past the last action.
 const char *input_default_binding(int action);
 
-// The index of the action with this name (any case), or 17 when none has it.
+// The index of the action with this name (any case), or INPUT_ACTION_COUNT when none has it.
 int input_action_index(const char *name);
-// The action's name, or "" above 16.
+// The action's name, or "" past the last action.
 const char *input_action_name(int action);
 
 // --- Per-tick state ---
@@ -78,7 +81,7 @@ const char *input_action_name(int action);
 void input_handle_event(const SDL_Event *e);
 // Once per logic tick, before the session tick.
 void input_update();
-// Makes the action read as a key press at the next update; ignored above 16.
+// Makes the action read as a key press at the next update; ignored past the last action.
 void input_inject_press(int action);
 bool input_held(int action);
 bool input_pressed(int action);
@@ -112,6 +115,11 @@ int input_default_pad_controls(int action, PadControl *out);
 // Replaces the action's buttons and axes (keys stay); each control is taken from every other
 // action first, so a control belongs to one action at most.
 void input_set_pad_controls(int action, const PadControl *controls, int count);
+// Binds the action to this one key (SDL scancode) in place of its keys. When another action had
+// the key, the two swap: that action gets the action's old first key in its place (or simply
+// loses the key when there was none, or it has that key already). A key belongs to one action.
+void input_set_key(int action, int32_t scancode);
+
 // The name shown for a pad control ("A", "D-Pad Left", "L-Stick Left", "LT"). The two-word
 // names live in one buffer that the next call overwrites.
 const char *input_pad_control_name(const PadControl &control);

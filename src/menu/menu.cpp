@@ -10,7 +10,8 @@
 #include "video/video.h"
 
 const char *const MAIN_MENU_ENTRIES[4] = {"START GAME", "PASSWORD", "OPTIONS", "QUIT"};
-const char *const PAUSE_MENU_ENTRIES[4] = {"CONTINUE", "RESTART LEVEL", "MAIN MENU", "QUIT GAME"};
+const char *const PAUSE_MENU_ENTRIES[PAUSE_MENU_COUNT] = {"CONTINUE", "RESTART LEVEL", "OPTIONS", "MAIN MENU",
+                                                         "QUIT GAME"};
 
 namespace {
 

@@ -38,7 +38,7 @@ int menu_screen_top();
 // The menu screens' vertical margin: up to 8 pixels of the space above a 200-pixel screen.
 int menu_margin();
 
-constexpr int MENU_MAX_ENTRIES = 8;
+constexpr int MENU_MAX_ENTRIES = 12;  // the options screen has twelve
 constexpr int MENU_NOTHING = -1;
 constexpr int MENU_BACK = -2;
 
@@ -63,4 +63,5 @@ int menu_repeat_step(int32_t *repeat);
 
 // The main menu and the pause menu.
 extern const char *const MAIN_MENU_ENTRIES[4];
-extern const char *const PAUSE_MENU_ENTRIES[4];
+constexpr int PAUSE_MENU_COUNT = 5;
+extern const char *const PAUSE_MENU_ENTRIES[PAUSE_MENU_COUNT];

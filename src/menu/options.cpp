@@ -16,21 +16,36 @@ namespace {
 enum OptionEntry : int {
     ENTRY_DIFFICULTY = 0,
     ENTRY_SOUND,
+    ENTRY_MUSIC_VOLUME,
+    ENTRY_EFFECTS_VOLUME,
     ENTRY_SCREEN,
+    ENTRY_STATUS_LINE,
     ENTRY_PAD_UP_PUSH,
     ENTRY_PAD_UP_HOLD,
+    ENTRY_MAP_KEYS,
     ENTRY_MAP,
     ENTRY_RESET,
     ENTRY_BACK,
 };
 
 constexpr std::array<const char *, OPTIONS_ENTRY_COUNT> LABELS = {
-    "Difficulty", "Sound", "Screen", "Pad up: stick push", "Pad up: hold time", "Map controller",
-    "Reset controller", "Back",
+    "Difficulty",         "Sound",           "Music volume", "Effects volume",   "Screen", "Status line",
+    "Pad up: stick push", "Pad up: hold time", "Map keyboard", "Map controller", "Reset controller", "Back",
 };
 
 constexpr std::array<const char *, OPTIONS_MAPPED_ROWS> ROW_LABELS = {
     "Left", "Right", "Up / climb", "Down / crouch", "Jump", "Pick up / throw", "Pause", "Menu / back",
+};
+
+// The keyboard mapping asks for the table's rows but "Menu / back" (Escape stays back, and cancels
+// the mapping), then for the two quick-save keys.
+constexpr int KEY_ROWS_IN_TABLE = 7;
+constexpr std::array<const char *, OPTIONS_KEY_ROWS> KEY_ROW_LABELS = {
+    "Left", "Right", "Up / climb", "Down / crouch", "Jump", "Pick up / throw", "Pause", "Quick save", "Quick load",
+};
+constexpr std::array<int, OPTIONS_KEY_ROWS> KEY_ROW_ACTIONS = {
+    ACTION_LEFT, ACTION_RIGHT, ACTION_UP, ACTION_DOWN, ACTION_JUMP, ACTION_ACTION, ACTION_PAUSE,
+    ACTION_QUICK_SAVE, ACTION_QUICK_LOAD,
 };
 
 constexpr std::array<const char *, 3> DIFFICULTY_VALUES = {"High", "Medium", "Low"};
@@ -95,13 +110,34 @@ void note_bindings(char out[][OPTIONS_BINDING_TEXT]) {
     for (int a = 0; a < INPUT_ACTION_COUNT; a++) input_binding_string(a, out[a], OPTIONS_BINDING_TEXT);
 }
 
-// A change of one of the entries 0..4 by direction -1 or +1.
-void change_entry(int entry, int direction, int32_t difficulty, OptionsChanges *c) {
+// A volume moved by one step, wrapping round at both ends.
+int step_volume(int volume, int direction) {
+    const int next = volume + OPTIONS_VOLUME_STEP * direction;
+    return next > 100 ? 0 : next < 0 ? 100 : next;
+}
+
+// A change of one of the changeable entries by direction -1 or +1.
+void change_entry(int entry, int direction, const OptionsValues &values, OptionsChanges *c) {
     char text[16];
     switch (entry) {
     case ENTRY_DIFFICULTY:
-        c->difficulty = (SDL_clamp(difficulty, 0, 2) + direction + 3) % 3;
+        c->difficulty = (SDL_clamp(values.difficulty, 0, 2) + direction + 3) % 3;
         save_setting(c, OPTIONS_DIFFICULTY, "player", "difficulty", DIFFICULTY_WORDS[c->difficulty]);
+        break;
+    case ENTRY_MUSIC_VOLUME:
+    case ENTRY_EFFECTS_VOLUME: {
+        const bool music = entry == ENTRY_MUSIC_VOLUME;
+        c->music_volume = audio_music_volume();
+        c->effects_volume = audio_effects_volume();
+        int &volume = music ? c->music_volume : c->effects_volume;
+        volume = step_volume(volume, direction);
+        SDL_snprintf(text, sizeof text, "%d", volume);
+        save_setting(c, OPTIONS_VOLUMES, "audio", music ? "music_volume" : "effects_volume", text);
+        break;
+    }
+    case ENTRY_STATUS_LINE:
+        c->status_line = !values.status_line;
+        save_setting(c, OPTIONS_STATUS_LINE, "video", "status_line", c->status_line ? "on" : "off");
         break;
     case ENTRY_SOUND:
         c->sound_device = audio_device() == 0 ? 1 : 0;
@@ -135,10 +171,20 @@ void change_entry(int entry, int direction, int32_t difficulty, OptionsChanges *
     }
 }
 
-void start_mapping(OptionsScreen *o) {
+void start_mapping(OptionsScreen *o, bool keys) {
     o->mapping_step = 0;
     o->message_timer = 0;
-    input_capture_begin();
+    o->mapping_keys = keys;
+    if (keys) input_key_capture_begin();
+    else input_capture_begin();
+}
+
+int mapping_rows(const OptionsScreen *o) { return o->mapping_keys ? OPTIONS_KEY_ROWS : OPTIONS_MAPPED_ROWS; }
+
+// The mapping step that asks for a row of the table, or -1 when the mapping skips it.
+int step_of_row(const OptionsScreen *o, int row) {
+    if (!o->mapping_keys) return row;
+    return row < KEY_ROWS_IN_TABLE ? row : -1;
 }
 
 void reset_controller(OptionsChanges *c) {
@@ -191,7 +237,39 @@ void finish_mapping(OptionsScreen *o, OptionsChanges *c) {
     save_bindings(c, before, "Controller mapped and saved.", LAYOUT_NOT_SAVED);
 }
 
+// The tenth key is in: each row's action gets its key, a key taken from another action swapping
+// with the row's old one.
+void finish_key_mapping(OptionsScreen *o, OptionsChanges *c) {
+    input_capture_end();
+    o->mapping_step = -1;
+    o->wait_for_release = true;
+    char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
+    note_bindings(before);
+    for (int row = 0; row < OPTIONS_KEY_ROWS; row++) input_set_key(KEY_ROW_ACTIONS[(size_t)row], o->captured_keys[row]);
+    save_bindings(c, before, "Keyboard mapped and saved.", LAYOUT_NOT_SAVED);
+}
+
+void update_key_mapping(OptionsScreen *o, OptionsChanges *c) {
+    int32_t key = 0;
+    const int result = input_key_capture_poll(&key);
+    if (result < 0) {
+        o->mapping_step = -1;
+        o->wait_for_release = true;
+        set_message(o, "Mapping cancelled: nothing changed.");
+        return;
+    }
+    if (result == 0) return;
+    o->captured_keys[o->mapping_step] = key;
+    o->mapping_step++;
+    o->message_timer = 0;
+    if (o->mapping_step >= OPTIONS_KEY_ROWS) finish_key_mapping(o, c);
+}
+
 void update_mapping(OptionsScreen *o, OptionsChanges *c) {
+    if (o->mapping_keys) {
+        update_key_mapping(o, c);
+        return;
+    }
     PadControl control = {};
     const int result = input_capture_poll(&control);
     if (result < 0) {
@@ -266,10 +344,13 @@ struct Painter {
     }
 };
 
-// The value text of entries 0..4.
-void entry_value(int entry, int32_t difficulty, char *out, size_t capacity) {
+// The value text of the changeable entries.
+void entry_value(int entry, const OptionsValues &values, char *out, size_t capacity) {
     switch (entry) {
-    case ENTRY_DIFFICULTY: SDL_strlcpy(out, DIFFICULTY_VALUES[SDL_clamp(difficulty, 0, 2)], capacity); break;
+    case ENTRY_DIFFICULTY: SDL_strlcpy(out, DIFFICULTY_VALUES[SDL_clamp(values.difficulty, 0, 2)], capacity); break;
+    case ENTRY_MUSIC_VOLUME: SDL_snprintf(out, capacity, "%d%%", audio_music_volume()); break;
+    case ENTRY_EFFECTS_VOLUME: SDL_snprintf(out, capacity, "%d%%", audio_effects_volume()); break;
+    case ENTRY_STATUS_LINE: SDL_strlcpy(out, values.status_line ? "on" : "off", capacity); break;
     case ENTRY_SOUND: SDL_strlcpy(out, audio_device() == 0 ? "AdLib" : "PC speaker", capacity); break;
     case ENTRY_SCREEN: SDL_strlcpy(out, view_is_fixed() ? "Original" : "Wide", capacity); break;
     case ENTRY_PAD_UP_PUSH: SDL_snprintf(out, capacity, "%d%%", input_pad_up_threshold()); break;
@@ -289,6 +370,10 @@ const char *entry_help(int entry, int32_t difficulty) {
     switch (entry) {
     case ENTRY_DIFFICULTY: return DIFFICULTY_HELP[SDL_clamp(difficulty, 0, 2)];
     case ENTRY_SOUND: return "AdLib music card, or the PC speaker's beeps.";
+    case ENTRY_MUSIC_VOLUME: return "How loud the music plays.";
+    case ENTRY_EFFECTS_VOLUME: return "How loud the sound effects play.";
+    case ENTRY_STATUS_LINE: return "Lives, energy and bonus along the top in play.";
+    case ENTRY_MAP_KEYS: return "Press each key in turn on the keyboard.";
     case ENTRY_SCREEN:
         return view_is_fixed() ? "The original's 320 x 200 screen."
                                : "Fills the screen: more of the level around Vokle.";
@@ -354,7 +439,7 @@ void options_init(OptionsScreen *options) {
     options->wait_for_release = true;
 }
 
-OptionsChanges options_update(OptionsScreen *o, int32_t difficulty) {
+OptionsChanges options_update(OptionsScreen *o, const OptionsValues &values) {
     OptionsChanges c{};
     if (!o) return c;
     if (o->message_timer > 0) o->message_timer--;
@@ -380,14 +465,18 @@ OptionsChanges options_update(OptionsScreen *o, int32_t difficulty) {
         c.finished = true;
     } else if (choice == MENU_NOTHING) {
         if (direction != 0 && o->menu.selected <= ENTRY_PAD_UP_HOLD)
-            change_entry(o->menu.selected, direction, difficulty, &c);
+            change_entry(o->menu.selected, direction, values, &c);
     } else if (choice <= ENTRY_PAD_UP_HOLD) {
-        change_entry(choice, 1, difficulty, &c);
+        change_entry(choice, 1, values, &c);
+    } else if (choice == ENTRY_MAP_KEYS) {
+        start_mapping(o, true);
     } else if (choice == ENTRY_MAP) {
-        start_mapping(o);
+        start_mapping(o, false);
     } else if (choice == ENTRY_RESET) {
         reset_controller(&c);
     }
+    // The list shows OPTIONS_VISIBLE_ENTRIES at a time, scrolled to keep the selection in view.
+    o->first_shown = SDL_clamp(o->first_shown, o->menu.selected - OPTIONS_VISIBLE_ENTRIES + 1, o->menu.selected);
     return c;
 }
 
@@ -400,7 +489,7 @@ namespace {
 // One drawing of the panel: what every part needs.
 struct Panel {
     const OptionsScreen *o;
-    int32_t difficulty;
+    const OptionsValues &values;
     const Painter &p;
     const OptionsLayout &l;
     bool mapping;
@@ -427,19 +516,25 @@ int draw_frame(const Panel &d, float scale) {
     return y;
 }
 
-// The option list with the values of entries 0..4.
+// The option list, scrolled, with the values of the changeable entries; a mark at the right
+// edge where entries lie above or below.
 void draw_entries(const Panel &d, int options_y) {
     const Painter &p = d.p;
     const OptionsLayout &l = d.l;
-    for (int i = 0; i < OPTIONS_ENTRY_COUNT; i++) {
-        const int y = options_y + i * l.option_row_height;
+    const int first = SDL_clamp(d.o->first_shown, 0, OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES);
+    const int right = l.panel_width - l.margin - 8;
+    if (first > 0) p.text(right, options_y, "^", 45);
+    if (first + OPTIONS_VISIBLE_ENTRIES < OPTIONS_ENTRY_COUNT)
+        p.text(right, options_y + (OPTIONS_VISIBLE_ENTRIES - 1) * l.option_row_height, "v", 45);
+    for (int i = first; i < first + OPTIONS_VISIBLE_ENTRIES; i++) {
+        const int y = options_y + (i - first) * l.option_row_height;
         const bool selected = !d.mapping && i == d.o->menu.selected;
         if (selected) p.band(l, y - (l.option_row_height - 8) / 2, l.option_row_height);
         const int percent = selected ? 100 : 65;
         p.text(l.margin, y, LABELS[i], percent, l.max_label);
         if (i <= ENTRY_PAD_UP_HOLD) {
             char value[48], shown[64];
-            entry_value(i, d.difficulty, value, sizeof value);
+            entry_value(i, d.values, value, sizeof value);
             if (l.max_value > 3 && (int)SDL_strlen(value) > l.max_value) SDL_memcpy(value + l.max_value - 3, "...", 4);
             SDL_snprintf(shown, sizeof shown, selected ? "<  %s  >" : "   %s", value);
             p.text(l.value_x, y, shown, percent);
@@ -456,11 +551,13 @@ void draw_help(const Panel &d, int help_y) {
         draw_wrapped(d.p, d.l, help_y, o->message, 100);
     } else if (d.mapping) {
         char prompt[96];
-        SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, OPTIONS_MAPPED_ROWS,
-                     ROW_LABELS[SDL_clamp(o->mapping_step, 0, OPTIONS_MAPPED_ROWS - 1)]);
+        const int rows = mapping_rows(o);
+        const size_t step = (size_t)SDL_clamp(o->mapping_step, 0, rows - 1);
+        SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, rows,
+                     o->mapping_keys ? KEY_ROW_LABELS[step] : ROW_LABELS[step]);
         draw_wrapped(d.p, d.l, help_y, prompt, 70);
     } else {
-        draw_wrapped(d.p, d.l, help_y, entry_help(o->menu.selected, d.difficulty), 70);
+        draw_wrapped(d.p, d.l, help_y, entry_help(o->menu.selected, d.values.difficulty), 70);
     }
 }
 
@@ -478,21 +575,31 @@ void draw_table(const Panel &d, int table_y) {
     }
     for (int row = 0; row < OPTIONS_MAPPED_ROWS; row++) {
         const int y = rows_y + row * l.row_height;
-        const bool asked = d.mapping && row == o->mapping_step;
+        const int step = step_of_row(o, row);
+        const bool asked = d.mapping && step >= 0 && step == o->mapping_step;
+        const bool done = d.mapping && step >= 0 && step < o->mapping_step;
         int percent = 85;
         if (asked) p.band(l, y - (l.row_height - 8) / 2, l.row_height);
-        else if (d.mapping && row > o->mapping_step) percent = 45;
-        p.text(l.margin, y, ROW_LABELS[row], asked ? 100 : percent, l.max_action);
+        else if (d.mapping && step > o->mapping_step) percent = 45;
+        p.text(l.margin, y, ROW_LABELS[(size_t)row], asked ? 100 : percent, l.max_action);
+        const bool blank = (o->ticks / 12) % 2 == 1;
         if (l.keyboard_x > 0) {
             char keys[128];
             const Binding *jump = input_binding(ACTION_JUMP);
             input_key_names(row == ACTION_JUMP && jump && jump->key_count == 0 ? ACTION_UP : row, keys, sizeof keys);
-            p.text(l.keyboard_x, y, keys, percent, l.max_keyboard);
+            if (d.mapping && o->mapping_keys && asked)
+                SDL_strlcpy(keys, blank ? "" : l.compact ? "> press <" : "> press a key <", sizeof keys);
+            else if (o->mapping_keys && done)
+                SDL_strlcpy(keys, SDL_GetScancodeName((SDL_Scancode)o->captured_keys[step]), sizeof keys);
+            p.text(l.keyboard_x, y, keys, asked ? 100 : percent, l.max_keyboard);
         }
-        if (asked) {
-            const bool blank = (o->ticks / 12) % 2 == 1;
+        if (o->mapping_keys && d.mapping) {
+            char pads[128];
+            input_pad_names(row, pads, sizeof pads);
+            p.text(l.controller_x, y, pads, percent, l.max_controller);
+        } else if (asked) {
             p.text(l.controller_x, y, blank ? "" : l.compact ? "> press <" : "> press a button <", 100, l.max_controller);
-        } else if (d.mapping && row < o->mapping_step) {
+        } else if (done) {
             p.text(l.controller_x, y, input_pad_control_name(o->captured[row]), percent, l.max_controller);
         } else {
             char pads[128];
@@ -511,7 +618,9 @@ void draw_hint(const Panel &d, int hint_y) {
         return;
     }
     char hint[96];
-    if (d.keyboard) {
+    if (d.mapping && d.o->mapping_keys) {
+        SDL_strlcpy(hint, "Press a key.  Esc: cancel", sizeof hint);
+    } else if (d.keyboard) {
         if (d.mapping)
             SDL_strlcpy(hint, l.compact ? "Press a button.  Esc: cancel" : "Press a button or push a stick.  Esc: cancel",
                         sizeof hint);
@@ -534,7 +643,7 @@ void draw_hint(const Panel &d, int hint_y) {
 
 }  // namespace
 
-void options_draw(const OptionsScreen *o, int32_t difficulty, SDL_Renderer *renderer, uint32_t accent,
+void options_draw(const OptionsScreen *o, const OptionsValues &values, SDL_Renderer *renderer, uint32_t accent,
                   uint8_t brightness) {
     if (!o || !renderer) return;
     const SDL_FRect view = video_view_rect();
@@ -549,7 +658,7 @@ void options_draw(const OptionsScreen *o, int32_t difficulty, SDL_Renderer *rend
                        std::floor((view.w / scale - (float)l.panel_width) / 2.0f + view.x / scale),
                        std::floor((view.h / scale - (float)l.panel_height) / 2.0f + view.y / scale),
                        accent, brightness};
-    const Panel d{o, difficulty, p, l, o->mapping_step >= 0, keyboard};
+    const Panel d{o, values, p, l, o->mapping_step >= 0, keyboard};
 
     const int options_y = draw_frame(d, scale) + l.gap_before_options;
     draw_entries(d, options_y);
@@ -566,10 +675,16 @@ void options_draw(const OptionsScreen *o, int32_t difficulty, SDL_Renderer *rend
     SDL_SetRenderScale(renderer, 1.0f, 1.0f);
 }
 
-void options_apply(OptionsScreen *options, const OptionsChanges &changes, int32_t *difficulty) {
+void options_apply(OptionsScreen *options, const OptionsChanges &changes, OptionsValues *values) {
     switch (changes.effect) {
     case OPTIONS_DIFFICULTY:
-        if (difficulty) *difficulty = changes.difficulty;
+        if (values) values->difficulty = changes.difficulty;
+        break;
+    case OPTIONS_STATUS_LINE:
+        if (values) values->status_line = changes.status_line;
+        break;
+    case OPTIONS_VOLUMES:
+        audio_set_volumes(changes.music_volume, changes.effects_volume);
         break;
     case OPTIONS_SOUND_DEVICE:
         if (!audio_set_device(changes.sound_device))

@@ -1,5 +1,6 @@
-// The options screen reached from the main menu: difficulty, music device, screen mode, the two
-// pad-up settings, the controller mapping and its reset. Each tick returns what changed; the
+// The options screen reached from the main menu and the pause menu: difficulty, music device,
+// the music and effects volumes, screen mode, the status line, the two pad-up settings, the
+// keyboard and controller mappings and the controller reset. Each tick returns what changed; the
 // session applies it and saves it to engine.ini at once. It is drawn over the composed window
 // with SDL's 8 x 8 debug text.
 #pragma once
@@ -10,8 +11,11 @@
 #include "input/input.h"
 #include "menu/menu.h"
 
-constexpr int OPTIONS_ENTRY_COUNT = 8;
+constexpr int OPTIONS_ENTRY_COUNT = 12;
+constexpr int OPTIONS_VISIBLE_ENTRIES = 8;      // the list scrolls to keep the selected entry in view
 constexpr int OPTIONS_MAPPED_ROWS = 8;          // actions 0..7, asked for one by one
+constexpr int OPTIONS_KEY_ROWS = 9;             // the keyboard mapping: those but Menu / back, and the quick save keys
+constexpr int OPTIONS_VOLUME_STEP = 10;
 constexpr int OPTIONS_MESSAGE_TICKS = 108;
 constexpr int OPTIONS_BINDING_TEXT = 256;       // room for one binding string
 constexpr uint32_t OPTIONS_FALLBACK_ACCENT = 0xFF55FFFF;  // red 255, green 255, blue 85 (RGBA bytes)
@@ -21,6 +25,9 @@ struct OptionsScreen {
     int32_t ticks;                               // for the blinking prompt
     int32_t mapping_step;                        // -1 when not mapping, else the row asked for
     PadControl captured[OPTIONS_MAPPED_ROWS];    // the controls captured so far in this mapping
+    bool mapping_keys;                           // the mapping asks for keys, not pad controls
+    int32_t captured_keys[OPTIONS_KEY_ROWS];     // the keys captured so far (scancodes)
+    int32_t first_shown;                         // the first entry the scrolled list shows
     bool wait_for_release;                       // ignore input until navigation is let go
     char message[96];
     int32_t message_timer;                       // ticks the message stays shown
@@ -55,6 +62,14 @@ enum OptionsEffect : int32_t {
     OPTIONS_SOUND_DEVICE,  // switch the music device
     OPTIONS_VIEW_SIZE,     // the fixed view size (0 x 0: automatic)
     OPTIONS_CONTROLS,      // pad settings or bindings, already in the input module
+    OPTIONS_VOLUMES,       // the new music and effects volumes
+    OPTIONS_STATUS_LINE,   // the status line on or off
+};
+
+// The settings the screen shows and changes that the session keeps.
+struct OptionsValues {
+    int32_t difficulty;  // 0..2
+    bool status_line;
 };
 
 constexpr int OPTIONS_MOST_SAVES = INPUT_ACTION_COUNT + 2;
@@ -73,6 +88,8 @@ struct OptionsChanges {
     int32_t difficulty;
     int32_t sound_device;  // 0 AdLib, 1 PC speaker
     int32_t view_width, view_height;
+    int32_t music_volume, effects_volume;  // 0..100
+    bool status_line;
     OptionsSave saves[OPTIONS_MOST_SAVES];
     int32_t save_count;
     const char *saved_message;    // to show when every line was written, or nullptr
@@ -82,16 +99,16 @@ struct OptionsChanges {
 // Clears the screen, selects the first entry and ignores input until the confirm that opened it
 // has been let go.
 void options_init(OptionsScreen *options);
-// Once per tick with the current difficulty (0..2): what the player changed, for the session to
+// Once per tick with the session's current values: what the player changed, for the session to
 // apply and save.
-OptionsChanges options_update(OptionsScreen *options, int32_t difficulty);
-// Carries out what options_update changed: the music device and the view size, and the
-// engine.ini lines, each written once; a new difficulty goes to *difficulty. The screen tells
-// the player when something failed.
-void options_apply(OptionsScreen *options, const OptionsChanges &changes, int32_t *difficulty);
+OptionsChanges options_update(OptionsScreen *options, const OptionsValues &values);
+// Carries out what options_update changed: the music device, the volumes and the view size, and
+// the engine.ini lines, each written once; a new difficulty or status line goes to *values. The
+// screen tells the player when something failed.
+void options_apply(OptionsScreen *options, const OptionsChanges &changes, OptionsValues *values);
 // Shows a message for OPTIONS_MESSAGE_TICKS (what became of a change).
 void options_show_message(OptionsScreen *options, const char *text);
 // Draws the panel over the view's place in the window. accent is an RGBA colour (red in the low
 // byte); brightness 255 is full.
-void options_draw(const OptionsScreen *options, int32_t difficulty, SDL_Renderer *renderer, uint32_t accent,
-                  uint8_t brightness);
+void options_draw(const OptionsScreen *options, const OptionsValues &values, SDL_Renderer *renderer,
+                  uint32_t accent, uint8_t brightness);

@@ -183,8 +183,19 @@ TEST_F(SessionTest, PauseMenu) {
     through_fade();
     EXPECT_EQ(session.state, STATE_PLAYING);
 
+    // OPTIONS opens the options screen over the paused game; leaving it returns to the pause menu.
     tick({ACTION_PAUSE});
     tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});  // OPTIONS
+    ASSERT_EQ(session.state, STATE_OPTIONS);
+    EXPECT_TRUE(session.front.options_from_pause);
+    tick();
+    tick({ACTION_MENU});
+    EXPECT_EQ(session.state, STATE_PAUSE);
+    EXPECT_STREQ(session.front.menu.entries[session.front.menu.selected], "OPTIONS");
+    EXPECT_EQ(session.pending_transition, TRANSITION_NONE);
+
     tick({ACTION_DOWN});
     tick({ACTION_DOWN});
     tick({ACTION_JUMP});  // QUIT GAME
@@ -300,4 +311,108 @@ TEST_F(SessionTest, ALevelThatCannotBeLoadedIsNamedOnTheMenu) {
     assets_set_game_dir(demo.c_str());
     EXPECT_EQ(session.state, STATE_MAIN_MENU);
     EXPECT_EQ(std::string(session.front.message).rfind("Level 1 can't be loaded (level", 0), 0u) << session.front.message;
+}
+
+namespace {
+const char *selected_entry() { return session.front.menu.entries[session.front.menu.selected]; }
+}  // namespace
+
+// Without a save the menu of a first start is the game's own; with one, CONTINUE comes first and
+// resumes the quick save; once the level is left, CONTINUE starts the furthest level reached with
+// the lives and bonus the player had there.
+TEST_F(SessionTest, TheMainMenuWithAndWithoutASave) {
+    TempDir dir;
+    SessionSettings settings = *session_settings();
+    settings.saves = true;
+    SDL_strlcpy(settings.save_dir, dir.path.c_str(), sizeof settings.save_dir);
+    ASSERT_TRUE(session_init(&session, settings, 0));
+    to_main_menu_from_title();
+    EXPECT_EQ(session.front.menu.count, 4);
+    EXPECT_STREQ(selected_entry(), "START GAME");
+
+    // A quick save on the second level.
+    session_free(&session);
+    ASSERT_TRUE(session_init(&session, settings, 2));
+    session.play.lives = 4;
+    session.play.bonus = 6;
+    ticks(30);
+    tick({ACTION_QUICK_SAVE});
+    const int hero_x = session.play.world.hero.x;
+    const uint32_t saved_tick = session.tick_count;
+
+    session_free(&session);
+    ASSERT_TRUE(session_init(&session, settings, 0));
+    to_main_menu_from_title();
+    ASSERT_EQ(session.front.menu.count, 5);
+    EXPECT_STREQ(session.front.menu.entries[0], "CONTINUE");
+    EXPECT_STREQ(selected_entry(), "CONTINUE");
+    tick({ACTION_ACTION});
+    through_fade();
+    ASSERT_EQ(session.state, STATE_PLAYING);
+    EXPECT_EQ(session.play.world.level.list_index, 1);
+    EXPECT_EQ(session.play.world.hero.x, hero_x);
+    EXPECT_EQ(session.play.lives, 4);
+    EXPECT_EQ(session.play.bonus, 6);
+    EXPECT_EQ(session.tick_count, saved_tick);
+
+    // Left for the main menu: the quick save no longer applies; CONTINUE starts the level again
+    // with what the player had at its start.
+    session.play.lives = 1;
+    tick({ACTION_PAUSE});
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});  // MAIN MENU
+    through_fade();
+    ASSERT_EQ(session.state, STATE_MAIN_MENU);
+    EXPECT_STREQ(selected_entry(), "CONTINUE");
+    EXPECT_FALSE(session.saves.has_quick_save);
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    EXPECT_STREQ(selected_entry(), "OPTIONS");
+    tick({ACTION_ACTION});
+    tick();
+    tick({ACTION_MENU});
+    EXPECT_STREQ(selected_entry(), "OPTIONS");  // back from the options on their entry
+
+    session_free(&session);
+    ASSERT_TRUE(session_init(&session, settings, 0));
+    to_main_menu_from_title();
+    ASSERT_STREQ(selected_entry(), "CONTINUE");
+    EXPECT_FALSE(session.saves.has_quick_save);
+    EXPECT_EQ(session.saves.progress.level, 1);
+    tick({ACTION_ACTION});
+    through_fade();
+    ASSERT_EQ(session.state, STATE_INTRO);
+    EXPECT_EQ(session.play.level_to_start, 1);
+    EXPECT_EQ(session.play.lives, session.saves.progress.lives);
+    EXPECT_EQ(session.play.bonus, session.saves.progress.bonus);
+}
+
+// Game over leads to the main menu with CONTINUE on the level where the game ended.
+TEST_F(SessionTest, GameOverOffersContinueAtThatLevel) {
+    ASSERT_TRUE(session_init(&session, *session_settings(), 0));
+    to_main_menu_from_title();
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    ASSERT_EQ(session.state, STATE_INTRO);
+    tick({ACTION_ACTION});
+    ticks(12);
+    tick({ACTION_ACTION});
+    through_fade();
+    ASSERT_EQ(session.state, STATE_PLAYING);
+    const int lives = session.play.lives;
+    session.play.lives = 0;
+    tick({ACTION_DEBUG_DIE});
+    ASSERT_EQ(session.play.substate, PLAY_GAME_OVER);
+    ticks(181);
+    through_fade();
+    ASSERT_EQ(session.state, STATE_MAIN_MENU);
+    EXPECT_STREQ(selected_entry(), "CONTINUE");
+    tick({ACTION_ACTION});
+    through_fade();
+    ASSERT_EQ(session.state, STATE_INTRO);
+    EXPECT_EQ(session.play.level_to_start, 0);
+    EXPECT_EQ(session.play.lives, lives);
 }

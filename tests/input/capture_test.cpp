@@ -5,6 +5,8 @@
 
 #include <SDL3/SDL.h>
 
+#include <string>
+
 #include "sdl_input_test.h"
 #include "virtual_pad.h"
 
@@ -176,4 +178,64 @@ TEST_F(Capture, APadPulledOutWhileMapping) {
     input_capture_end();
     SDL_DetachVirtualJoystick(id);
     virtual_pad_pump();
+}
+
+namespace {
+void key_down(SDL_Scancode code, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = code;
+    e.key.down = true;
+    e.key.repeat = repeat;
+    input_handle_event(&e);
+}
+
+std::string keys_of(int action) {
+    char text[128];
+    input_key_names(action, text, sizeof text);
+    return text;
+}
+}  // namespace
+
+// The keyboard mapping waits for one key: no action reads it, auto-repeats are not keys, and
+// Escape cancels.
+TEST_F(Capture, KeyboardMappingTakesOneKeyAndEscapeCancels) {
+    input_key_capture_begin();
+    EXPECT_TRUE(input_capture_mode());
+    int32_t key = 0;
+    EXPECT_EQ(input_key_capture_poll(&key), 0);
+    key_down(SDL_SCANCODE_W, true);
+    EXPECT_EQ(input_key_capture_poll(&key), 0);
+    key_down(SDL_SCANCODE_LEFT);
+    input_update();
+    EXPECT_FALSE(input_held(ACTION_LEFT));  // the key is the mapping's, not the game's
+    ASSERT_EQ(input_key_capture_poll(&key), 1);
+    EXPECT_EQ(key, SDL_SCANCODE_LEFT);
+    EXPECT_EQ(input_key_capture_poll(&key), 0);  // taken once
+    escape(false);
+    EXPECT_EQ(input_key_capture_poll(&key), -1);
+    EXPECT_FALSE(input_capture_mode());
+}
+
+// A key taken from another action swaps: that action gets the old key of the one mapped.
+TEST_F(Capture, AKeyTakenFromAnotherActionIsSwapped) {
+    struct Case {
+        int action;
+        SDL_Scancode key;
+        const char *mapped, *other_action_keys;
+        int other;
+    };
+    const Case cases[] = {
+        {ACTION_LEFT, SDL_SCANCODE_RIGHT, "Right", "Left", ACTION_RIGHT},           // a swap
+        {ACTION_ACTION, SDL_SCANCODE_F5, "F5", "Space", ACTION_QUICK_SAVE},         // its first key
+        {ACTION_JUMP, SDL_SCANCODE_P, "P", "-", ACTION_PAUSE},                      // jump had no key
+        {ACTION_UP, SDL_SCANCODE_W, "W", "Down", ACTION_DOWN},                      // nobody had it
+    };
+    for (const Case &c : cases) {
+        input_reset();
+        input_init_defaults();
+        input_set_key(c.action, c.key);
+        EXPECT_EQ(keys_of(c.action), c.mapped) << c.mapped;
+        EXPECT_EQ(keys_of(c.other), c.other_action_keys) << c.mapped;
+    }
 }

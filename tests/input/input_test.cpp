@@ -135,7 +135,7 @@ TEST_F(Input, DefaultBindingsWriteAndParseBack) {
     char small[8];
     input_binding_string(ACTION_ACTION, small, sizeof small);
     EXPECT_STREQ(small, "Space, ");
-    input_binding_string(17, text, sizeof text);
+    input_binding_string(INPUT_ACTION_COUNT, text, sizeof text);
     EXPECT_STREQ(text, "");
 }
 
@@ -144,7 +144,14 @@ TEST_F(Input, ActionNamesAndKeyNames) {
     EXPECT_EQ(input_action_index("left"), 0);
     EXPECT_EQ(input_action_index("nothing"), INPUT_ACTION_COUNT);
     EXPECT_STREQ(input_action_name(ACTION_DEBUG_PREV_LEVEL), "debug_prev_level");
-    EXPECT_STREQ(input_action_name(17), "");
+    EXPECT_STREQ(input_action_name(INPUT_ACTION_COUNT), "");
+    EXPECT_STREQ(input_action_name(ACTION_QUICK_LOAD), "quick_load");
+    EXPECT_STREQ(input_default_binding(ACTION_QUICK_SAVE), "F5");
+    EXPECT_STREQ(input_default_binding(ACTION_QUICK_LOAD), "F9");
+    EXPECT_TRUE(input_config_key("Input", "QUICK_LOAD", "F10"));  // engine.ini's [input] names them too
+    char keys[64];
+    input_key_names(ACTION_QUICK_LOAD, keys, sizeof keys);
+    EXPECT_STREQ(keys, "F10");
     EXPECT_STREQ(input_action_name(-1), "");
 
     input_init_defaults();
@@ -235,7 +242,7 @@ TEST_F(Input, PadButtonBetweenUpdatesHoldsForOneUpdate) {
 
 TEST_F(Input, InjectedPress) {
     input_inject_press(ACTION_MENU);  // no binding needed
-    input_inject_press(17);
+    input_inject_press(INPUT_ACTION_COUNT);
     input_inject_press(-1);
     input_update();
     EXPECT_TRUE(input_pressed(ACTION_MENU));
@@ -244,7 +251,7 @@ TEST_F(Input, InjectedPress) {
     input_update();
     EXPECT_TRUE(input_held(ACTION_MENU));
     EXPECT_FALSE(input_pressed(ACTION_MENU));
-    EXPECT_FALSE(input_held(17));
+    EXPECT_FALSE(input_held(INPUT_ACTION_COUNT));
     EXPECT_FALSE(input_pressed(-1));
 }
 

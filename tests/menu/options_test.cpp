@@ -6,10 +6,17 @@
 
 #include <string>
 
+#include "audio/audio.h"
 #include "front_fixture.h"
 #include "input/capture.h"
 
 namespace {
+
+// The entries of the screen, in their order.
+enum Entry : int {
+    DIFFICULTY, SOUND, MUSIC_VOLUME, EFFECTS_VOLUME, SCREEN, STATUS_LINE, PAD_UP_PUSH, PAD_UP_HOLD,
+    MAP_KEYBOARD, MAP_CONTROLLER, RESET_CONTROLLER, BACK,
+};
 
 class OptionsTest : public FrontTest {
 protected:
@@ -20,7 +27,7 @@ protected:
         config_set_save_path(ini.c_str());
         options_init(&screen);
         update();  // nothing held: the screen starts listening
-        EXPECT_FALSE(options_update(&screen, difficulty).finished);
+        EXPECT_FALSE(options_update(&screen, values).finished);
     }
     void TearDown() override {
         input_capture_end();
@@ -31,8 +38,8 @@ protected:
     // whether the screen finished.
     bool tick(std::initializer_list<int> pressed = {}) {
         update(pressed);
-        last = options_update(&screen, difficulty);
-        options_apply(&screen, last, &difficulty);
+        last = options_update(&screen, values);
+        options_apply(&screen, last, &values);
         return last.finished;
     }
     void select(int entry) {
@@ -58,7 +65,7 @@ protected:
     std::string ini;
     OptionsScreen screen{};
     OptionsChanges last{};
-    int32_t difficulty = 0;
+    OptionsValues values{0, false};
 };
 
 }  // namespace
@@ -90,30 +97,30 @@ TEST_F(OptionsTest, ConfirmStillHeldOnEntryChangesNothing) {
         input_inject_press(ACTION_ACTION);
         input_update();
         EXPECT_TRUE(input_held(ACTION_ACTION));
-        EXPECT_FALSE(options_update(&screen, difficulty).finished);
+        EXPECT_FALSE(options_update(&screen, values).finished);
     }
-    EXPECT_EQ(difficulty, 0);
+    EXPECT_EQ(values.difficulty, 0);
     EXPECT_EQ(read_text(ini), "[input]\n");
     // Let go, then a fresh confirm changes the difficulty and saves it.
     tick();
     tick({ACTION_ACTION});
-    EXPECT_EQ(difficulty, 1);
+    EXPECT_EQ(values.difficulty, 1);
     EXPECT_NE(read_text(ini).find("difficulty = medium"), std::string::npos) << read_text(ini);
     tick({ACTION_LEFT});
     tick({ACTION_LEFT});
-    EXPECT_EQ(difficulty, 2);  // wraps below High
+    EXPECT_EQ(values.difficulty, 2);  // wraps below High
     EXPECT_NE(read_text(ini).find("difficulty = low"), std::string::npos);
 }
 
 TEST_F(OptionsTest, PadUpSettingsWrap) {
     input_set_pad_up(95, 0);
-    select(3);
+    select(PAD_UP_PUSH);
     tick({ACTION_RIGHT});
     EXPECT_EQ(input_pad_up_threshold(), 30);
     tick({ACTION_LEFT});
     EXPECT_EQ(input_pad_up_threshold(), 95);
     EXPECT_NE(read_text(ini).find("pad_up_threshold = 95"), std::string::npos);
-    select(4);
+    select(PAD_UP_HOLD);
     tick({ACTION_LEFT});
     EXPECT_EQ(input_pad_up_delay(), 12);
     tick({ACTION_RIGHT});
@@ -125,7 +132,7 @@ TEST_F(OptionsTest, PadUpSettingsWrap) {
 
 TEST_F(OptionsTest, ScreenModeTogglesAndLeftRightDoNothingBelowTheSettings) {
     video_set_view_size_setting(0, 0);
-    select(2);
+    select(SCREEN);
     tick({ACTION_RIGHT});
     int w = 0, h = 0;
     video_view_size_setting(&w, &h);
@@ -137,7 +144,7 @@ TEST_F(OptionsTest, ScreenModeTogglesAndLeftRightDoNothingBelowTheSettings) {
     EXPECT_EQ(w, 0);
     EXPECT_NE(read_text(ini).find("view_size = auto"), std::string::npos);
 
-    select(6);
+    select(RESET_CONTROLLER);
     const std::string before = read_text(ini);
     tick({ACTION_RIGHT});
     tick({ACTION_LEFT});
@@ -149,24 +156,24 @@ TEST_F(OptionsTest, BackAndMenuLeave) {
     EXPECT_TRUE(tick({ACTION_MENU}));
     options_init(&screen);
     tick();
-    select(7);
+    select(BACK);
     EXPECT_TRUE(tick({ACTION_ACTION}));
 }
 
 TEST_F(OptionsTest, UnsavableSettingKeepsTheChange) {
     config_set_save_path(dir.file("missing/engine.ini").c_str());
     tick({ACTION_RIGHT});
-    EXPECT_EQ(difficulty, 1);
+    EXPECT_EQ(values.difficulty, 1);
     EXPECT_STREQ(screen.message, "Couldn't save engine.ini: the change lasts until you quit.");
     EXPECT_EQ(screen.message_timer, OPTIONS_MESSAGE_TICKS);
     // A reset that cannot be saved says so for the layout.
-    select(6);
+    select(RESET_CONTROLLER);
     tick({ACTION_ACTION});
     EXPECT_STREQ(screen.message, "Couldn't save engine.ini.");  // no binding changed
 }
 
 TEST_F(OptionsTest, MappingAllEightRows) {
-    select(5);
+    select(MAP_CONTROLLER);
     tick({ACTION_ACTION});
     ASSERT_EQ(screen.mapping_step, 0);
     EXPECT_TRUE(input_capture_mode());
@@ -215,7 +222,7 @@ TEST_F(OptionsTest, MappingAllEightRows) {
     // The reset brings back every default binding and the pad-up defaults.
     input_set_pad_up(50, 9);
     tick();
-    select(6);
+    select(RESET_CONTROLLER);
     tick({ACTION_ACTION});
     EXPECT_STREQ(screen.message, "Controller reset to the default layout.");
     EXPECT_EQ(input_pad_up_threshold(), 75);
@@ -236,7 +243,7 @@ TEST_F(OptionsTest, MappingAllEightRows) {
 TEST_F(OptionsTest, EscapeCancelsTheMappingWithoutChanges) {
     char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
     for (int a = 0; a < INPUT_ACTION_COUNT; a++) input_binding_string(a, before[a], OPTIONS_BINDING_TEXT);
-    select(5);
+    select(MAP_CONTROLLER);
     tick({ACTION_ACTION});
     send_button(SDL_GAMEPAD_BUTTON_NORTH);
     tick();
@@ -273,8 +280,13 @@ TEST_F(OptionsTest, DrawsThePanelCentredOnTheView) {
     const uint32_t accent = 0xFF2080C0;  // red C0, green 80, blue 20
     for (int step : {-1, 3}) {
         screen.mapping_step = step;
-        options_draw(&screen, 2, renderer, accent, 255);
+        options_draw(&screen, OptionsValues{2, true}, renderer, accent, 255);
     }
+    // The keyboard mapping at its last key, over the list scrolled to its end.
+    screen.mapping_keys = true;
+    screen.mapping_step = OPTIONS_KEY_ROWS - 1;
+    screen.first_shown = OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES;
+    options_draw(&screen, OptionsValues{2, true}, renderer, accent, 255);
     SDL_Surface *shot = SDL_RenderReadPixels(renderer, nullptr);
     ASSERT_NE(shot, nullptr);
     Uint8 r = 0, g = 0, b = 0, a = 0;
@@ -302,7 +314,7 @@ TEST_F(OptionsTest, DrawsThePanelCentredOnTheView) {
 TEST_F(OptionsTest, ChangesAreReturnedNotApplied) {
     const std::string before = read_text(ini);
     update({ACTION_RIGHT});
-    OptionsChanges c = options_update(&screen, 0);
+    OptionsChanges c = options_update(&screen, OptionsValues{});
     EXPECT_EQ(c.effect, OPTIONS_DIFFICULTY);
     EXPECT_EQ(c.difficulty, 1);
     ASSERT_EQ(c.save_count, 1);
@@ -312,12 +324,12 @@ TEST_F(OptionsTest, ChangesAreReturnedNotApplied) {
     EXPECT_EQ(read_text(ini), before);
 
     video_set_view_size_setting(0, 0);
-    while (screen.menu.selected != 2) {
+    while (screen.menu.selected != SCREEN) {
         update({ACTION_DOWN});
-        options_update(&screen, 0);
+        options_update(&screen, OptionsValues{});
     }
     update({ACTION_RIGHT});
-    c = options_update(&screen, 0);
+    c = options_update(&screen, OptionsValues{});
     EXPECT_EQ(c.effect, OPTIONS_VIEW_SIZE);
     EXPECT_EQ(c.view_width, 320);
     EXPECT_EQ(c.view_height, 200);
@@ -326,4 +338,91 @@ TEST_F(OptionsTest, ChangesAreReturnedNotApplied) {
     EXPECT_EQ(w, 0);  // not applied by the screen itself
     EXPECT_STREQ(c.saves[0].value, "320x200");
     EXPECT_EQ(read_text(ini), before);
+}
+
+namespace {
+void key_down(SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = code;
+    e.key.down = true;
+    input_handle_event(&e);
+}
+std::string key_names(int action) {
+    char text[128];
+    input_key_names(action, text, sizeof text);
+    return text;
+}
+}  // namespace
+
+// "Map keyboard" asks for the game actions but "menu" (Escape stays back) and the two quick-save
+// keys in turn; a key another action had is swapped; the new keys are saved. Escape cancels with
+// nothing changed.
+TEST_F(OptionsTest, MappingTheKeyboard) {
+    select(MAP_KEYBOARD);
+    tick({ACTION_ACTION});
+    ASSERT_EQ(screen.mapping_step, 0);
+    ASSERT_TRUE(screen.mapping_keys);
+    const SDL_Scancode keys[OPTIONS_KEY_ROWS] = {
+        SDL_SCANCODE_A, SDL_SCANCODE_D,      SDL_SCANCODE_W,  SDL_SCANCODE_S,  SDL_SCANCODE_K,
+        SDL_SCANCODE_J, SDL_SCANCODE_RETURN, SDL_SCANCODE_F6, SDL_SCANCODE_F7,
+    };
+    for (int row = 0; row < 7; ++row) {
+        key_down(keys[row]);
+        tick();
+        EXPECT_EQ(screen.mapping_step, row + 1);
+    }
+    // Escape cancels, whatever row is asked for.
+    key_down(SDL_SCANCODE_ESCAPE);
+    tick();
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_STREQ(screen.message, "Mapping cancelled: nothing changed.");
+    EXPECT_EQ(key_names(ACTION_LEFT), "Left");
+    EXPECT_EQ(read_text(ini), "[input]\n");
+
+    tick();
+    tick({ACTION_ACTION});
+    ASSERT_EQ(screen.mapping_step, 0);
+    for (int row = 0; row < OPTIONS_KEY_ROWS; ++row) {
+        key_down(keys[row]);
+        tick();
+    }
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_FALSE(input_capture_mode());
+    EXPECT_STREQ(screen.message, "Keyboard mapped and saved.");
+    EXPECT_EQ(key_names(ACTION_LEFT), "A");
+    EXPECT_EQ(key_names(ACTION_JUMP), "K");
+    EXPECT_EQ(key_names(ACTION_ACTION), "J");
+    EXPECT_EQ(key_names(ACTION_PAUSE), "Return");  // one key each: action let Return go for J
+    EXPECT_EQ(key_names(ACTION_MENU), "Escape");
+    EXPECT_EQ(key_names(ACTION_QUICK_SAVE), "F6");
+    EXPECT_EQ(key_names(ACTION_DEBUG_SFX), "Down");  // S went to "down", whose Down came here
+    const std::string text = read_text(ini);
+    EXPECT_NE(text.find("left = A, pad:dpleft, pad:-leftx"), std::string::npos) << text;
+    EXPECT_NE(text.find("quick_load = F7"), std::string::npos) << text;
+    EXPECT_NE(text.find("debug_sfx = Down"), std::string::npos) << text;
+}
+
+// The volumes step by ten and wrap; the status line toggles; each change is saved.
+TEST_F(OptionsTest, VolumesAndTheStatusLine) {
+    audio_set_volumes(100, 10);
+    select(MUSIC_VOLUME);
+    tick({ACTION_RIGHT});
+    EXPECT_EQ(audio_music_volume(), 0);  // past 100 wraps to 0
+    EXPECT_NE(read_text(ini).find("music_volume = 0"), std::string::npos);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(audio_music_volume(), 100);
+    select(EFFECTS_VOLUME);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(audio_effects_volume(), 0);
+    EXPECT_EQ(audio_music_volume(), 100);
+    EXPECT_NE(read_text(ini).find("effects_volume = 0"), std::string::npos);
+    select(STATUS_LINE);
+    tick({ACTION_ACTION});
+    EXPECT_TRUE(values.status_line);
+    EXPECT_NE(read_text(ini).find("status_line = on"), std::string::npos);
+    tick({ACTION_RIGHT});
+    EXPECT_FALSE(values.status_line);
+    EXPECT_NE(read_text(ini).find("status_line = off"), std::string::npos);
+    audio_set_volumes(100, 100);
 }
