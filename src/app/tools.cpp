@@ -128,6 +128,8 @@ void tools_print_usage(FILE *out) {
                "                        session's state, lives, energy, bonus and checkpoint as they change\n"
                "  --replay FILE --timedemo   play it back drawing every tick as fast as it can and print\n"
                "                        the frames per second\n"
+               "  --frame-log FILE      write a line per presented frame to FILE: seconds since the window\n"
+               "                        opened, milliseconds since the frame before, what the game was doing\n"
                "  -h, --help            print this text and exit\n"
                "  --version             print the version and exit\n"
                "\n"

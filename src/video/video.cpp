@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -32,6 +33,17 @@ static struct {
     FramePixels pixels;  // its pixels, when SDL's software renderer draws them (pixels set)
     char capture_path[512];
 } video;
+
+// The frame record: when frames were presented, the longest of the current minute and the log.
+static struct {
+    uint64_t opened_ns;   // when the window opened
+    uint64_t last_ns;     // the last frame's presentation, 0 before the first
+    uint64_t minute_ns;   // when the current minute's record began
+    uint64_t longest_ns;  // its longest frame, and what the game was doing then
+    char longest_doing[64];
+    uint64_t frames;      // frames in the current minute
+    FILE *log;
+} frames;
 
 // --- The window icon: an animal's head on a dark square, the program's name under it ---
 
@@ -403,6 +415,8 @@ bool video_create(const Config *cfg, const char *title) {
         return false;
     }
     SDL_ShowWindow(video.window);
+    frames.opened_ns = frames.minute_ns = SDL_GetTicksNS();
+    frames.last_ns = frames.longest_ns = frames.frames = 0;
     set_icon();
     SDL_SetWindowMinimumSize(video.window, 320, 200);
     SDL_SetRenderVSync(video.renderer, cfg->vsync ? 1 : 0);
@@ -422,7 +436,12 @@ bool video_create(const Config *cfg, const char *title) {
     return video.view != nullptr;
 }
 
+static void report_longest_frame();
+
 void video_destroy() {
+    report_longest_frame();
+    if (frames.log) std::fclose(frames.log);
+    frames.log = nullptr;
     if (video.view) SDL_DestroyTexture(video.view);
     if (video.renderer) SDL_DestroyRenderer(video.renderer);
     if (video.window) SDL_DestroyWindow(video.window);
@@ -677,6 +696,47 @@ int video_refresh_rate() {
     const SDL_DisplayMode *mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(video.window));
     if (!mode || !(mode->refresh_rate >= 1.0f)) return 60;
     return (int)std::lround(mode->refresh_rate);
+}
+
+// --- The frame record ---
+
+// Logs the longest frame since the last report, and starts a new stretch.
+static void report_longest_frame() {
+    if (frames.frames > 0)
+        SDL_Log("video: longest frame %.1f ms (%s)", (double)frames.longest_ns / 1e6, frames.longest_doing);
+    frames.frames = 0;
+    frames.longest_ns = 0;
+    frames.longest_doing[0] = 0;
+}
+
+bool video_open_frame_log(const char *path) {
+    if (frames.log) std::fclose(frames.log);
+    frames.log = path ? std::fopen(path, "w") : nullptr;
+    if (!frames.log) {
+        SDL_Log("video: can't write the frame log %s", path ? path : "");
+        return false;
+    }
+    std::fputs("# seconds ms doing\n", frames.log);
+    return true;
+}
+
+void video_frame_shown(const char *doing) {
+    if (!video.window) return;
+    const uint64_t now = SDL_GetTicksNS();
+    const uint64_t since = now - (frames.last_ns ? frames.last_ns : frames.opened_ns);
+    frames.last_ns = now;
+    if (!doing) doing = "";
+    if (frames.log)
+        std::fprintf(frames.log, "%.4f %.2f %s\n", (double)(now - frames.opened_ns) / 1e9, (double)since / 1e6, doing);
+    ++frames.frames;
+    if (since >= frames.longest_ns) {
+        frames.longest_ns = since;
+        SDL_strlcpy(frames.longest_doing, doing, sizeof frames.longest_doing);
+    }
+    if (now - frames.minute_ns >= 60'000'000'000ull) {
+        report_longest_frame();
+        frames.minute_ns = now;
+    }
 }
 
 // --- Queries and settings ---
