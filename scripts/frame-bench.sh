@@ -7,6 +7,7 @@
 #
 #   scripts/frame-bench.sh [BUILD_DIR] [RUNS]      (defaults: build, 3)
 #
+# FRAME_BENCH_VIDEO adds lines to [video] of the run's engine.ini (such as "scale = 4").
 # Needs Xvfb (apt-get install xvfb). The machine's load is printed with the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +40,7 @@ presses+=",500:pause,505:down,510:down,515:jump"
 echo "frame-bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) before"
 for run in $(seq "$runs"); do
   mkdir -p "$work/$run"
-  printf '[video]\nrenderer = software\n' >"$work/$run/engine.ini"
+  printf '[video]\nrenderer = software\n%b\n' "${FRAME_BENCH_VIDEO:-}" >"$work/$run/engine.ini"
   (cd "$work/$run" && DISPLAY=$display SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=${SDL_AUDIO_DRIVER:-dummy} \
      "$binary" --debug --frame-log frames.txt --press "$presses" --shot end.bmp --at 16 >out.txt 2>err.txt) || {
     echo "frame-bench: run $run failed:" >&2; cat "$work/$run/err.txt" >&2; exit 1; }
