@@ -58,6 +58,8 @@ struct SpriteAtlas {
     uint32_t *row_base = nullptr;
     uint32_t *run_start = nullptr;
     uint32_t *runs = nullptr;
+    // The palette the textures are coloured by (valid while texture is set).
+    uint32_t palette[16] = {};
 };
 
 // Where the sprite sizes live in the GameImage: pairs of width and height bytes up to a pair of 0.
@@ -141,7 +143,9 @@ bool gfx_atlas_build(SpriteAtlas *atlas);
 // the decoded sprite file.
 bool gfx_atlas_build_from(SpriteAtlas *atlas, std::span<const uint8_t> sizes,
                           std::span<const uint8_t> sprite_file);
-// Replaces the atlas's texture with one coloured by the palette (16 entries); index 0 is clear.
+// Colours the atlas's textures by the palette (16 entries); index 0 is clear. Textures made
+// before by the same renderer are kept and coloured again in place (nothing at all when the
+// palette is the same), so that a level start costs no new memory.
 void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]);
 // Draws a sprite with its top-left corner at (x, y) in view pixels; nothing for an unknown index.
 void gfx_draw_sprite(const SpriteAtlas *atlas, const GfxTarget &target, int index, float x, float y,

@@ -197,7 +197,14 @@ TEST(FramePixels, SameAsFlippedAndBlendedDrawing) {
         Tileset tileset = {};
         ASSERT_TRUE(gfx_atlas_build_from(&atlas, art.sizes, art.file)) << what;
         ASSERT_TRUE(gfx_tileset_load(&tileset, art.tiles.data(), 32, 32)) << what;
+        // The atlas was coloured for a level before, in other colours: it is coloured again in
+        // place.
+        uint32_t before[16];
+        for (int k = 0; k < 16; k++) before[k] = palette[(k * 7 + 3) % 16];
+        gfx_atlas_texture(&atlas, renderer, before);
+        const SDL_Texture *made = atlas.texture;
         gfx_atlas_texture(&atlas, renderer, palette);
+        EXPECT_EQ(atlas.texture, made) << what;
         gfx_tileset_texture(&tileset, renderer, palette);
         IndexedImage atlas_image = {atlas.width, atlas.height, atlas.pixels};
         PlainArt plain = {plain_texture(renderer, atlas_image, true, SDL_BLENDMODE_BLEND),
