@@ -493,9 +493,9 @@ static SDL_Rect covered_in_target(const SDL_Rect *opaque, int dx, int dy) {
 
 // Whether this frame can be drawn straight into the window: SDL's software renderer, the view
 // shown at the texture scale and the art drawn 1:1 (every copy unscaled, so the view's edges
-// cut it exactly as the view texture's would), at full brightness (as the last frame ended: the
-// colour of the whole frame is known only once it is drawn), and no viewport, clip rectangle or
-// logical presentation left on the window.
+// cut it exactly as the view texture's would), and no viewport, clip rectangle or logical
+// presentation left on the window. A frame below full brightness is dimmed where it lies once
+// it is drawn, which needs its pixels.
 static bool frame_goes_direct() {
     // Only SDL's software renderer pays for the view texture's copy on the processor; the
     // graphics renderers would also place art at fractional places a rounding apart.
@@ -505,7 +505,7 @@ static bool frame_goes_direct() {
     const SDL_FRect &v = video.view_rect;
     SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
     SDL_GetRenderLogicalPresentation(video.renderer, nullptr, nullptr, &presentation);
-    return video.view && video.brightness == 255 && t == video.geometry.scale && t == gfx_art_scale() &&
+    return video.view && t == video.geometry.scale && t == gfx_art_scale() &&
            v.w == (float)(video.geometry.width * t) && v.h == (float)(video.geometry.height * t) &&
            !SDL_RenderViewportSet(video.renderer) && !SDL_RenderClipEnabled(video.renderer) &&
            presentation == SDL_LOGICAL_PRESENTATION_DISABLED;
@@ -585,10 +585,13 @@ void video_begin_frame(const SDL_Rect *opaque) {
         if (std::floor(shown.x) == video.view_rect.x && std::floor(shown.y) == video.view_rect.y &&
             shown.w == video.view_rect.w && shown.h == video.view_rect.h) {
             find_frame_pixels(view);
-            SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-            return;
+            if (video.pixels.pixels || video.brightness == 255) {
+                SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+                return;
+            }
         }
-        // SDL would place it elsewhere: the view texture then.
+        // SDL would place it elsewhere, or a dimmed frame's pixels are not known: the view
+        // texture then.
         stop_direct();
     }
     // The view texture. Without one the frame goes to the window and is cleared again at the
@@ -633,13 +636,36 @@ void video_leave_window() {
     SDL_SetRenderScale(video.renderer, t, t);
 }
 
+// Multiplies the red, green and blue of every pixel of the view's part of the window by
+// brightness / 255, rounded down, as SDL's copy of a texture with a colour modulation does.
+static void dim_frame_pixels(const FramePixels &frame, uint8_t brightness) {
+    uint8_t scaled[256];
+    for (int v = 0; v < 256; v++) scaled[v] = (uint8_t)(v * brightness / 255);
+    const SDL_Rect &c = frame.clip;
+    for (int y = c.y; y < c.y + c.h; y++) {
+        auto *row = reinterpret_cast<uint32_t *>(frame.pixels + (size_t)y * (size_t)frame.pitch) + c.x;
+        for (int x = 0; x < c.w; x++) {
+            const uint32_t p = row[x];
+            row[x] = (p & 0xFF000000u) | (uint32_t)scaled[(p >> 16) & 0xFF] << 16 |
+                     (uint32_t)scaled[(p >> 8) & 0xFF] << 8 | scaled[p & 0xFF];
+        }
+    }
+}
+
 void video_end_frame() {
     if (!video.renderer) return;
     SDL_SetRenderTarget(video.renderer, nullptr);
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     if (video.direct) {
-        // A fade that began while the frame was drawn dims it: it goes the view texture's way.
+        // Below full brightness the frame is dimmed where it lies, as the view texture's copy
+        // would dim it; without its pixels it goes the view texture's way.
+        if (video.brightness != 255 && video.pixels.pixels) {
+            SDL_FlushRenderer(video.renderer);
+            dim_frame_pixels(video.pixels, video.brightness);
+            stop_direct();
+            return;
+        }
         if (video.brightness != 255) {
             video_leave_window();
             SDL_SetRenderTarget(video.renderer, nullptr);

@@ -171,6 +171,8 @@ TEST(FramePixels, SameAsFlippedAndBlendedDrawing) {
         {"software", 3, 400, 300, 0, 0, 255},       // art 3 shrunk into a view of scale 1
         {"software", 1, 1280, 720, 320, 200, 128},  // borders all round, half bright
         {"software", 3, 1280, 720, 320, 200, 255}, {nullptr, 3, 1280, 720, 0, 0, 255},
+        {"software", 3, 1280, 720, 0, 0, 128},      // a fade: 1:1 art dimmed where it lies
+        {"software", 3, 1280, 720, 320, 200, 77},   // the same with borders all round
         {nullptr, 2, 1000, 700, 320, 200, 200},
     };
     Art art = make_art();
