@@ -142,6 +142,22 @@ SDL_Texture *gfx_picture_texture(SDL_Renderer *renderer, SDL_Surface *surface) {
     return gfx_texture_from_surface(renderer, surface, 0, 0);
 }
 
+SDL_Surface *gfx_art_surface(SDL_Surface *surface, int block_width, int block_height) {
+    if (!surface) return nullptr;
+    SDL_Surface *art = gfx.art_scale == 1 ? SDL_DuplicateSurface(surface)
+                                          : upscaled_surface(surface, block_width, block_height);
+    if (!art) SDL_Log("gfx: can't upscale a %dx%d picture", surface->w, surface->h);
+    return art;
+}
+
+SDL_Texture *gfx_texture_of_art(SDL_Renderer *renderer, SDL_Surface *art) {
+    if (!art || !renderer) return nullptr;
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, art);
+    if (!texture) SDL_Log("gfx: can't create %dx%d texture: %s", art->w, art->h, SDL_GetError());
+    else set_texture_modes(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
 SDL_PixelFormat gfx_texture_format(SDL_Renderer *renderer, bool opaque) {
     // Only byte orders of 8-bit colours qualify: every colour keeps its exact value.
     constexpr SDL_PixelFormat with_alpha[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,

@@ -122,6 +122,11 @@ SDL_Texture *gfx_texture_from_surface(SDL_Renderer *renderer, SDL_Surface *surfa
                                       int block_width, int block_height);
 // The same with the whole picture as one block.
 SDL_Texture *gfx_picture_texture(SDL_Renderer *renderer, SDL_Surface *surface);
+// The two halves of gfx_texture_from_surface: the surface made ready at the art scale (upscaled,
+// or a copy at art scale 1), which touches no renderer and may run on any thread; and the
+// texture of it. Each gives nullptr (logged) when it can't; the caller destroys the surfaces.
+SDL_Surface *gfx_art_surface(SDL_Surface *surface, int block_width, int block_height);
+SDL_Texture *gfx_texture_of_art(SDL_Renderer *renderer, SDL_Surface *art);
 
 // --- Tileset ---
 
