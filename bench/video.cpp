@@ -6,7 +6,9 @@
 // display, the offscreen video driver can instead back the window's surface with an OpenGL
 // texture (here Mesa's software rasteriser): every present then uploads and draws the whole
 // window once more through OpenGL, a cost of the headless set-up that the engine cannot change;
-// BM_Frame1280x720_GLWindowSurface measures the frame that way.
+// BM_Frame1280x720_GLWindowSurface measures the frame that way. Its 300 sprites are many more
+// than any frame of the game shows: it has no target, it shows what the drawing costs as it
+// changes. Frames of real play are timed by scripts/frame-bench.sh.
 #include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
