@@ -7,7 +7,8 @@
 #
 #   scripts/frame-bench.sh [BUILD_DIR] [RUNS]      (defaults: build, 3)
 #
-# FRAME_BENCH_VIDEO adds lines to [video] of the run's engine.ini (such as "scale = 4").
+# FRAME_BENCH_VIDEO adds lines to [video] of the run's engine.ini (such as "scale = 4");
+# SDL_AUDIO_DRIVER picks the audio driver (default dummy; "sdl": SDL's own choice).
 # Needs Xvfb (apt-get install xvfb). The machine's load is printed with the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,11 +38,14 @@ presses+=",170:up,175:up,180:jump,205:jump"
 for k in 0 1 2 3 4 5; do presses+=",$((270 + 35 * k)):debug_next_level"; done
 presses+=",500:pause,505:down,510:down,515:jump"
 
+# The audio driver: SDL_AUDIO_DRIVER's, or dummy; "sdl" leaves the choice to SDL.
+audio=("SDL_AUDIO_DRIVER=${SDL_AUDIO_DRIVER:-dummy}")
+[ "${SDL_AUDIO_DRIVER:-}" = sdl ] && audio=(-u SDL_AUDIO_DRIVER)
 echo "frame-bench: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg) before"
 for run in $(seq "$runs"); do
   mkdir -p "$work/$run"
   printf '[video]\nrenderer = software\n%b\n' "${FRAME_BENCH_VIDEO:-}" >"$work/$run/engine.ini"
-  (cd "$work/$run" && DISPLAY=$display SDL_VIDEO_DRIVER=x11 SDL_AUDIO_DRIVER=${SDL_AUDIO_DRIVER:-dummy} \
+  (cd "$work/$run" && env "${audio[@]}" DISPLAY="$display" SDL_VIDEO_DRIVER=x11 \
      "$binary" --debug --frame-log frames.txt --press "$presses" --shot end.bmp --at 16 >out.txt 2>err.txt) || {
     echo "frame-bench: run $run failed:" >&2; cat "$work/$run/err.txt" >&2; exit 1; }
   grep -E "^(startup|video: longest)" "$work/$run/err.txt" | sed "s/^/  run $run: /"
