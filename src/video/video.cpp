@@ -749,11 +749,13 @@ bool video_open_frame_log(const char *path) {
 void video_frame_shown(const char *doing) {
     if (!video.window) return;
     const uint64_t now = SDL_GetTicksNS();
-    const uint64_t since = now - (frames.last_ns ? frames.last_ns : frames.opened_ns);
+    const bool first = frames.last_ns == 0;
+    const uint64_t since = now - (first ? frames.opened_ns : frames.last_ns);
     frames.last_ns = now;
     if (!doing) doing = "";
     if (frames.log)
         std::fprintf(frames.log, "%.4f %.2f %s\n", (double)(now - frames.opened_ns) / 1e9, (double)since / 1e6, doing);
+    if (first) return;  // it waited for the start-up, which the log reports on its own
     ++frames.frames;
     if (since >= frames.longest_ns) {
         frames.longest_ns = since;

@@ -101,8 +101,8 @@ void video_set_brightness(uint8_t brightness);
 // the game was doing. False (logged) when the file can't be made. Closed by video_destroy.
 bool video_open_frame_log(const char *path);
 // Notes a frame just presented while the game was `doing` (a short text, cut to 63 characters).
-// Once a minute, and at video_destroy, the longest frame of that stretch is logged as
-// "video: longest frame 12.3 ms (doing)".
+// Once a minute, and at video_destroy, the longest frame of that stretch after the first one
+// (which waited for the start-up) is logged as "video: longest frame 12.3 ms (doing)".
 void video_frame_shown(const char *doing);
 
 // The configured fixed view size (0 x 0 for automatic), and replacing it; the new size holds

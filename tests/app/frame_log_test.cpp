@@ -24,7 +24,7 @@ TEST(FrameLog, EveryPresentedFrameHasItsLine) {
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line, "# seconds ms doing");
     int frames = 0;
-    double previous = -1, longest = 0;
+    double previous = -1, longest = 0;  // after the first frame, which waited for the start-up
     bool title = false, fading = false;
     while (std::getline(lines, line)) {
         double seconds = 0, ms = 0;
@@ -33,7 +33,7 @@ TEST(FrameLog, EveryPresentedFrameHasItsLine) {
         EXPECT_GT(seconds, previous) << line;
         EXPECT_GE(ms, 0.0) << line;
         previous = seconds;
-        longest = ms > longest ? ms : longest;
+        if (frames > 0) longest = ms > longest ? ms : longest;
         title |= std::string(doing) == "title";
         fading |= std::string(doing) == "title -> title_picture";
         ++frames;
