@@ -8,7 +8,8 @@
 #   scripts/frame-bench.sh [BUILD_DIR] [RUNS]      (defaults: build, 3)
 #
 # FRAME_BENCH_VIDEO adds lines to [video] of the run's engine.ini (such as "scale = 4");
-# SDL_AUDIO_DRIVER picks the audio driver (default dummy; "sdl": SDL's own choice).
+# SDL_AUDIO_DRIVER picks the audio driver (default dummy; "sdl": SDL's own choice);
+# FRAME_BENCH_CPUS keeps the game on those processors (taskset -c, such as "0,1" for two).
 # Needs Xvfb (apt-get install xvfb). The machine's load is printed with the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,7 +47,7 @@ for run in $(seq "$runs"); do
   mkdir -p "$work/$run"
   printf '[video]\nrenderer = software\n%b\n' "${FRAME_BENCH_VIDEO:-}" >"$work/$run/engine.ini"
   (cd "$work/$run" && env "${audio[@]}" DISPLAY="$display" SDL_VIDEO_DRIVER=x11 \
-     "$binary" --debug --frame-log frames.txt --press "$presses" --shot end.bmp --at 16 >out.txt 2>err.txt) || {
+     ${FRAME_BENCH_CPUS:+taskset -c "$FRAME_BENCH_CPUS"} "$binary" --debug --frame-log frames.txt --press "$presses" --shot end.bmp --at 16 >out.txt 2>err.txt) || {
     echo "frame-bench: run $run failed:" >&2; cat "$work/$run/err.txt" >&2; exit 1; }
   grep -E "^(startup|video: longest)" "$work/$run/err.txt" | sed "s/^/  run $run: /"
   awk '/^#/ { next } { n++ } n == 1 { print "first", $2, $3; next } { print $2, $0 }' "$work/$run/frames.txt" \
