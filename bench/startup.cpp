@@ -69,7 +69,8 @@ Launch launch(const std::string &dir, const std::vector<std::string> &args) {
     while (log && std::fgets(line, sizeof line, log)) {
         int ms = 0;
         if (std::sscanf(line, "startup: first frame after %d ms", &ms) == 1) {
-            result.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            result.wall_ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             result.logged_ms = ms;
             result.ok = true;
             break;

@@ -15,9 +15,10 @@ TEST(FrameLog, EveryPresentedFrameHasItsLine) {
     TempDir dir;
     write_text(dir.file("engine.ini"), "[video]\nrenderer = software\n");
     // The title, then the main menu asked for by a press: the log names both screens.
-    const ProgramResult r = run_program(
-        lumbrel_binary(), {"--debug", "--frame-log", "frames.txt", "--press", "5:jump", "--shot", "end.bmp", "--at", "1"},
-        dir.path, windowed_env());
+    const ProgramResult r =
+        run_program(lumbrel_binary(),
+                    {"--debug", "--frame-log", "frames.txt", "--press", "5:jump", "--shot", "end.bmp", "--at", "1"},
+                    dir.path, windowed_env());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::istringstream lines(read_text(dir.file("frames.txt")));
     std::string line;
@@ -52,10 +53,12 @@ TEST(FrameLog, EveryPresentedFrameHasItsLine) {
 TEST(FrameLog, AFileThatCantBeWrittenIsSaidAndThePlayGoesOn) {
     TempDir dir;
     const ProgramResult r = run_program(
-        lumbrel_binary(), {"--debug", "1", "--frame-log", dir.file("no/such/folder/frames.txt"), "--shot", "end.bmp", "--at", "0.2"},
+        lumbrel_binary(),
+        {"--debug", "1", "--frame-log", dir.file("no/such/folder/frames.txt"), "--shot", "end.bmp", "--at", "0.2"},
         dir.path, windowed_env());
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("video: can't write the frame log " + dir.file("no/such/folder/frames.txt")), std::string::npos)
+    EXPECT_NE(r.err.find("video: can't write the frame log " + dir.file("no/such/folder/frames.txt")),
+              std::string::npos)
         << r.err;
 }
 

@@ -19,15 +19,16 @@ TEST(ToolReasons, ADamagedLevelNamesWhy) {
     // The demo's first level in play order is LEVEL3.SQZ.
     write_text(dir.file("game/LEVEL3.SQZ"), "not packed at all");
     write_text(dir.file("run.replay"), "lumbrel replay 1\nlevel 1\n5 R\n");
-    const std::string reason = "level 1 can't be played: assets: " + dir.file("game") + "/level3.sqz is not a valid SQZ file";
+    const std::string reason =
+        "level 1 can't be played: assets: " + dir.file("game") + "/level3.sqz is not a valid SQZ file";
     const struct {
         std::vector<std::string> args;
         std::string said;
     } cases[] = {
         {{"--replay", "run.replay", "--check"}, "replay: run.replay: " + reason},
         {{"--replay", "run.replay", "--trace"}, "replay: run.replay: " + reason},
-        {{"--dump-world", "1", "5"}, "--dump-world: can't load level 1: assets: " + dir.file("game") +
-                                         "/level3.sqz is not a valid SQZ file"},
+        {{"--dump-world", "1", "5"},
+         "--dump-world: can't load level 1: assets: " + dir.file("game") + "/level3.sqz is not a valid SQZ file"},
     };
     for (const auto &c : cases) {
         const ProgramResult r = run_program(lumbrel_binary(), c.args, dir.path, headless_env());
