@@ -18,11 +18,18 @@
 #include <string>
 #include <vector>
 
+// Starting a process and reading its processor time is done the POSIX way; elsewhere the
+// benchmarks say they can't run.
+#if __has_include(<sys/wait.h>) && __has_include(<sys/resource.h>) && __has_include(<unistd.h>)
+#define STARTUP_POSIX 1
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#define STARTUP_POSIX 0
+#endif
 
 namespace {
 
@@ -38,6 +45,7 @@ struct Launch {
     double wall_ms, cpu_ms, logged_ms;
 };
 
+#if STARTUP_POSIX
 // Starts the program in dir and waits for its first frame, then ends it.
 Launch launch(const std::string &dir, const std::vector<std::string> &args) {
     Launch result{};
@@ -86,18 +94,27 @@ Launch launch(const std::string &dir, const std::vector<std::string> &args) {
     if (log) std::fclose(log);
     return result;
 }
+#else
+Launch launch(const std::string &, const std::vector<std::string> &) { return {}; }
+#endif
 
 void startup(benchmark::State &state, const std::vector<std::string> &args) {
+    if (!STARTUP_POSIX) {
+        state.SkipWithError("starting the program is measured on POSIX hosts only");
+        return;
+    }
     if (!fs::exists(program_path())) {
         state.SkipWithError("no lumbrel beside the benchmark");
         return;
     }
-    char folder[] = "/tmp/lumbrel-startup-XXXXXX";
-    if (!mkdtemp(folder)) {
+    std::error_code error;
+    const std::string folder =
+        (fs::temp_directory_path(error) / ("lumbrel-startup-" + std::to_string(SDL_GetTicksNS()))).string();
+    if (!fs::create_directories(folder, error)) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    std::ofstream(std::string(folder) + "/engine.ini") << "[video]\nrenderer = software\n";
+    std::ofstream(folder + "/engine.ini") << "[video]\nrenderer = software\n";
     double cpu = 0, logged = 0;
     for (auto _ : state) {
         const Launch l = launch(folder, args);
@@ -114,7 +131,7 @@ void startup(benchmark::State &state, const std::vector<std::string> &args) {
         state.counters["cpu_ms"] = cpu / n;
         state.counters["logged_ms"] = logged / n;
     }
-    fs::remove_all(folder);
+    fs::remove_all(folder, error);
 }
 
 }  // namespace
