@@ -6,7 +6,9 @@
 // display, the offscreen video driver can instead back the window's surface with an OpenGL
 // texture (here Mesa's software rasteriser): every present then uploads and draws the whole
 // window once more through OpenGL, a cost of the headless set-up that the engine cannot change;
-// BM_Frame1280x720_GLWindowSurface measures the frame that way.
+// BM_Frame1280x720_GLWindowSurface measures the frame that way. Its 300 sprites are many more
+// than any frame of the game shows: it has no target, it shows what the drawing costs as it
+// changes. Frames of real play are timed by scripts/frame-bench.sh.
 #include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -157,6 +159,38 @@ static void BM_CreateWindowAndAtlas(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_CreateWindowAndAtlas)->Unit(benchmark::kMillisecond);
+
+// The art of a level start in a window at art scale 3: the tile picture loaded and coloured, and
+// the sprite atlas coloured by the new level's palette (two levels' palettes in turn, so every
+// start changes the colours).
+static void BM_LevelStartArt(benchmark::State &state) {
+    VideoDriver driver(false);
+    Config cfg = default_config();
+    cfg.upscale = 3;
+    if (!driver.ok || !video_create(&cfg, "bench")) {
+        state.SkipWithError("no window");
+        return;
+    }
+    SDL_Renderer *renderer = video_renderer();
+    SpriteData sprites = make_sprites(356);
+    std::vector<uint8_t> tiles = make_tiles();
+    uint32_t other[16];
+    for (int k = 0; k < 16; k++) other[k] = palette[15 - k];
+    SpriteAtlas atlas = {};
+    Tileset tileset = {};
+    gfx_atlas_build_from(&atlas, sprites.sizes, sprites.file);
+    int start = 0;
+    for (auto _ : state) {
+        const uint32_t *colours = start++ % 2 ? other : palette;
+        if (gfx_tileset_load(&tileset, tiles.data(), 256, 256)) gfx_tileset_texture(&tileset, renderer, colours);
+        gfx_atlas_texture(&atlas, renderer, colours);
+        benchmark::DoNotOptimize(atlas.texture);
+    }
+    gfx_tileset_free(&tileset);
+    gfx_atlas_free(&atlas);
+    video_destroy();
+}
+BENCHMARK(BM_LevelStartArt)->Unit(benchmark::kMillisecond);
 
 static void BM_AtlasBuildScale3(benchmark::State &state) {
     gfx_set_art_scale(3);

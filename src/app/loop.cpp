@@ -9,6 +9,7 @@
 
 #include "audio/audio.h"
 #include "core/platform.h"
+#include "game/activity.h"
 #include "game/replay.h"
 #include "game/session.h"
 #include "input/input.h"
@@ -184,6 +185,7 @@ static void draw_frame(float alpha) {
     SDL_FlushRenderer(video_renderer());  // the drawing SDL has queued is done now
     frame_drawn_ns = SDL_GetTicksNS();   // and presenting may wait for the display
     video_present();
+    video_frame_shown(activity_describe(&session));
 }
 
 // Alt+Enter and the fullscreen action. The new state is saved to engine.ini, so the next start
@@ -412,6 +414,7 @@ int loop_run(const Config *given, const LaunchOptions *opts) {
         shut_down();
         return 1;
     }
+    if (opts->frame_log_path) video_open_frame_log(opts->frame_log_path);
     input_init_defaults();
     audio_init(*cfg);  // without sound the game goes on silently
     if (!session_init(&session, session_settings_of_run, start_level)) {

@@ -7,12 +7,14 @@
 
 #include "audio/adlib.h"
 #include "audio/pcspeaker.h"
+#include "core/log_catch.h"
 #include "data/assets.h"
 #include "game/replay.h"
 #include "game/session.h"
 #include "input/input.h"
 #include "selftest/selftest.h"
 #include "selftest/world_trace.h"
+#include "world/level.h"
 
 namespace {
 constexpr int DEFAULT_TICKS = 2000;
@@ -64,7 +66,16 @@ int tools_replay_check(const char *path, FILE *out, FILE *err, bool trace) {
     replay_apply_settings(header, &settings);
     auto session = std::make_unique<Session>();
     if (!session_play_headless(session.get(), settings, header.level, header.view_width, header.view_height)) {
-        std::fprintf(err, "replay: %s: the game has no level %d\n", path, header.level);
+        // The session names the file; loading the level once more names why it can't be played.
+        std::fprintf(err, "replay: %s: %s\n", path, session_error());
+        char reason[256] = "";
+        Level level;
+        log_catch_begin();
+        const bool loads = header.level <= level_count() && level_load(&level, header.level - 1);
+        log_catch_end(reason, sizeof reason);
+        if (loads) level_free(&level);
+        else if (reason[0]) std::fprintf(err, "replay: %s: level %d can't be played: %s\n", path, header.level, reason);
+        session_free(session.get());
         replay_reset();
         return 1;
     }
@@ -128,6 +139,8 @@ void tools_print_usage(FILE *out) {
                "                        session's state, lives, energy, bonus and checkpoint as they change\n"
                "  --replay FILE --timedemo   play it back drawing every tick as fast as it can and print\n"
                "                        the frames per second\n"
+               "  --frame-log FILE      write a line per presented frame to FILE: seconds since the window\n"
+               "                        opened, milliseconds since the frame before, what the game was doing\n"
                "  -h, --help            print this text and exit\n"
                "  --version             print the version and exit\n"
                "\n"

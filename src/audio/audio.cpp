@@ -383,7 +383,102 @@ void SDLCALL audio_mix(void *, SDL_AudioStream *stream, int additional, int) {
     }
 }
 
+// ---- Switching the music device while the output plays on.
+
+// The effects of the device not in use, kept once made so that switching back needs none, and
+// the thread that renders the effects of a device switched to for the first time.
+struct SpareEffects {
+    EffectSlot slots[AUDIO_EFFECT_COUNT];
+    int device = -1;  // whose effects they are; -1 none
+};
+struct EffectRender {
+    SDL_Thread *thread;
+    Config config;
+    const MusicBackend *backend;
+    EffectSlot slots[AUDIO_EFFECT_COUNT];
+};
+SpareEffects spare;
+EffectRender rendering;
+
+void free_effects(EffectSlot *slots) {
+    for (int id = 0; id < AUDIO_EFFECT_COUNT; ++id) {
+        SDL_free(slots[id].samples);
+        slots[id] = EffectSlot{};
+    }
+}
+
+// Renders the effects of the device switched to and hands them to the mixer; until then the
+// device plays its music without effects.
+int SDLCALL render_switched_effects(void *) {
+    EffectRender &r = rendering;
+    if (!r.backend->prepare_effects(r.config, r.slots, AUDIO_EFFECT_COUNT)) {
+        SDL_Log("audio: can't render the %s effects: they stay silent", r.backend->name);
+        free_effects(r.slots);
+        return 0;
+    }
+    SDL_LockAudioStream(audio.stream);
+    std::swap(audio.mixer.slots, r.slots);  // the mixer's were empty
+    SDL_UnlockAudioStream(audio.stream);
+    return 0;
+}
+
+// Waits for effects being rendered (they are in the mixer then).
+void finish_effect_render() {
+    if (!rendering.thread) return;
+    SDL_WaitThread(rendering.thread, nullptr);
+    rendering.thread = nullptr;
+    free_effects(rendering.slots);
+}
+
+// Moves the open output over to another music device: the new device opens beside the old one,
+// takes over under the stream lock (the stream's input changes to its rate) and the old one
+// closes. Its effects come from the spare set, or are rendered on a thread of their own.
+bool switch_open_output(int device) {
+    finish_effect_render();
+    const MusicBackend *next = audio_backend(device);
+    Config config = audio.config;
+    config.speaker = device;
+    const uint64_t started = SDL_GetTicksNS();
+    if (!next->open(config)) {
+        SDL_Log("audio: can't open the %s: keeping the %s", next->name, audio.backend->name);
+        return false;
+    }
+    EffectSlot incoming[AUDIO_EFFECT_COUNT] = {};
+    const bool have_effects = spare.device == device;
+    if (have_effects) std::swap(incoming, spare.slots);
+    const MusicBackend *old = audio.backend;
+    const SDL_AudioSpec format{SDL_AUDIO_S16, 1, next->rate};
+    SDL_LockAudioStream(audio.stream);
+    audio.backend = next;
+    std::swap(audio.mixer.slots, incoming);
+    audio.mixer.queued = 0;
+    for (Voice &voice : audio.mixer.voices) voice = Voice{};
+    SDL_ClearAudioStream(audio.stream);  // what the old device rendered
+    const bool changed = SDL_SetAudioStreamFormat(audio.stream, &format, nullptr);
+    if (audio.song >= 0 && audio.song <= 15) next->command(1, audio.song);
+    SDL_UnlockAudioStream(audio.stream);
+    if (!changed) SDL_Log("audio: can't set the stream to %d Hz: %s", next->rate, SDL_GetError());
+    old->close();
+    free_effects(spare.slots);
+    std::swap(spare.slots, incoming);  // the old device's effects, for switching back
+    spare.device = audio.config.speaker == 0 ? 0 : 1;
+    audio.config.speaker = device;
+    if (!have_effects) {
+        rendering.config = config;
+        rendering.backend = next;
+        rendering.thread = SDL_CreateThread(render_switched_effects, "effects", nullptr);
+        if (!rendering.thread) render_switched_effects(nullptr);
+    }
+    const char *driver = SDL_GetCurrentAudioDriver();
+    SDL_Log("audio: driver '%s', %s at %d Hz, switched in %.1f ms%s", driver ? driver : "", next->name, next->rate,
+            (double)(SDL_GetTicksNS() - started) / 1e6, have_effects ? "" : ", its effects being rendered");
+    return true;
+}
+
 void tear_down() {
+    finish_effect_render();
+    free_effects(spare.slots);
+    spare.device = -1;
     if (audio.stream) SDL_DestroyAudioStream(audio.stream);
     audio.stream = nullptr;
     if (audio.backend) audio.backend->close();
@@ -551,6 +646,7 @@ bool audio_is_open() { return audio.stream != nullptr; }
 bool audio_set_device(int device) {
     device = device == 0 ? 0 : 1;
     if (device == audio_device() && audio.stream) return true;
+    if (audio.stream && audio.backend) return switch_open_output(device);
     tear_down();
     audio.config.speaker = device;
     // A module that was never started records the choice but opens nothing.

@@ -25,8 +25,10 @@ void audio_allow_threads(bool allowed);
 // The music device of the settings copy: 0 AdLib, 1 PC speaker.
 int audio_device();
 bool audio_is_open();
-// Re-opens the output with another music device, re-renders the effects and restarts the
-// current song on it. Returns whether the output could be opened.
+// Moves the output to another music device and restarts the current song on it: an open output
+// stays open and changes over at once, its effects following from a thread of their own the
+// first time (silent until then); a closed one is opened anew. Returns whether the output is
+// open on the new device (false: the open output stays with the old one, a closed one closed).
 bool audio_set_device(int device);
 // Songs 0..15; a song is remembered even while the output is closed.
 void audio_play_song(int song);

@@ -71,7 +71,7 @@ Tool tool_by_name(const char *arg) {
 // rather than read as a level number.
 bool known_option(const char *arg) {
     for (const char *name : {"--debug", "--shot", "--at", "--press", "--help", "--version", "--record", "--replay",
-                             "--check", "--trace", "--timedemo", "--soak"})
+                             "--check", "--trace", "--timedemo", "--soak", "--frame-log"})
         if (std::strcmp(arg, name) == 0) return true;
     return tool_by_name(arg) != TOOL_NONE;
 }
@@ -148,6 +148,8 @@ void args_parse(int argc, char **argv, bool debug, LaunchOptions *out) {
             out->record_path = argv[++i];
         } else if (std::strcmp(arg, "--replay") == 0 && has_next) {
             out->replay_path = argv[++i];
+        } else if (std::strcmp(arg, "--frame-log") == 0 && has_next) {
+            out->frame_log_path = argv[++i];
         } else if (std::strcmp(arg, "--check") == 0) {
             out->replay_check = true;
         } else if (std::strcmp(arg, "--trace") == 0) {

@@ -30,6 +30,7 @@ struct LaunchOptions {
     bool timedemo;            // with --replay: every tick drawn as fast as it can, then the speed
     double soak_seconds;      // --soak SECONDS: the game plays itself with random input at full
                               // speed for that much game time (0 = not at all)
+    const char *frame_log_path;  // --frame-log FILE: one line per presented frame goes there
     PressEntry presses[64];
     int press_count;
 };

@@ -3,13 +3,16 @@
 
 #include <SDL3/SDL.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/version.h"
+#include "data/assets.h"
 #include "game/settings.h"
+#include "world/level.h"
 
 namespace {
 
@@ -18,25 +21,53 @@ constexpr int DEFAULT_VIEW_WIDTH = 426, DEFAULT_VIEW_HEIGHT = 240;
 constexpr const char *MAGIC = "lumbrel replay 1";
 constexpr const char *FLAG_LETTERS = "LRUDJA";
 
-// One world tick: its input flags (bit k = FLAG_LETTERS[k]) and the session's tick count.
-struct ReplayTick {
+// World ticks in a row with the same input flags (bit k = FLAG_LETTERS[k]): the session's tick
+// count at the first of them, each next one a tick later.
+struct ReplayRun {
     uint8_t flags;
-    uint32_t tick;
+    uint32_t first_tick;
+    uint32_t count;
 };
 
 struct ReplayState {
     ReplayHeader header;
-    std::vector<ReplayTick> ticks;
-    size_t next;
+    std::vector<ReplayRun> runs;
+    size_t total;      // world ticks in all runs
+    size_t run;        // playback: the run of the next tick, and how far into it
+    uint32_t in_run;
+    size_t played;     // world ticks played back so far
     bool playing;
     bool recording;
     std::string record_path;
 };
 
+// Adds one run, or lengthens the last one when it goes on with the same flags.
+void add_run(ReplayState *r, uint8_t flags, uint32_t first_tick, uint32_t count) {
+    if (!r->runs.empty()) {
+        ReplayRun &last = r->runs.back();
+        if (last.flags == flags && last.first_tick + last.count == first_tick && last.count <= UINT32_MAX - count) {
+            last.count += count;
+            r->total += count;
+            return;
+        }
+    }
+    r->runs.push_back({flags, first_tick, count});
+    r->total += count;
+}
+
 ReplayState g_replay;
 
 ReplayHeader default_header() {
     return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, DIFFICULTY_HIGH, PHYSICS_DEFAULTS};
+}
+
+// A whole decimal number that fits an int.
+bool read_number(const char *word, int *value) {
+    char *end = nullptr;
+    const long v = std::strtol(word, &end, 10);
+    if (end == word || *end != 0 || v < INT_MIN || v > INT_MAX) return false;
+    *value = static_cast<int>(v);
+    return true;
 }
 
 bool read_flags(const char *word, uint8_t *flags) {
@@ -52,6 +83,8 @@ bool read_flags(const char *word, uint8_t *flags) {
 
 // Reads one line after the first; false with the reason in error.
 bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t capacity) {
+    char whole[256];
+    SDL_strlcpy(whole, line, sizeof whole);
     char *save = nullptr;
     const char *key = SDL_strtok_r(line, " \t", &save);
     if (!key || key[0] == '#') return true;
@@ -60,23 +93,32 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
     const char *c = b ? SDL_strtok_r(nullptr, " \t", &save) : nullptr;
     ReplayHeader &h = r->header;
     if (std::strcmp(key, "engine") == 0) return true;
-    if (std::strcmp(key, "level") == 0 && a) {
-        h.level = std::atoi(a);
-        if (h.level >= 1) return true;
-    } else if (std::strcmp(key, "view") == 0 && a) {
+    if (std::strcmp(key, "level") == 0 && a && !b) {
+        int level = 0;
+        if (read_number(a, &level) && level >= 1) {
+            // The game's own levels where its list is known; no game has more than its letters.
+            const int most = level_count() > 0 ? level_count() : LEVEL_LETTER_COUNT;
+            if (level > most) {
+                SDL_snprintf(error, capacity, "the game has no level %d", level);
+                return false;
+            }
+            h.level = level;
+            return true;
+        }
+    } else if (std::strcmp(key, "view") == 0 && a && !b) {
         int w = 0, height = 0;
         if (std::sscanf(a, "%dx%d", &w, &height) == 2 && w >= 320 && w <= 1920 && height >= 200 && height <= 1080) {
             h.view_width = w;
             h.view_height = height;
             return true;
         }
-    } else if (std::strcmp(key, "camera") == 0 && a && b && c) {
+    } else if (std::strcmp(key, "camera") == 0 && a && b && c && !SDL_strtok_r(nullptr, " \t", &save)) {
         const int mode = camera_mode_from_name(a);
         if (mode >= 0) {
             h.camera = {static_cast<CameraMode>(mode), SDL_clamp(std::atoi(b), 1, 64), SDL_clamp(std::atoi(c), 0, 64)};
             return true;
         }
-    } else if (std::strcmp(key, "difficulty") == 0 && a) {
+    } else if (std::strcmp(key, "difficulty") == 0 && a && !b) {
         const int difficulty = difficulty_from_name(a);
         if (difficulty >= 0) {
             h.difficulty = static_cast<Difficulty>(difficulty);
@@ -87,18 +129,21 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
         const std::span<const PhysicsField> fields = session_physics_fields();
         PhysicsSettings physics = h.physics;
         size_t n = 0;
+        size_t words = 0;
         auto take = [&](const char *word) {
-            if (word && n < fields.size()) physics.*fields[n++].field = SDL_clamp(std::atoi(word), 0, 1000);
+            if (!word) return;
+            ++words;
+            if (n < fields.size()) physics.*fields[n++].field = SDL_clamp(std::atoi(word), 0, 1000);
         };
         for (const char *word : {a, b, c}) take(word);
-        for (const char *word = SDL_strtok_r(nullptr, " \t", &save); word && n < fields.size();
+        for (const char *word = SDL_strtok_r(nullptr, " \t", &save); word && words <= fields.size();
              word = SDL_strtok_r(nullptr, " \t", &save))
             take(word);
-        if (n == fields.size()) {
+        if (words == fields.size()) {
             h.physics = physics;
             return true;
         }
-    } else if (key[0] == '@') {
+    } else if (key[0] == '@' && !a) {
         char *end = nullptr;
         const long long t = std::strtoll(key + 1, &end, 10);
         if (end != key + 1 && *end == 0 && t >= 0 && t <= 0xFFFFFFFFLL) {
@@ -110,15 +155,16 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
         const long count = std::strtol(key, &end, 10);
         uint8_t flags = 0;
         if (end != key && *end == 0 && count >= 1 && a && read_flags(a, &flags) && !b) {
-            if (count > MOST_TICKS - static_cast<long>(r->ticks.size())) {
+            if (count > MOST_TICKS - static_cast<long>(r->total)) {
                 SDL_snprintf(error, capacity, "more than %d ticks", MOST_TICKS);
                 return false;
             }
-            for (long i = 0; i < count; ++i) r->ticks.push_back({flags, (*tick)++});
+            add_run(r, flags, *tick, static_cast<uint32_t>(count));
+            *tick += static_cast<uint32_t>(count);
             return true;
         }
     }
-    SDL_snprintf(error, capacity, "can't read '%s%s%s'", key, a ? " " : "", a ? a : "");
+    SDL_snprintf(error, capacity, "can't read '%s'", whole + (key - line));
     return false;
 }
 
@@ -162,6 +208,8 @@ bool replay_parse(const char *text, size_t size, const char *path, char *error, 
 }
 
 bool replay_load(const char *path, char *error, size_t capacity) {
+    // The level line is checked against the game's level list.
+    if (assets_image() && level_count() == 0) level_list_build();
     size_t size = 0;
     void *data = SDL_LoadFile(path, &size);
     if (!data) {
@@ -176,18 +224,23 @@ bool replay_load(const char *path, char *error, size_t capacity) {
 const ReplayHeader *replay_header() { return &g_replay.header; }
 bool replay_playing() { return g_replay.playing; }
 bool replay_recording() { return g_replay.recording; }
-bool replay_ended() { return g_replay.playing && g_replay.next >= g_replay.ticks.size(); }
-int replay_ticks_played() { return static_cast<int>(g_replay.next); }
+bool replay_ended() { return g_replay.playing && g_replay.played >= g_replay.total; }
+int replay_ticks_played() { return static_cast<int>(g_replay.played); }
 
 bool replay_next(HeroInput *input, uint32_t *tick) {
-    if (!g_replay.playing || g_replay.next >= g_replay.ticks.size()) {
-        if (g_replay.playing) g_replay.next = g_replay.ticks.size();
+    ReplayState &r = g_replay;
+    if (!r.playing || r.run >= r.runs.size()) {
         *input = HeroInput{};
         return false;
     }
-    const ReplayTick &t = g_replay.ticks[g_replay.next++];
-    *input = hero_input_from_bits(t.flags);
-    *tick = t.tick;
+    const ReplayRun &run = r.runs[r.run];
+    *input = hero_input_from_bits(run.flags);
+    *tick = run.first_tick + r.in_run;
+    ++r.played;
+    if (++r.in_run >= run.count) {
+        ++r.run;
+        r.in_run = 0;
+    }
     return true;
 }
 
@@ -210,8 +263,8 @@ ReplayHeader replay_header_of_settings(int level, int view_width, int view_heigh
 }
 
 void replay_record(const HeroInput &input, uint32_t tick) {
-    if (!g_replay.recording || g_replay.ticks.size() >= static_cast<size_t>(MOST_TICKS)) return;
-    g_replay.ticks.push_back({hero_input_bits(input), tick});
+    if (!g_replay.recording || g_replay.total >= static_cast<size_t>(MOST_TICKS)) return;
+    add_run(&g_replay, hero_input_bits(input), tick, 1);
 }
 
 bool replay_write(FILE *out) {
@@ -228,20 +281,16 @@ bool replay_write(FILE *out) {
         for (const PhysicsField &f : fields) std::fprintf(out, " %d", h.physics.*f.field);
         std::fputc('\n', out);
     }
-    const std::vector<ReplayTick> &ticks = g_replay.ticks;
     uint32_t expected = 1;
-    for (size_t i = 0; i < ticks.size();) {
-        if (ticks[i].tick != expected) std::fprintf(out, "@%u\n", ticks[i].tick);
-        size_t j = i + 1;
-        while (j < ticks.size() && ticks[j].flags == ticks[i].flags && ticks[j].tick == ticks[j - 1].tick + 1) ++j;
+    for (const ReplayRun &run : g_replay.runs) {
+        if (run.first_tick != expected) std::fprintf(out, "@%u\n", run.first_tick);
         char letters[8] = "-";
         int n = 0;
         for (int k = 0; k < 6; ++k)
-            if (ticks[i].flags & (1 << k)) letters[n++] = FLAG_LETTERS[k];
+            if (run.flags & (1 << k)) letters[n++] = FLAG_LETTERS[k];
         if (n > 0) letters[n] = 0;
-        std::fprintf(out, "%zu %s\n", j - i, letters);
-        expected = ticks[j - 1].tick + 1;
-        i = j;
+        std::fprintf(out, "%u %s\n", run.count, letters);
+        expected = run.first_tick + run.count;
     }
     return std::ferror(out) == 0;
 }
@@ -252,7 +301,7 @@ bool replay_finish_recording() {
     FILE *out = std::fopen(g_replay.record_path.c_str(), "wb");
     bool ok = out && replay_write(out);
     if (out && std::fclose(out) != 0) ok = false;
-    if (ok) SDL_Log("replay: %llu ticks recorded in %s", static_cast<unsigned long long>(g_replay.ticks.size()), g_replay.record_path.c_str());
+    if (ok) SDL_Log("replay: %llu ticks recorded in %s", static_cast<unsigned long long>(g_replay.total), g_replay.record_path.c_str());
     else SDL_Log("replay: can't write %s", g_replay.record_path.c_str());
     return ok;
 }

@@ -681,6 +681,9 @@ bool init(Session *s, const SessionSettings &settings, int start_level, int view
     if (!gfx_atlas_build(&s->shown.atlas))
         return fail("%s is missing or doesn't fit the sprite table of VEQ.COM, so no sprite can be drawn.",
                     "SPREXP.SQZ");
+    // Its textures are made now, so that starting a level only colours them.
+    const uint32_t no_colours[16] = {};
+    gfx_atlas_texture(&s->shown.atlas, video_renderer(), no_colours);
     menu_load_assets(&s->shown.pictures, video_renderer());
     note_missing_pictures(s);
     final_sequence_load();

@@ -51,6 +51,35 @@ SDL_Surface *cut_cursor(SDL_Surface *picture) {
     return cursor;
 }
 
+// A picture made ready on a thread of its own: read, decoded and enlarged to the art scale; the
+// menu picture has its arrow cut out and its own menu area blanked first.
+struct PictureJob {
+    const char *name;
+    bool menu;
+    SDL_Surface *art = nullptr;
+    SDL_Surface *cursor = nullptr;
+    SDL_Thread *thread = nullptr;
+};
+
+int SDLCALL prepare_picture(void *data) {
+    auto *job = static_cast<PictureJob *>(data);
+    SDL_Surface *picture = menu_load_picture(job->name);
+    if (!picture) return 0;
+    if (job->menu) {
+        job->cursor = cut_cursor(picture);
+        SDL_FillSurfaceRect(picture, &MENU_TEXT_AREA, gfx_rgba(0, 0, 0));
+    }
+    job->art = gfx_art_surface(picture, 0, 0);
+    SDL_DestroySurface(picture);
+    return 0;
+}
+
+SDL_Texture *texture_of_art(SDL_Renderer *renderer, SDL_Surface *art) {
+    SDL_Texture *texture = gfx_texture_of_art(renderer, art);
+    SDL_DestroySurface(art);
+    return texture;
+}
+
 }  // namespace
 
 SDL_Surface *menu_load_picture(const char *name) {
@@ -78,18 +107,27 @@ SDL_Surface *menu_load_picture(const char *name) {
 
 bool menu_load_assets(FrontAssets *assets, SDL_Renderer *renderer) {
     *assets = FrontAssets{};
+    // The pictures are made ready side by side while the font loads; the textures are made here.
+    PictureJob jobs[] = {{"vokle.sqz", false}, {"titre.sqz", false}, {"levela.sqz", false}, {"menu.sqz", true}};
+    for (PictureJob &job : jobs) {
+        job.thread = SDL_CreateThread(prepare_picture, "picture", &job);
+        if (!job.thread) prepare_picture(&job);
+    }
     const bool font_ok = font_load(&assets->font, renderer);
-    assets->first_picture = texture_of(renderer, menu_load_picture("vokle.sqz"));
-    assets->title_picture = texture_of(renderer, menu_load_picture("titre.sqz"));
-    assets->ending_picture = texture_of(renderer, menu_load_picture("levela.sqz"));
-    if (SDL_Surface *menu = menu_load_picture("menu.sqz")) {
-        assets->cursor = texture_of(renderer, cut_cursor(menu));
+    for (PictureJob &job : jobs)
+        if (job.thread) SDL_WaitThread(job.thread, nullptr);
+    assets->first_picture = texture_of_art(renderer, jobs[0].art);
+    assets->title_picture = texture_of_art(renderer, jobs[1].art);
+    assets->ending_picture = texture_of_art(renderer, jobs[2].art);
+    assets->menu_picture = texture_of_art(renderer, jobs[3].art);
+    if (jobs[3].art) {
+        assets->cursor = texture_of(renderer, jobs[3].cursor);
         if (assets->cursor) {
             assets->cursor_width = CURSOR_AREA.w;
             assets->cursor_height = CURSOR_AREA.h;
         }
-        SDL_FillSurfaceRect(menu, &MENU_TEXT_AREA, gfx_rgba(0, 0, 0));
-        assets->menu_picture = texture_of(renderer, menu);
+    } else {
+        SDL_DestroySurface(jobs[3].cursor);
     }
     if (!font_ok || !assets->first_picture || !assets->title_picture || !assets->menu_picture || !assets->cursor) {
         SDL_Log("menu: some pictures or the font couldn't be loaded");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/log_catch.h"
 #include "world/world.h"
 
 namespace {
@@ -94,6 +95,29 @@ HeroInput trace_input(const std::vector<TraceRange> &ranges, int step) {
     return hero_input_from_bits(bits);
 }
 
+std::vector<uint8_t> trace_inputs(const std::vector<TraceRange> &ranges, int last) {
+    if (last < 0) return {};
+    // How many ranges of each flag begin minus how many have ended, step by step.
+    const size_t steps = static_cast<size_t>(last) + 1;
+    std::vector<int32_t> change(steps * FLAG_COUNT + FLAG_COUNT, 0);
+    for (const TraceRange &r : ranges) {
+        if (r.flag < 0 || r.flag >= FLAG_COUNT || r.last < 0 || r.first > last) continue;
+        const size_t first = static_cast<size_t>(SDL_max(r.first, 0));
+        const size_t end = static_cast<size_t>(r.last) + 1 < steps ? static_cast<size_t>(r.last) + 1 : steps;
+        change[first * FLAG_COUNT + static_cast<size_t>(r.flag)]++;
+        change[end * FLAG_COUNT + static_cast<size_t>(r.flag)]--;
+    }
+    std::vector<uint8_t> bits(steps, 0);
+    int32_t open[FLAG_COUNT] = {};
+    for (size_t step = 0; step < steps; ++step) {
+        for (int flag = 0; flag < FLAG_COUNT; ++flag) {
+            open[flag] += change[step * FLAG_COUNT + static_cast<size_t>(flag)];
+            if (open[flag] > 0) bits[step] = static_cast<uint8_t>(bits[step] | 1u << flag);
+        }
+    }
+    return bits;
+}
+
 int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *err) {
     ticks = SDL_clamp(ticks, 0, MOST_TICKS);
     if (!world_tables_load() || !level_list_build() || level_number < 1 || level_number > level_count()) {
@@ -103,17 +127,22 @@ int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *
     }
     static World world;
     world = World{};
-    if (!level_load(&world.level, level_number - 1)) {
-        std::fprintf(err, "--dump-world: can't load level %d\n", level_number);
+    char reason[256] = "";
+    log_catch_begin();
+    const bool loaded = level_load(&world.level, level_number - 1);
+    log_catch_end(reason, sizeof reason);
+    if (!loaded) {
+        std::fprintf(err, "--dump-world: can't load level %d%s%s\n", level_number, reason[0] ? ": " : "", reason);
         world_tables_free();
         return 1;
     }
     std::vector<TraceRange> ranges;
     trace_parse_script(script, &ranges, err);
+    const std::vector<uint8_t> inputs = trace_inputs(ranges, ticks);
     world_start(&world);
     print_state(out, world, 0);
     for (int t = 1; t <= ticks; ++t) {
-        const TickEvents events = world_step(&world, trace_input(ranges, t), PHYSICS_DEFAULTS);
+        const TickEvents events = world_step(&world, hero_input_from_bits(inputs[static_cast<size_t>(t)]), PHYSICS_DEFAULTS);
         print_state(out, world, t);
         print_events(out, events, t);
     }

@@ -1,6 +1,7 @@
 // The world trace: a level of the game stepped with a scripted HeroInput, its hero, objects,
 // enemies, elevators and events printed after every step, one line each.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TraceRange {
 int trace_parse_script(const char *script, std::vector<TraceRange> *ranges, FILE *err);
 // The input of one step.
 HeroInput trace_input(const std::vector<TraceRange> &ranges, int step);
+// The inputs of steps 0..last at once, as hero_input_bits numbers them (index = step), in time
+// that grows with the ranges plus the steps rather than their product.
+std::vector<uint8_t> trace_inputs(const std::vector<TraceRange> &ranges, int last);
 // Loads level_number (1 = the first in play order), prints step 0 and then `ticks` steps.
 // Returns the exit code: 0, or 1 when there is no such level.
 int trace_run(int level_number, int ticks, const char *script, FILE *out, FILE *err);

@@ -142,6 +142,22 @@ SDL_Texture *gfx_picture_texture(SDL_Renderer *renderer, SDL_Surface *surface) {
     return gfx_texture_from_surface(renderer, surface, 0, 0);
 }
 
+SDL_Surface *gfx_art_surface(SDL_Surface *surface, int block_width, int block_height) {
+    if (!surface) return nullptr;
+    SDL_Surface *art = gfx.art_scale == 1 ? SDL_DuplicateSurface(surface)
+                                          : upscaled_surface(surface, block_width, block_height);
+    if (!art) SDL_Log("gfx: can't upscale a %dx%d picture", surface->w, surface->h);
+    return art;
+}
+
+SDL_Texture *gfx_texture_of_art(SDL_Renderer *renderer, SDL_Surface *art) {
+    if (!art || !renderer) return nullptr;
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, art);
+    if (!texture) SDL_Log("gfx: can't create %dx%d texture: %s", art->w, art->h, SDL_GetError());
+    else set_texture_modes(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
 SDL_PixelFormat gfx_texture_format(SDL_Renderer *renderer, bool opaque) {
     // Only byte orders of 8-bit colours qualify: every colour keeps its exact value.
     constexpr SDL_PixelFormat with_alpha[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888,
@@ -492,8 +508,69 @@ static bool find_runs(SpriteAtlas *atlas) {
     return true;
 }
 
+// Whether the atlas's textures were made by this renderer in the layout it would choose now, at
+// the atlas's size: then they can be coloured again where they are.
+static bool atlas_textures_fit(const SpriteAtlas &atlas, SDL_Renderer *renderer, SDL_PixelFormat format) {
+    if (!atlas.texture || !atlas.mirrored || SDL_GetRendererFromTexture(atlas.texture) != renderer ||
+        atlas.texture->format != format || atlas.texture->w != atlas.width || atlas.texture->h != atlas.height)
+        return false;
+    return !atlas.colours == !direct_copies(renderer, format) && (!atlas.colours || atlas.mirrored_colours);
+}
+
+// Each sprite's rows of `from` turned around into `to`, at the same places.
+static void mirror_sprites(const SpriteAtlas &atlas, const uint32_t *from, uint32_t *to) {
+    for (int k = 0; k < atlas.count; k++) {
+        const SpriteRect &r = atlas.rects[k];
+        if (!sprite_rect_inside(atlas, r)) continue;
+        for (int row = 0; row < r.height; row++) {
+            const size_t at = (size_t)(r.y + row) * (size_t)atlas.width + (size_t)r.x;
+            std::reverse_copy(from + at, from + at + r.width, to + at);
+        }
+    }
+}
+
+// Colours the atlas's own textures again. False when memory runs out (they are left as they were).
+static bool recolour_atlas(SpriteAtlas *atlas, const uint32_t colours[16]) {
+    const size_t count = (size_t)atlas->width * (size_t)atlas->height;
+    const int pitch = atlas->width * 4;
+    if (atlas->colours) {
+        // The kept colours are the textures' pixels: coloured in place, then copied in.
+        for (size_t k = 0; k < count; k++) atlas->colours[k] = colours[atlas->pixels[k] & 15];
+        mirror_sprites(*atlas, atlas->colours, atlas->mirrored_colours);
+        SDL_UpdateTexture(atlas->texture, nullptr, atlas->colours, pitch);
+        SDL_UpdateTexture(atlas->mirrored, nullptr, atlas->mirrored_colours, pitch);
+        return true;
+    }
+    const IndexedImage image = {atlas->width, atlas->height, atlas->pixels};
+    uint32_t *pixels = coloured_pixels(image, colours);
+    auto *mirrored = static_cast<uint32_t *>(SDL_calloc(count, 4));
+    if (!pixels || !mirrored) {
+        SDL_free(pixels);
+        SDL_free(mirrored);
+        return false;
+    }
+    mirror_sprites(*atlas, pixels, mirrored);
+    SDL_UpdateTexture(atlas->texture, nullptr, pixels, pitch);
+    SDL_UpdateTexture(atlas->mirrored, nullptr, mirrored, pitch);
+    SDL_free(pixels);
+    SDL_free(mirrored);
+    return true;
+}
+
 void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]) {
     if (!atlas) return;
+    if (renderer && has_pixels({atlas->width, atlas->height, atlas->pixels})) {
+        const SDL_PixelFormat format = gfx_texture_format(renderer, false);
+        if (atlas_textures_fit(*atlas, renderer, format)) {
+            if (std::memcmp(atlas->palette, palette, sizeof atlas->palette) == 0) return;
+            uint32_t colours[16];
+            packed_colours(colours, palette, format, true);
+            if (recolour_atlas(atlas, colours)) {
+                std::memcpy(atlas->palette, palette, sizeof atlas->palette);
+                return;
+            }
+        }
+    }
     if (atlas->mirrored) SDL_DestroyTexture(atlas->mirrored);
     if (atlas->texture) SDL_DestroyTexture(atlas->texture);
     atlas->texture = nullptr;
@@ -508,6 +585,7 @@ void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_
     if (!pixels) return;
     atlas->texture = static_texture(renderer, format, pixels, atlas->width, atlas->height,
                                     SDL_BLENDMODE_BLEND);
+    std::memcpy(atlas->palette, palette, sizeof atlas->palette);
     if (atlas->texture) {
         // Each sprite turned around inside its rectangle; the rectangles stay where they are.
         const auto mirror = [&] {
@@ -525,14 +603,7 @@ void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_
                                  ? static_cast<uint32_t *>(SDL_calloc((size_t)atlas->width * (size_t)atlas->height, 4))
                                  : nullptr;
         if (mirrored) {
-            for (int k = 0; k < atlas->count; k++) {
-                const SpriteRect &r = atlas->rects[k];
-                if (!sprite_rect_inside(*atlas, r)) continue;
-                for (int row = 0; row < r.height; row++) {
-                    const size_t at = (size_t)(r.y + row) * (size_t)atlas->width + (size_t)r.x;
-                    std::reverse_copy(pixels + at, pixels + at + r.width, mirrored + at);
-                }
-            }
+            mirror_sprites(*atlas, pixels, mirrored);
             atlas->mirrored = static_texture(renderer, format, mirrored, atlas->width, atlas->height,
                                              SDL_BLENDMODE_BLEND);
             atlas->colours = pixels;

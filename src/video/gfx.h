@@ -58,6 +58,8 @@ struct SpriteAtlas {
     uint32_t *row_base = nullptr;
     uint32_t *run_start = nullptr;
     uint32_t *runs = nullptr;
+    // The palette the textures are coloured by (valid while texture is set).
+    uint32_t palette[16] = {};
 };
 
 // Where the sprite sizes live in the GameImage: pairs of width and height bytes up to a pair of 0.
@@ -120,6 +122,11 @@ SDL_Texture *gfx_texture_from_surface(SDL_Renderer *renderer, SDL_Surface *surfa
                                       int block_width, int block_height);
 // The same with the whole picture as one block.
 SDL_Texture *gfx_picture_texture(SDL_Renderer *renderer, SDL_Surface *surface);
+// The two halves of gfx_texture_from_surface: the surface made ready at the art scale (upscaled,
+// or a copy at art scale 1), which touches no renderer and may run on any thread; and the
+// texture of it. Each gives nullptr (logged) when it can't; the caller destroys the surfaces.
+SDL_Surface *gfx_art_surface(SDL_Surface *surface, int block_width, int block_height);
+SDL_Texture *gfx_texture_of_art(SDL_Renderer *renderer, SDL_Surface *art);
 
 // --- Tileset ---
 
@@ -141,7 +148,9 @@ bool gfx_atlas_build(SpriteAtlas *atlas);
 // the decoded sprite file.
 bool gfx_atlas_build_from(SpriteAtlas *atlas, std::span<const uint8_t> sizes,
                           std::span<const uint8_t> sprite_file);
-// Replaces the atlas's texture with one coloured by the palette (16 entries); index 0 is clear.
+// Colours the atlas's textures by the palette (16 entries); index 0 is clear. Textures made
+// before by the same renderer are kept and coloured again in place (nothing at all when the
+// palette is the same), so that a level start costs no new memory.
 void gfx_atlas_texture(SpriteAtlas *atlas, SDL_Renderer *renderer, const uint32_t palette[16]);
 // Draws a sprite with its top-left corner at (x, y) in view pixels; nothing for an unknown index.
 void gfx_draw_sprite(const SpriteAtlas *atlas, const GfxTarget &target, int index, float x, float y,

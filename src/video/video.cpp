@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "core/platform.h"
 #include "video/gfx.h"
@@ -22,6 +23,17 @@ static struct {
     FramePixels pixels;  // its pixels, when SDL's software renderer draws them (pixels set)
     char capture_path[512];
 } video;
+
+// The frame record: when frames were presented, the longest of the current minute and the log.
+static struct {
+    uint64_t opened_ns;   // when the window opened
+    uint64_t last_ns;     // the last frame's presentation, 0 before the first
+    uint64_t minute_ns;   // when the current minute's record began
+    uint64_t longest_ns;  // its longest frame, and what the game was doing then
+    char longest_doing[64];
+    uint64_t frames;      // frames in the current minute
+    FILE *log;
+} frames;
 
 // --- The window icon: an animal's head on a dark square, the program's name under it ---
 
@@ -362,6 +374,8 @@ bool video_create(const Config *cfg, const char *title) {
         return false;
     }
     SDL_ShowWindow(video.window);
+    frames.opened_ns = frames.minute_ns = SDL_GetTicksNS();
+    frames.last_ns = frames.longest_ns = frames.frames = 0;
     set_icon();
     SDL_SetWindowMinimumSize(video.window, 320, 200);
     SDL_SetRenderVSync(video.renderer, cfg->vsync ? 1 : 0);
@@ -381,7 +395,12 @@ bool video_create(const Config *cfg, const char *title) {
     return video.view != nullptr;
 }
 
+static void report_longest_frame();
+
 void video_destroy() {
+    report_longest_frame();
+    if (frames.log) std::fclose(frames.log);
+    frames.log = nullptr;
     if (video.view) SDL_DestroyTexture(video.view);
     if (video.renderer) SDL_DestroyRenderer(video.renderer);
     if (video.window) SDL_DestroyWindow(video.window);
@@ -433,9 +452,9 @@ static SDL_Rect covered_in_target(const SDL_Rect *opaque, int dx, int dy) {
 
 // Whether this frame can be drawn straight into the window: SDL's software renderer, the view
 // shown at the texture scale and the art drawn 1:1 (every copy unscaled, so the view's edges
-// cut it exactly as the view texture's would), at full brightness (as the last frame ended: the
-// colour of the whole frame is known only once it is drawn), and no viewport, clip rectangle or
-// logical presentation left on the window.
+// cut it exactly as the view texture's would), and no viewport, clip rectangle or logical
+// presentation left on the window. A frame below full brightness is dimmed where it lies once
+// it is drawn, which needs its pixels.
 static bool frame_goes_direct() {
     // Only SDL's software renderer pays for the view texture's copy on the processor; the
     // graphics renderers would also place art at fractional places a rounding apart.
@@ -445,7 +464,7 @@ static bool frame_goes_direct() {
     const SDL_FRect &v = video.view_rect;
     SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
     SDL_GetRenderLogicalPresentation(video.renderer, nullptr, nullptr, &presentation);
-    return video.view && video.brightness == 255 && t == video.geometry.scale && t == gfx_art_scale() &&
+    return video.view && t == video.geometry.scale && t == gfx_art_scale() &&
            v.w == (float)(video.geometry.width * t) && v.h == (float)(video.geometry.height * t) &&
            !SDL_RenderViewportSet(video.renderer) && !SDL_RenderClipEnabled(video.renderer) &&
            presentation == SDL_LOGICAL_PRESENTATION_DISABLED;
@@ -525,10 +544,13 @@ void video_begin_frame(const SDL_Rect *opaque) {
         if (std::floor(shown.x) == video.view_rect.x && std::floor(shown.y) == video.view_rect.y &&
             shown.w == video.view_rect.w && shown.h == video.view_rect.h) {
             find_frame_pixels(view);
-            SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
-            return;
+            if (video.pixels.pixels || video.brightness == 255) {
+                SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+                return;
+            }
         }
-        // SDL would place it elsewhere: the view texture then.
+        // SDL would place it elsewhere, or a dimmed frame's pixels are not known: the view
+        // texture then.
         stop_direct();
     }
     // The view texture. Without one the frame goes to the window and is cleared again at the
@@ -573,13 +595,36 @@ void video_leave_window() {
     SDL_SetRenderScale(video.renderer, t, t);
 }
 
+// Multiplies the red, green and blue of every pixel of the view's part of the window by
+// brightness / 255, rounded down, as SDL's copy of a texture with a colour modulation does.
+static void dim_frame_pixels(const FramePixels &frame, uint8_t brightness) {
+    uint8_t scaled[256];
+    for (int v = 0; v < 256; v++) scaled[v] = (uint8_t)(v * brightness / 255);
+    const SDL_Rect &c = frame.clip;
+    for (int y = c.y; y < c.y + c.h; y++) {
+        auto *row = reinterpret_cast<uint32_t *>(frame.pixels + (size_t)y * (size_t)frame.pitch) + c.x;
+        for (int x = 0; x < c.w; x++) {
+            const uint32_t p = row[x];
+            row[x] = (p & 0xFF000000u) | (uint32_t)scaled[(p >> 16) & 0xFF] << 16 |
+                     (uint32_t)scaled[(p >> 8) & 0xFF] << 8 | scaled[p & 0xFF];
+        }
+    }
+}
+
 void video_end_frame() {
     if (!video.renderer) return;
     SDL_SetRenderTarget(video.renderer, nullptr);
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     if (video.direct) {
-        // A fade that began while the frame was drawn dims it: it goes the view texture's way.
+        // Below full brightness the frame is dimmed where it lies, as the view texture's copy
+        // would dim it; without its pixels it goes the view texture's way.
+        if (video.brightness != 255 && video.pixels.pixels) {
+            SDL_FlushRenderer(video.renderer);
+            dim_frame_pixels(video.pixels, video.brightness);
+            stop_direct();
+            return;
+        }
         if (video.brightness != 255) {
             video_leave_window();
             SDL_SetRenderTarget(video.renderer, nullptr);
@@ -636,6 +681,49 @@ int video_refresh_rate() {
     const SDL_DisplayMode *mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(video.window));
     if (!mode || !(mode->refresh_rate >= 1.0f)) return 60;
     return (int)std::lround(mode->refresh_rate);
+}
+
+// --- The frame record ---
+
+// Logs the longest frame since the last report, and starts a new stretch.
+static void report_longest_frame() {
+    if (frames.frames > 0)
+        SDL_Log("video: longest frame %.1f ms (%s)", (double)frames.longest_ns / 1e6, frames.longest_doing);
+    frames.frames = 0;
+    frames.longest_ns = 0;
+    frames.longest_doing[0] = 0;
+}
+
+bool video_open_frame_log(const char *path) {
+    if (frames.log) std::fclose(frames.log);
+    frames.log = path ? std::fopen(path, "w") : nullptr;
+    if (!frames.log) {
+        SDL_Log("video: can't write the frame log %s", path ? path : "");
+        return false;
+    }
+    std::fputs("# seconds ms doing\n", frames.log);
+    return true;
+}
+
+void video_frame_shown(const char *doing) {
+    if (!video.window) return;
+    const uint64_t now = SDL_GetTicksNS();
+    const bool first = frames.last_ns == 0;
+    const uint64_t since = now - (first ? frames.opened_ns : frames.last_ns);
+    frames.last_ns = now;
+    if (!doing) doing = "";
+    if (frames.log)
+        std::fprintf(frames.log, "%.4f %.2f %s\n", (double)(now - frames.opened_ns) / 1e9, (double)since / 1e6, doing);
+    if (first) return;  // it waited for the start-up, which the log reports on its own
+    ++frames.frames;
+    if (since >= frames.longest_ns) {
+        frames.longest_ns = since;
+        SDL_strlcpy(frames.longest_doing, doing, sizeof frames.longest_doing);
+    }
+    if (now - frames.minute_ns >= 60'000'000'000ull) {
+        report_longest_frame();
+        frames.minute_ns = now;
+    }
 }
 
 // --- Queries and settings ---

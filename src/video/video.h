@@ -94,6 +94,17 @@ SDL_FRect video_view_rect();
 // 255 is normal, 0 black.
 void video_set_brightness(uint8_t brightness);
 
+// --- The frame record ---
+
+// Writes one line per presented frame to path from now on: the seconds since the window opened,
+// the milliseconds since the frame before (the first frame: since the window opened) and what
+// the game was doing. False (logged) when the file can't be made. Closed by video_destroy.
+bool video_open_frame_log(const char *path);
+// Notes a frame just presented while the game was `doing` (a short text, cut to 63 characters).
+// Once a minute, and at video_destroy, the longest frame of that stretch after the first one
+// (which waited for the start-up) is logged as "video: longest frame 12.3 ms (doing)".
+void video_frame_shown(const char *doing);
+
 // The configured fixed view size (0 x 0 for automatic), and replacing it; the new size holds
 // from the next video_begin_frame.
 void video_view_size_setting(int *width, int *height);

@@ -202,6 +202,55 @@ TEST_F(AudioOutput, ASongIsHeardAndFinishesOnlyWhenItsEndIsPlayed) {
     audio_shutdown();  // lets the file go before its folder is removed
 }
 
+// A switch of the music device keeps the output open (the disk driver would start its file anew
+// on a re-open): the other device takes over at its own rate, its effects rendered once on a
+// thread of their own and kept for every later switch.
+TEST_F(AudioOutput, SwitchingTheDeviceKeepsTheOutputOpen) {
+    TempDir dir;
+    std::string file = dir.file("out.raw");
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "disk", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, file.c_str(), SDL_HINT_OVERRIDE);
+    ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_AUDIO)) << SDL_GetError();
+    MusicImage image = one_note_song();
+    assets_set_image(image.bytes.data(), image.bytes.size());
+    ASSERT_TRUE(audio_init(settings(0)));
+    audio_play_song(0);
+    SDL_Delay(200);
+    const size_t before = read_bytes(file).size();
+    ASSERT_GT(before, 0u);
+
+    const auto switch_line = [](const char *start) {
+        SDL_LockMutex(log_mutex);
+        std::string found;
+        for (const std::string &line : log_lines)
+            if (line.rfind(start, 0) == 0) found = line;
+        SDL_UnlockMutex(log_mutex);
+        return found;
+    };
+    clear_log();
+    ASSERT_TRUE(audio_set_device(1));
+    EXPECT_EQ(audio_device(), 1);
+    EXPECT_NE(switch_line("audio: driver 'disk', PC speaker at 44100 Hz, switched in").find("effects being rendered"),
+              std::string::npos);
+    audio_play_sfx(2);
+    SDL_Delay(200);
+    ASSERT_TRUE(audio_set_device(0));
+    ASSERT_TRUE(audio_set_device(1));
+    for (const char *start : {"audio: driver 'disk', AdLib at 49716 Hz, switched in",
+                              "audio: driver 'disk', PC speaker at 44100 Hz, switched in"}) {
+        const std::string line = switch_line(start);
+        EXPECT_FALSE(line.empty()) << start;
+        EXPECT_EQ(line.find("being rendered"), std::string::npos) << line;  // the spare effects
+    }
+    EXPECT_FALSE(logged("audio: 14 sound effects cached"));  // nothing opened anew
+    EXPECT_FALSE(logged("audio: no output device"));
+    EXPECT_TRUE(audio_is_open());
+    SDL_Delay(100);
+    EXPECT_GT(read_bytes(file).size(), before);  // the same file, played on
+    audio_stop_music();
+    EXPECT_TRUE(audio_music_finished());  // the speaker answers: it took over at once
+}
+
 TEST_F(AudioOutput, ABrokenImageStillOpensAndCloses) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "dummy", SDL_HINT_OVERRIDE);
     ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_AUDIO)) << SDL_GetError();

@@ -5,6 +5,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "game/replay.h"
+#include "world/level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_quiet();
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ok) {
         FUZZ_CHECK(replay_playing());
         const ReplayHeader *h = replay_header();
-        FUZZ_CHECK(h->level >= 1);
+        FUZZ_CHECK(h->level >= 1 && h->level <= LEVEL_LETTER_COUNT);
         FUZZ_CHECK(h->view_width >= 320 && h->view_width <= 1920 && h->view_height >= 200 && h->view_height <= 1080);
         FUZZ_CHECK(h->difficulty >= 0 && h->difficulty <= 2);
         HeroInput input;

@@ -94,8 +94,20 @@ TEST(Replay, UnreadableFilesSayWhy) {
         {"lumbrel replay 1\nlevel 0\n", "t:2: can't read 'level 0'"},
         {"lumbrel replay 1\nview 10x10\n", "t:2: can't read 'view 10x10'"},
         {"lumbrel replay 1\n0 R\n", "t:2: can't read '0 R'"},
-        {"lumbrel replay 1\n1 R J\n", "t:2: can't read '1 R'"},
+        {"lumbrel replay 1\n1 R J\n", "t:2: can't read '1 R J'"},
+        // Header lines take their words and no more; no game has a 21st level.
+        {"lumbrel replay 1\nlevel 1 2 3 4 5\n", "t:2: can't read 'level 1 2 3 4 5'"},
+        {"lumbrel replay 1\nlevel 21\n", "t:2: the game has no level 21"},
+        {"lumbrel replay 1\nlevel 2x\n", "t:2: can't read 'level 2x'"},
+        {"lumbrel replay 1\nview 320x200 big\n", "t:2: can't read 'view 320x200 big'"},
+        {"lumbrel replay 1\ncamera smooth 4 0 9\n", "t:2: can't read 'camera smooth 4 0 9'"},
+        {"lumbrel replay 1\ndifficulty LOW HIGH\n", "t:2: can't read 'difficulty LOW HIGH'"},
+        {"lumbrel replay 1\nphysics 16 12 64 48 32 32 48 3 6 16 192 64 15 1\n",
+         "t:2: can't read 'physics 16 12 64 48 32 32 48 3 6 16 192 64 15 1'"},
+        {"lumbrel replay 1\n@40 2\n", "t:2: can't read '@40 2'"},
         {"lumbrel replay 1\n1 R\n9223372036854775807 R\n", "t:3: more than 10000000 ticks"},
+        // Held as runs: a file that fails on a later line is refused before anything is played.
+        {"lumbrel replay 1\n10000000 -\nX\n", "t:3: can't read 'X'"},
     };
     for (const auto &c : cases) {
         char error[200] = "";
@@ -123,6 +135,34 @@ TEST(Replay, ARecordedRunIsCheckedToTheSameEnd) {
     EXPECT_NE(foreign.err.find("not a replay file"), std::string::npos) << foreign.err;
     ProgramResult missing = run_program(lumbrel_binary(), {"--replay", "none.replay", "--check"}, dir.path, headless_env());
     EXPECT_EQ(missing.exit_code, 1);
+
+    // The demo game has seven levels: an eighth is refused rather than wrapped round to the first.
+    write_text(dir.file("far.replay"), "lumbrel replay 1\nlevel 8\n5 R\n");
+    for (const char *mode : {"--check", "--trace"}) {
+        ProgramResult far = run_program(lumbrel_binary(), {"--replay", "far.replay", mode}, dir.path, headless_env());
+        EXPECT_EQ(far.exit_code, 1) << mode;
+        EXPECT_NE(far.err.find("replay: far.replay:2: the game has no level 8"), std::string::npos) << far.err;
+    }
+}
+
+// A long replay is held as runs of the same input: ten million ticks of one line take no time to
+// read, and every tick of them is played back with its own tick count.
+TEST(Replay, RunsOfMillionsOfTicks) {
+    const std::string text = "lumbrel replay 1\n10000000 R\n";
+    char error[200];
+    ASSERT_TRUE(replay_parse(text.data(), text.size(), "t", error, sizeof error)) << error;
+    HeroInput in{};
+    uint32_t tick = 0;
+    int played = 0;
+    while (replay_next(&in, &tick)) {
+        ASSERT_TRUE(in.right);
+        ASSERT_EQ(tick, static_cast<uint32_t>(played + 1));
+        ++played;
+    }
+    EXPECT_EQ(played, 10'000'000);
+    EXPECT_EQ(replay_ticks_played(), played);
+    EXPECT_TRUE(replay_ended());
+    replay_reset();
 }
 
 }  // namespace

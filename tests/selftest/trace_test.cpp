@@ -185,6 +185,24 @@ TEST(WorldTrace, ScriptTokensSetTheirFlagOnTheirSteps) {
     EXPECT_TRUE(trace_input(ranges, 5).action);
 }
 
+// The tool takes every step's input at once: the same as step by step, for ranges that overlap,
+// start at step 0, reach past the end or lie wholly beyond it, and for thousands of them.
+TEST(WorldTrace, AllStepsAtOnceAsOneByOne) {
+    std::string script = "0-2:left,1-3:RIGHT,2:jump,3-9:jump,5:Action,8-1000000:down,90-95:up,7-7:up";
+    for (int k = 0; k < 4000; ++k) script += "," + std::to_string(k % 97) + "-" + std::to_string(k % 97 + k % 5) + ":" +
+                                              (k % 3 == 0 ? "left" : k % 3 == 1 ? "jump" : "action");
+    std::vector<TraceRange> ranges;
+    ASSERT_EQ(trace_parse_script(script.c_str(), &ranges, nullptr), 0);
+    for (int last : {0, 1, 9, 120}) {
+        const std::vector<uint8_t> all = trace_inputs(ranges, last);
+        ASSERT_EQ(all.size(), static_cast<size_t>(last) + 1);
+        for (int step = 0; step <= last; ++step)
+            EXPECT_EQ(all[static_cast<size_t>(step)], hero_input_bits(trace_input(ranges, step)))
+                << "step " << step << " of " << last;
+    }
+    EXPECT_TRUE(trace_inputs(ranges, -1).empty());
+}
+
 TEST(SelfTest, EveryScenarioPassesOnTheDemoGame) {
     const ProgramResult r = run_program(lumbrel_binary(), {"--selftest"}, "", headless_env());
     EXPECT_EQ(r.exit_code, 0) << r.out;

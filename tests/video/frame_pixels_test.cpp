@@ -171,6 +171,8 @@ TEST(FramePixels, SameAsFlippedAndBlendedDrawing) {
         {"software", 3, 400, 300, 0, 0, 255},       // art 3 shrunk into a view of scale 1
         {"software", 1, 1280, 720, 320, 200, 128},  // borders all round, half bright
         {"software", 3, 1280, 720, 320, 200, 255}, {nullptr, 3, 1280, 720, 0, 0, 255},
+        {"software", 3, 1280, 720, 0, 0, 128},      // a fade: 1:1 art dimmed where it lies
+        {"software", 3, 1280, 720, 320, 200, 77},   // the same with borders all round
         {nullptr, 2, 1000, 700, 320, 200, 200},
     };
     Art art = make_art();
@@ -197,7 +199,14 @@ TEST(FramePixels, SameAsFlippedAndBlendedDrawing) {
         Tileset tileset = {};
         ASSERT_TRUE(gfx_atlas_build_from(&atlas, art.sizes, art.file)) << what;
         ASSERT_TRUE(gfx_tileset_load(&tileset, art.tiles.data(), 32, 32)) << what;
+        // The atlas was coloured for a level before, in other colours: it is coloured again in
+        // place.
+        uint32_t before[16];
+        for (int k = 0; k < 16; k++) before[k] = palette[(k * 7 + 3) % 16];
+        gfx_atlas_texture(&atlas, renderer, before);
+        const SDL_Texture *made = atlas.texture;
         gfx_atlas_texture(&atlas, renderer, palette);
+        EXPECT_EQ(atlas.texture, made) << what;
         gfx_tileset_texture(&tileset, renderer, palette);
         IndexedImage atlas_image = {atlas.width, atlas.height, atlas.pixels};
         PlainArt plain = {plain_texture(renderer, atlas_image, true, SDL_BLENDMODE_BLEND),

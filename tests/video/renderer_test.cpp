@@ -253,9 +253,20 @@ TEST(VideoFrame, PixelsOfTheWindowOnlyWhileAFrameGoesThere) {
     video_end_frame();
     video_present();
 
-    // A dimmed frame goes through the view texture from its start.
+    // A dimmed frame is drawn there too, and dimmed where it lies at its end.
     video_set_brightness(200);
     video_begin_frame();
-    EXPECT_FALSE(video_frame_pixels(&pixels));
+    ASSERT_TRUE(video_frame_pixels(&pixels));
+    SDL_SetRenderDrawColor(video_renderer(), 255, 128, 10, 255);
+    SDL_RenderFillRect(video_renderer(), nullptr);
     video_end_frame();
+    const SDL_Rect middle = {640, 360, 1, 1};
+    SDL_Surface *shown = SDL_RenderReadPixels(video_renderer(), &middle);
+    ASSERT_NE(shown, nullptr);
+    uint8_t r = 0, g = 0, b = 0;
+    SDL_ReadSurfacePixel(shown, 0, 0, &r, &g, &b, nullptr);
+    EXPECT_EQ(r, 200);
+    EXPECT_EQ(g, 128 * 200 / 255);
+    EXPECT_EQ(b, 10 * 200 / 255);
+    SDL_DestroySurface(shown);
 }

@@ -55,6 +55,9 @@ constexpr const char *REPLAY_TEXTS[] = {
     ("lumbrel replay 1\r\nlevel 1\r\nview 640x360\r\ncamera smooth 4 0\r\ndifficulty low\r\n"
      "physics 16 12 64 48 32 32 48 3 6 16 192 64 15\r\n# a comment\r\n@118\r\n5 LRUDJA\r\n@4000000000\r\n2 a\r\n"),
     "lumbrel replay 1",
+    // Millions of ticks in a few bytes, then a line that fails: refused without playing them.
+    "lumbrel replay 1\nlevel 1\n9999999 -\n1 R J\n",
+    "lumbrel replay 1\nlevel 99\nlevel 1 2 3 4 5\n",
 };
 
 }  // namespace
