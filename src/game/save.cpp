@@ -7,6 +7,7 @@
 #include <span>
 #include <type_traits>
 
+#include "core/platform.h"
 #include "data/assets.h"
 
 namespace {
@@ -390,6 +391,12 @@ bool save_folder(const char *configured, char *out, size_t capacity) {
         SDL_CreateDirectory(out);
         return true;
     }
+    // A host with one place of its own for settings (the browser's storage) keeps the saves there.
+    if (const char *kept = platform_settings_dir()) {
+        SDL_snprintf(out, capacity, "%ssaves/", kept);
+        SDL_CreateDirectory(out);
+        return true;
+    }
     char *pref = SDL_GetPrefPath(nullptr, "Lumbrel");
     if (!pref) {
         SDL_Log("save: no per-user folder (%s)", SDL_GetError());
@@ -424,6 +431,7 @@ bool save_write_file(const char *path, const uint8_t *bytes, size_t size) {
         SDL_RemovePath(temporary);
         return false;
     }
+    platform_files_changed();
     return true;
 }
 
