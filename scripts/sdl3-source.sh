@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Fetches SDL3's source package from Debian's next release into the folder given and prints the
-# path of the unpacked source. A private apt configuration holds only a deb-src line for that
+# path of the unpacked source; with a VERSION, fails unless the package is that version. A private apt configuration holds only a deb-src line for that
 # release, on the mirror this machine already uses: the newer release never becomes a binary source.
 # Every build of SDL3 (Linux, Windows, the web) starts from this same source.
 set -euo pipefail
-dest=${1:?usage: sdl3-source.sh DESTDIR}
+dest=${1:?usage: sdl3-source.sh DESTDIR [VERSION]}
+want=${2:-}
 need_sudo=""
 if [ "$(id -u)" != 0 ]; then need_sudo="sudo"; fi
 
@@ -35,4 +36,8 @@ if [ -z "$src" ]; then
   echo "setup: the SDL3 source package did not unpack" >&2
   exit 1
 fi
+case "$(basename "$src")" in
+  "libsdl3-$want"*) ;;
+  *) echo "setup: expected SDL3 $want, the source package is $(basename "$src")" >&2; exit 1 ;;
+esac
 echo "$src"

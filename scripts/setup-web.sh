@@ -44,11 +44,7 @@ fi
 work=$(mktemp -d /tmp/lumbrel-sdl3-web.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 start=$SECONDS
-src=$(bash "$here/sdl3-source.sh" "$work")
-case "$(basename "$src")" in
-  libsdl3-3.2.10*) ;;
-  *) echo "setup-web: expected SDL3 3.2.10, the source package is $(basename "$src")" >&2; exit 1 ;;
-esac
+src=$(bash "$here/sdl3-source.sh" "$work" 3.2.10)
 patch -d "$src" -p1 --quiet < "$patch_file"
 echo "setup-web: fetched and patched $(basename "$src") in $((SECONDS - start)) s" >&2
 

@@ -47,11 +47,7 @@ fi
 work=$(mktemp -d /tmp/lumbrel-sdl3-windows.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 start=$SECONDS
-src=$(bash "$here/sdl3-source.sh" "$work")
-case "$(basename "$src")" in
-  libsdl3-3.2.10*) ;;
-  *) echo "setup-windows: expected SDL3 3.2.10, the source package is $(basename "$src")" >&2; exit 1 ;;
-esac
+src=$(bash "$here/sdl3-source.sh" "$work" 3.2.10)
 echo "setup-windows: fetched $(basename "$src") in $((SECONDS - start)) s" >&2
 
 jobs=${LUMBREL_JOBS:-$(nproc)}

@@ -333,6 +333,17 @@ SaveWorld save_world_of(const World &world) {
     return w;
 }
 
+void save_world_restore(const SaveWorld &saved, World *world) {
+    SDL_memcpy(world->level.map, saved.map.data(), saved.map.size());
+    world->hero = saved.hero;
+    world->objects = saved.objects;
+    world->enemies = saved.enemies;
+    world->elevators = saved.elevators;
+    world->camera = saved.camera;
+    world->camera_locked = saved.camera_locked;
+    world->step_count = saved.step_count;
+}
+
 std::vector<uint8_t> save_encode(const SaveFile &file, uint64_t identity) {
     std::vector<uint8_t> out;
     Writer w{&out};

@@ -95,6 +95,9 @@ uint64_t save_game_identity();
 
 // The world's part of a quick save, taken from a world.
 SaveWorld save_world_of(const World &world);
+// Puts a saved world's records and map back into a world whose level (the same level, of the same
+// rows) is already loaded.
+void save_world_restore(const SaveWorld &saved, World *world);
 
 // The file's bytes.
 std::vector<uint8_t> save_encode(const SaveFile &file, uint64_t identity);

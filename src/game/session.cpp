@@ -783,15 +783,7 @@ bool restore(Session *s, const SaveFile &f) {
         return false;
     }
     install_level(s, fresh);
-    World &world = s->play.world;
-    SDL_memcpy(world.level.map, w.map.data(), w.map.size());
-    world.hero = w.hero;
-    world.objects = w.objects;
-    world.enemies = w.enemies;
-    world.elevators = w.elevators;
-    world.camera = w.camera;
-    world.camera_locked = w.camera_locked;
-    world.step_count = w.step_count;
+    save_world_restore(w, &s->play.world);
 
     const SavePlay &p = f.play;
     s->tick_count = p.tick_count;
