@@ -116,8 +116,8 @@ MUTANTS = [
      "            e.step_count = 0;\n            e.direction ^= 2;", "            e.direction ^= 2;", "test_world"),
     # --- replays ---
     ("runs-merged-across-a-gap", "src/game/replay.cpp",
-     "ticks[j].flags == ticks[i].flags && ticks[j].tick == ticks[j - 1].tick + 1",
-     "ticks[j].flags == ticks[i].flags", "test_game"),
+     "last.flags == flags && last.first_tick + last.count == first_tick &&",
+     "last.flags == flags &&", "test_game"),
     ("carriage-return-kept", "src/game/replay.cpp",
      "if (!line.empty() && line.back() == '\\r') line.pop_back();", "", "test_game"),
 ]
