@@ -80,6 +80,11 @@ bool write_text(const std::string &path, const std::string &text) {
     return write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+uint64_t file_size(const std::string &path) {
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path.c_str(), &info) ? info.size : 0;
+}
+
 std::vector<uint8_t> read_bytes(const std::string &path) {
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

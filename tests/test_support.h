@@ -17,6 +17,9 @@ struct TempDir {
 bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool write_text(const std::string &path, const std::string &text);
 std::vector<uint8_t> read_bytes(const std::string &path);
+// The size of a file, read from its folder: also while another program (SDL's disk audio driver on
+// Windows) holds it open and lets nobody read it. 0 when there is none.
+uint64_t file_size(const std::string &path);
 std::string read_text(const std::string &path);
 
 // Collects every SDL log line while it lives, then gives the log back to SDL's default output.

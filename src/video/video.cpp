@@ -696,7 +696,7 @@ static void report_longest_frame() {
 
 bool video_open_frame_log(const char *path) {
     if (frames.log) std::fclose(frames.log);
-    frames.log = path ? std::fopen(path, "w") : nullptr;
+    frames.log = path ? std::fopen(path, "wb") : nullptr;
     if (!frames.log) {
         SDL_Log("video: can't write the frame log %s", path ? path : "");
         return false;

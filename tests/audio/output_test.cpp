@@ -183,23 +183,21 @@ TEST_F(AudioOutput, ASongIsHeardAndFinishesOnlyWhenItsEndIsPlayed) {
     EXPECT_EQ(allocations, 0) << "the callback or the music thread allocated";
     SDL_Delay(100);
 
-    // Switching to the same device changes nothing; the other one re-opens and replays song 0.
-    // (It writes a file of its own: the first one is read once its device has let it go, as
-    // Windows lets nobody read a file SDL is writing.)
+    // Switching to the same device changes nothing; the other one takes over and replays song 0.
     clear_log();
     EXPECT_TRUE(audio_set_device(0));
     EXPECT_FALSE(logged("audio: driver"));
-    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, dir.file("speaker.raw").c_str(), SDL_HINT_OVERRIDE);
     EXPECT_TRUE(audio_set_device(1));
-    std::vector<uint8_t> played = read_bytes(file);
-    EXPECT_GT(played.size(), 20000u);
-    EXPECT_TRUE(any_sound(played));
     EXPECT_TRUE(logged("audio: driver 'disk', PC speaker at 44100 Hz"));
     EXPECT_EQ(audio_device(), 1);
     EXPECT_FALSE(audio_music_finished());
     audio_stop_music();
     EXPECT_TRUE(audio_music_finished());  // the speaker has stopped at once
-    audio_shutdown();  // lets the file go before its folder is removed
+    // The file is read once the device has let it go: Windows lets nobody read a file SDL is writing.
+    audio_shutdown();
+    const std::vector<uint8_t> played = read_bytes(file);
+    EXPECT_GT(played.size(), 20000u);
+    EXPECT_TRUE(any_sound(played));
 }
 
 // A switch of the music device keeps the output open (the disk driver would start its file anew
@@ -216,7 +214,7 @@ TEST_F(AudioOutput, SwitchingTheDeviceKeepsTheOutputOpen) {
     ASSERT_TRUE(audio_init(settings(0)));
     audio_play_song(0);
     SDL_Delay(200);
-    const size_t before = read_bytes(file).size();
+    const size_t before = file_size(file);
     ASSERT_GT(before, 0u);
 
     const auto switch_line = [](const char *start) {
@@ -246,7 +244,7 @@ TEST_F(AudioOutput, SwitchingTheDeviceKeepsTheOutputOpen) {
     EXPECT_FALSE(logged("audio: no output device"));
     EXPECT_TRUE(audio_is_open());
     SDL_Delay(100);
-    EXPECT_GT(read_bytes(file).size(), before);  // the same file, played on
+    EXPECT_GT(file_size(file), before);  // the same file, played on
     audio_stop_music();
     EXPECT_TRUE(audio_music_finished());  // the speaker answers: it took over at once
 }

@@ -1,5 +1,6 @@
 // The music and effects volumes set at run time, heard through SDL's "disk" driver, which writes
-// what the device plays to a file.
+// what the device plays to a file (read once the device lets it go: Windows lets nobody read a
+// file SDL is writing).
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL.h>
@@ -15,8 +16,8 @@
 
 namespace {
 
-bool silent(const std::vector<uint8_t> &bytes, size_t from) {
-    for (size_t k = from; k < bytes.size(); ++k)
+bool silent(const std::vector<uint8_t> &bytes, size_t from, size_t to) {
+    for (size_t k = from; k < to && k < bytes.size(); ++k)
         if (bytes[k] != 0) return false;
     return true;
 }
@@ -45,23 +46,24 @@ TEST(AudioVolume, ZeroSilencesMusicAndEffectsAndTheLevelsComeBack) {
     audio_play_song(0);
     audio_play_sfx(3);
     SDL_Delay(500);
-    const std::vector<uint8_t> quiet = read_bytes(file);
-    EXPECT_GT(quiet.size(), 10000u);
-    EXPECT_TRUE(silent(quiet, 0));
+    const size_t quiet_end = file_size(file);
+    EXPECT_GT(quiet_end, 10000u);
 
     audio_set_volumes(100, 100);
     audio_play_song(0);
     SDL_Delay(300);
-    std::vector<uint8_t> music = read_bytes(file);
-    EXPECT_FALSE(silent(music, quiet.size())) << "music at 100";
+    const size_t music_end = file_size(file);
 
     audio_set_volumes(0, 100);  // effects alone
     SDL_Delay(200);
-    const size_t from = read_bytes(file).size() + 4096;  // past what was queued at the old levels
+    const size_t from = file_size(file) + 4096;  // past what was queued at the old levels
     audio_play_sfx(3);
     SDL_Delay(300);
-    EXPECT_FALSE(silent(read_bytes(file), from)) << "effects at 100";
-
+    const size_t effects_end = file_size(file);
     audio_shutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const std::vector<uint8_t> played = read_bytes(file);
+    EXPECT_TRUE(silent(played, 0, quiet_end)) << "both at 0";
+    EXPECT_FALSE(silent(played, quiet_end, music_end)) << "music at 100";
+    EXPECT_FALSE(silent(played, from, effects_end)) << "effects at 100";
 }
