@@ -1,5 +1,4 @@
 #include "core/config.h"
-#include "core/platform.h"
 
 #include <SDL3/SDL.h>
 
