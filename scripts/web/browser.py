@@ -445,6 +445,23 @@ class Browser:
         """Runs a script in every document the page opens from now on, before the page's own."""
         self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
 
+    def loading_bar_steps(self, timeout=60):
+        """Watches the page's loading bar until it hides: the widths it showed between 0 and 100%."""
+        widths = set()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                width, hidden = self.evaluate(
+                    "[document.getElementById('loading-bar').style.width,"
+                    " document.getElementById('loading').hidden]")
+            except BrowserError:
+                continue
+            if hidden:
+                break
+            widths.add(width)
+            time.sleep(0.03)
+        return sorted(w for w in widths if w and w not in ("0%", "100.0%"))
+
     def throttle(self, bytes_per_second=None, latency_ms=0):
         """Limits the page's download rate; None lifts the limit."""
         self.call("Network.emulateNetworkConditions", {

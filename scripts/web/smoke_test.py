@@ -84,20 +84,7 @@ def test_loading(checks, server):
     with Browser() as browser:
         browser.throttle(bytes_per_second=1 << 20)
         browser.call("Page.navigate", {"url": server.url})
-        widths = set()
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            try:
-                width, hidden = browser.evaluate(
-                    "[document.getElementById('loading-bar').style.width,"
-                    " document.getElementById('loading').hidden]")
-            except BrowserError:
-                continue
-            if hidden:
-                break
-            widths.add(width)
-            time.sleep(0.03)
-        partial = [w for w in widths if w and w not in ("0%", "100.0%")]
+        partial = browser.loading_bar_steps()
         checks.check(partial, "loading bar shows partial progress (%d steps between 0 and 100%%)"
                      % len(partial), browser)
         checks.check(browser.evaluate("document.getElementById('loading').hidden"),

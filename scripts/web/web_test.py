@@ -163,20 +163,7 @@ def test_loading(checks, server, measures):
         browser.throttle(bytes_per_second=512 << 10)
         started = time.monotonic()
         browser.call("Page.navigate", {"url": server.url})
-        widths = set()
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            try:
-                width, hidden = browser.evaluate(
-                    "[document.getElementById('loading-bar').style.width,"
-                    " document.getElementById('loading').hidden]")
-            except BrowserError:
-                continue
-            if hidden:
-                break
-            widths.add(width)
-            time.sleep(0.03)
-        partial = sorted(w for w in widths if w and w not in ("0%", "100.0%"))
+        partial = browser.loading_bar_steps()
         checks.check(len(partial) >= 3, "the loading bar shows progress (%d steps between 0 and 100%%)"
                      % len(partial), browser)
         try:

@@ -466,7 +466,7 @@ bool switch_open_output(int device) {
     if (!have_effects) {
         rendering.config = config;
         rendering.backend = next;
-        rendering.thread = SDL_CreateThread(render_switched_effects, "effects", nullptr);
+        rendering.thread = threads_allowed ? SDL_CreateThread(render_switched_effects, "effects", nullptr) : nullptr;
         if (!rendering.thread) render_switched_effects(nullptr);
     }
     const char *driver = SDL_GetCurrentAudioDriver();
@@ -483,10 +483,7 @@ void tear_down() {
     audio.stream = nullptr;
     if (audio.backend) audio.backend->close();
     audio.backend = nullptr;
-    for (EffectSlot &slot : audio.mixer.slots) {
-        SDL_free(slot.samples);
-        slot = EffectSlot{};
-    }
+    free_effects(audio.mixer.slots);
     audio.mixer.queued = 0;
     for (Voice &voice : audio.mixer.voices) voice = Voice{};
 }

@@ -237,7 +237,14 @@ void finish_mapping(OptionsScreen *o, OptionsChanges *c) {
     save_bindings(c, before, "Controller mapped and saved.", LAYOUT_NOT_SAVED);
 }
 
-// The tenth key is in: each row's action gets its key, a key taken from another action swapping
+// Escape while mapping, keys or pad: the bindings stay as they were.
+void cancel_mapping(OptionsScreen *o) {
+    o->mapping_step = -1;
+    o->wait_for_release = true;
+    set_message(o, "Mapping cancelled: nothing changed.");
+}
+
+// The last key is in: each row's action gets its key, a key taken from another action swapping
 // with the row's old one.
 void finish_key_mapping(OptionsScreen *o, OptionsChanges *c) {
     input_capture_end();
@@ -253,9 +260,7 @@ void update_key_mapping(OptionsScreen *o, OptionsChanges *c) {
     int32_t key = 0;
     const int result = input_key_capture_poll(&key);
     if (result < 0) {
-        o->mapping_step = -1;
-        o->wait_for_release = true;
-        set_message(o, "Mapping cancelled: nothing changed.");
+        cancel_mapping(o);
         return;
     }
     if (result == 0) return;
@@ -273,9 +278,7 @@ void update_mapping(OptionsScreen *o, OptionsChanges *c) {
     PadControl control = {};
     const int result = input_capture_poll(&control);
     if (result < 0) {
-        o->mapping_step = -1;
-        o->wait_for_release = true;
-        set_message(o, "Mapping cancelled: nothing changed.");
+        cancel_mapping(o);
         return;
     }
     if (result == 0) return;
