@@ -27,7 +27,7 @@ constexpr std::array<PhysicsField, 13> PHYSICS_KEYS = {{
     {"drop_crouch_frames", &PhysicsSettings::drop_crouch_frames},
 }};
 
-SessionSettings settings = {DIFFICULTY_HIGH, PHYSICS_DEFAULTS, CAMERA_DEFAULTS, true, false, false, -1, false, false, false, ""};
+SessionSettings settings = {DIFFICULTY_HIGH, PHYSICS_DEFAULTS, CAMERA_DEFAULTS, ASSIST_DEFAULTS, true, false, false, -1, false, false, false, ""};
 
 bool is(const char *a, const char *b) { return SDL_strcasecmp(a, b) == 0; }
 
@@ -46,6 +46,12 @@ std::span<const PhysicsField> session_physics_fields() { return PHYSICS_KEYS; }
 
 const char *difficulty_name(int difficulty) { return DIFFICULTY_NAMES[SDL_clamp(difficulty, 0, 2)]; }
 int difficulty_from_name(const char *name) { return word_index(DIFFICULTY_NAMES, name); }
+int32_t assist_game_speed(int32_t percent) {
+    // The nearest of 100, 90, ..., 50.
+    const int32_t clamped = SDL_clamp(percent, 50, 100);
+    return (clamped + 5) / 10 * 10;
+}
+
 const char *camera_mode_name(int mode) { return CAMERA_MODE_NAMES[SDL_clamp(mode, 0, 2)]; }
 int camera_mode_from_name(const char *name) { return word_index(CAMERA_MODE_NAMES, name); }
 
@@ -81,6 +87,21 @@ bool session_config_key(const char *section, const char *key, const char *value)
         }
         if (is(key, "ease")) {
             settings.camera.ease = static_cast<int32_t>(config_parse_int(value, 0, 64));
+            return true;
+        }
+        return false;
+    }
+    if (is(section, "assist")) {
+        if (is(key, "jump_buffer")) {
+            settings.assists.jump_buffer = config_parse_bool(value);
+            return true;
+        }
+        if (is(key, "separate_jump")) {
+            settings.assists.separate_jump = config_parse_bool(value);
+            return true;
+        }
+        if (is(key, "game_speed")) {
+            settings.assists.game_speed = assist_game_speed(static_cast<int32_t>(config_parse_int(value, 0, 1000)));
             return true;
         }
         return false;

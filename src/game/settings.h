@@ -1,5 +1,5 @@
 // The session's own settings from engine.ini: interpolation, camera, difficulty, the hero's
-// physics, invincibility, lives and what a death costs.
+// physics, the assists, invincibility, lives and what a death costs.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -12,6 +12,7 @@ struct SessionSettings {
     Difficulty difficulty;
     PhysicsSettings physics;
     CameraSettings camera;
+    AssistSettings assists;
     bool interpolate;
     bool invincible;
     bool pad_up_jumps;
@@ -27,6 +28,9 @@ struct SessionSettings {
 const char *difficulty_name(int difficulty);
 int difficulty_from_name(const char *name);
 const char *camera_mode_name(int mode);
+
+// A game speed as the assists allow it: the nearest of 100, 90, 80, 70, 60 and 50 percent.
+int32_t assist_game_speed(int32_t percent);
 int camera_mode_from_name(const char *name);
 
 // The thirteen [player] physics settings by name, in the order engine.ini's table and a replay's

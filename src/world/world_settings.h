@@ -1,5 +1,5 @@
-// The settings the world simulation takes from the player's engine.ini: the hero's physics and the
-// camera's way of following.
+// The settings the world simulation takes from the player's engine.ini: the hero's physics, the
+// camera's way of following and the assists.
 #pragma once
 #include <cstdint>
 
@@ -31,3 +31,14 @@ struct CameraSettings {
 };
 
 constexpr CameraSettings CAMERA_DEFAULTS = {CAMERA_ORIGINAL, 8, 6};
+
+// The assists: each off by default, so the game plays as the DOS game did until the player turns
+// it on ([assist] in engine.ini, a replay's header and a quick save carry them).
+struct AssistSettings {
+    bool jump_buffer;     // a jump pressed up to ASSIST_JUMP_BUFFER_TICKS early counts when it can
+    bool separate_jump;   // the keyboard's Up only climbs and looks; only `jump` jumps
+    int32_t game_speed;   // percent of the logic rate: 100, 90, 80, 70, 60 or 50
+};
+
+constexpr int32_t ASSIST_JUMP_BUFFER_TICKS = 8;
+constexpr AssistSettings ASSIST_DEFAULTS = {false, false, 100};
