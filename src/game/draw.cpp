@@ -335,6 +335,6 @@ void session_draw_overlay(const Session *s) {
     if (!s || s->state != STATE_OPTIONS) return;
     const uint32_t accent = s->shown.pictures.font.accent ? s->shown.pictures.font.accent : OPTIONS_FALLBACK_ACCENT;
     const int brightness = SDL_clamp(s->debug.fade_level * s->shown.brightness / 255, 0, 255);
-    const OptionsValues values = {s->settings.difficulty, s->shown.status_line};
+    const OptionsValues values = session_options_values(s);
     options_draw(&s->front.options, values, video_renderer(), accent, static_cast<uint8_t>(brightness));
 }

@@ -61,8 +61,13 @@ void play_menu_song(Session *s) {
     if (s->shown.current_song != SONG_MENU) play_song(s, SONG_MENU);
 }
 
+// A screen that waits for a key: the menus' own confirm keys, or the game's action or jump.
+bool go_on_pressed() {
+    return input_menu_pressed(INPUT_MENU_CONFIRM) || input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP);
+}
+
 bool confirm_pressed() {
-    return input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP) || input_pressed(ACTION_MENU) ||
+    return go_on_pressed() || input_menu_pressed(INPUT_MENU_BACK) || input_pressed(ACTION_MENU) ||
            input_pressed(ACTION_PAUSE);
 }
 
@@ -279,7 +284,7 @@ void tick_title(Session *s) {
 }
 
 void open_options(Session *s, bool from_pause) {
-    options_init(&s->front.options);
+    options_init(&s->front.options, from_pause);
     s->front.options_from_pause = from_pause;
     s->state = STATE_OPTIONS;
 }
@@ -339,7 +344,7 @@ void tick_intro(Session *s) {
         return;
     }
     if (s->front.intro_ticks >= INTRO_LONGEST ||
-        (s->front.intro_ticks >= INTRO_EARLIEST_LEAVE && (input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP))))
+        (s->front.intro_ticks >= INTRO_EARLIEST_LEAVE && go_on_pressed()))
         request_transition(s, TRANSITION_PLAY);
 }
 
@@ -383,7 +388,7 @@ void tick_notice(Session *s) {
     }
     ++s->play.notice_ticks;
     if (s->play.notice_ticks >= NOTICE_TICKS ||
-        (s->play.notice_ticks >= NOTICE_EARLIEST_LEAVE && (input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP))))
+        (s->play.notice_ticks >= NOTICE_EARLIEST_LEAVE && go_on_pressed()))
         request_transition(s, TRANSITION_NOTICE_DONE);
 }
 
@@ -395,11 +400,21 @@ void tick_ending(Session *s) {
 
 void tick_options(Session *s) {
     if (s->front.options_from_pause) freeze_motion(s);
-    OptionsValues values = {s->settings.difficulty, s->shown.status_line};
+    OptionsValues values = session_options_values(s);
     const OptionsChanges changes = options_update(&s->front.options, values);
     options_apply(&s->front.options, changes, &values);
     s->settings.difficulty = static_cast<Difficulty>(values.difficulty);
     s->shown.status_line = values.status_line;
+    // The camera and the assists: this run's copy and the settings a new run would start from.
+    if (changes.effect == OPTIONS_CAMERA || changes.effect == OPTIONS_ASSISTS) {
+        for (SessionSettings *to : {&s->settings, session_settings()}) {
+            to->camera.mode = static_cast<CameraMode>(values.camera_mode);
+            to->camera.speed = values.camera_speed;
+            to->assists.jump_buffer = values.jump_buffer;
+            to->assists.separate_jump = values.separate_jump;
+            to->assists.game_speed = values.game_speed;
+        }
+    }
     if (!changes.finished) return;
     if (s->front.options_from_pause) {
         s->front.options_from_pause = false;
@@ -599,7 +614,7 @@ void tick_level_complete(Session *s) {
 
 void tick_final(Session *s) {
     freeze_motion(s);
-    final_sequence_update(&s->play.final_sequence, input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP));
+    final_sequence_update(&s->play.final_sequence, go_on_pressed());
     if (s->play.final_sequence.phase == FINAL_ENDED) request_transition(s, TRANSITION_ENDING);
 }
 
@@ -947,4 +962,12 @@ void session_tick(Session *s) {
     case STATE_OPTIONS: tick_options(s); break;
     default: break;
     }
+}
+
+OptionsValues session_options_values(const Session *s) {
+    if (!s) return OptionsValues{};
+    const SessionSettings &set = s->settings;
+    return OptionsValues{set.difficulty,          s->shown.status_line,       set.camera.mode,
+                         set.camera.speed,        set.assists.jump_buffer,    set.assists.separate_jump,
+                         set.assists.game_speed};
 }

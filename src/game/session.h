@@ -175,3 +175,5 @@ void session_draw(const Session *session, float alpha);
 bool session_opaque_area(const Session *session, float alpha, SDL_Rect *area);
 // Draws what belongs at window resolution over the composed view (the options screen).
 void session_draw_overlay(const Session *session);
+// The settings the options screen shows, from the session.
+OptionsValues session_options_values(const Session *session);

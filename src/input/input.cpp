@@ -56,6 +56,26 @@ constexpr std::array<const char *, 15> BUTTON_NAMES = {
     "D-Pad Up", "D-Pad Down", "D-Pad Left", "D-Pad Right",
 };
 
+// The menu controls' own keys and pad buttons, and the actions that count for them too.
+struct MenuControlKeys {
+    std::array<int32_t, 3> keys;     // scancodes, 0 = none
+    std::array<int32_t, 2> buttons;  // SDL_GamepadButton, -1 = none
+    std::array<int32_t, 2> actions;  // -1 = none
+};
+
+constexpr std::array<MenuControlKeys, INPUT_MENU_COUNT> MENU_CONTROLS = {{
+    {{SDL_SCANCODE_UP, 0, 0}, {SDL_GAMEPAD_BUTTON_DPAD_UP, -1}, {ACTION_UP, -1}},
+    {{SDL_SCANCODE_DOWN, 0, 0}, {SDL_GAMEPAD_BUTTON_DPAD_DOWN, -1}, {ACTION_DOWN, -1}},
+    {{SDL_SCANCODE_LEFT, 0, 0}, {SDL_GAMEPAD_BUTTON_DPAD_LEFT, -1}, {ACTION_LEFT, -1}},
+    {{SDL_SCANCODE_RIGHT, 0, 0}, {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, -1}, {ACTION_RIGHT, -1}},
+    {{SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_SPACE},
+     {SDL_GAMEPAD_BUTTON_SOUTH, SDL_GAMEPAD_BUTTON_EAST},
+     {ACTION_ACTION, ACTION_JUMP}},
+    {{SDL_SCANCODE_ESCAPE, 0, 0}, {SDL_GAMEPAD_BUTTON_BACK, -1}, {ACTION_MENU, -1}},
+}};
+
+constexpr int PAD_BUTTONS = SDL_GAMEPAD_BUTTON_COUNT;
+
 struct InputState {
     Binding bindings[INPUT_ACTION_COUNT];
     uint8_t key_latch[INPUT_ACTION_COUNT];
@@ -71,6 +91,12 @@ struct InputState {
     SDL_Gamepad *pads[MAX_PADS];
     bool capture_mode;
     InputCaptureHandler capture_handler;
+    // Keys and pad buttons that went down since the last update (a press and release between two
+    // updates still counts once), and the menu controls' state.
+    bool key_seen[SDL_SCANCODE_COUNT];
+    bool button_seen[PAD_BUTTONS];
+    bool menu_current[INPUT_MENU_COUNT];
+    bool menu_previous[INPUT_MENU_COUNT];
 };
 
 InputState g_input = {
@@ -88,6 +114,10 @@ InputState g_input = {
     .pads = {},
     .capture_mode = false,
     .capture_handler = nullptr,
+    .key_seen = {},
+    .button_seen = {},
+    .menu_current = {},
+    .menu_previous = {},
 };
 
 }  // namespace
@@ -317,6 +347,8 @@ void input_handle_event(const SDL_Event *e) {
     }
     if (e->type == SDL_EVENT_KEY_DOWN) {
         if (!e->key.repeat) {
+            if ((int)e->key.scancode > 0 && (int)e->key.scancode < SDL_SCANCODE_COUNT)
+                g_input.key_seen[e->key.scancode] = true;
             for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
                 const Binding &b = g_input.bindings[i];
                 for (int k = 0; k < b.key_count; k++) {
@@ -330,6 +362,7 @@ void input_handle_event(const SDL_Event *e) {
         }
         queue_char(e->key);
     } else if (e->type == SDL_EVENT_GAMEPAD_BUTTON_DOWN) {
+        if (e->gbutton.button < PAD_BUTTONS) g_input.button_seen[e->gbutton.button] = true;
         for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
             const Binding &b = g_input.bindings[i];
             for (int k = 0; k < b.button_count; k++) {
@@ -367,6 +400,69 @@ static bool pad_part(int action, int threshold) {
     return false;
 }
 
+static bool key_down(int32_t scancode) {
+    if (scancode <= 0 || scancode >= SDL_SCANCODE_COUNT) return false;
+    if (g_input.key_seen[scancode]) return true;
+    int count = 0;
+    const bool *keys = SDL_GetKeyboardState(&count);
+    return keys && scancode < count && keys[scancode];
+}
+
+static bool button_down(int32_t button) {
+    if (button < 0 || button >= PAD_BUTTONS) return false;
+    if (g_input.button_seen[button]) return true;
+    for (SDL_Gamepad *pad : g_input.pads)
+        if (pad && SDL_GetGamepadButton(pad, (SDL_GamepadButton)button)) return true;
+    return false;
+}
+
+// The control whose own key or button this is, or -1.
+static int menu_control_of_key(int32_t scancode) {
+    for (int m = 0; m < INPUT_MENU_COUNT; m++)
+        for (int32_t k : MENU_CONTROLS[(size_t)m].keys)
+            if (k != 0 && k == scancode) return m;
+    return -1;
+}
+
+static int menu_control_of_button(int32_t button) {
+    for (int m = 0; m < INPUT_MENU_COUNT; m++)
+        for (int32_t b : MENU_CONTROLS[(size_t)m].buttons)
+            if (b >= 0 && b == button) return m;
+    return -1;
+}
+
+// Whether the action is held only, perhaps, through another control's own key or button: one of
+// its keys or buttons that belongs to another control is down.
+static bool held_through_other_control(int action, int control) {
+    const Binding &b = g_input.bindings[action];
+    for (int k = 0; k < b.key_count; k++) {
+        const int owner = menu_control_of_key(b.keys[k]);
+        if (owner >= 0 && owner != control && key_down(b.keys[k])) return true;
+    }
+    for (int k = 0; k < b.button_count; k++) {
+        const int owner = menu_control_of_button(b.buttons[k]);
+        if (owner >= 0 && owner != control && button_down(b.buttons[k])) return true;
+    }
+    return false;
+}
+
+static void update_menu_controls() {
+    for (int m = 0; m < INPUT_MENU_COUNT; m++) {
+        const MenuControlKeys &c = MENU_CONTROLS[(size_t)m];
+        g_input.menu_previous[m] = g_input.menu_current[m];
+        bool held = false;
+        if (!g_input.capture_mode) {
+            for (int32_t k : c.keys) held = held || key_down(k);
+            for (int32_t button : c.buttons) held = held || button_down(button);
+            for (int32_t a : c.actions)
+                held = held || (a >= 0 && g_input.current[a] && !held_through_other_control(a, m));
+        }
+        g_input.menu_current[m] = held;
+    }
+    SDL_memset(g_input.key_seen, 0, sizeof g_input.key_seen);
+    SDL_memset(g_input.button_seen, 0, sizeof g_input.button_seen);
+}
+
 void input_update() {
     for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
         g_input.previous[i] = g_input.current[i];
@@ -396,6 +492,24 @@ void input_update() {
         g_input.press_event[i] = 0;
         g_input.key_latch[i] = 0;
     }
+    update_menu_controls();
+}
+
+bool input_menu_held(int control) {
+    return control >= 0 && control < INPUT_MENU_COUNT && g_input.menu_current[control];
+}
+
+bool input_menu_pressed(int control) {
+    return input_menu_held(control) && !g_input.menu_previous[control];
+}
+
+void input_inject_key(int32_t scancode) {
+    if (scancode <= 0 || scancode >= SDL_SCANCODE_COUNT) return;
+    SDL_Event e{};
+    e.type = SDL_EVENT_KEY_DOWN;
+    e.key.scancode = (SDL_Scancode)scancode;
+    e.key.key = SDL_GetKeyFromScancode((SDL_Scancode)scancode, SDL_KMOD_NONE, false);
+    input_handle_event(&e);
 }
 
 void input_inject_press(int action) {

@@ -89,6 +89,29 @@ bool input_released(int action);
 // The keyboard part of this tick's state, without the gamepad.
 bool input_keyboard_held(int action);
 
+// --- Menu controls ---
+
+// What the menus, the password screen, the options screen and the pause menu read. Each has keys
+// of its own that no binding takes away: the arrows and the d-pad move, Return, keypad Enter,
+// Space and the pad's A and B confirm, Escape and the pad's Back go back. The game's own actions
+// count too (up, down, left, right; action and jump confirm; menu goes back), except through a
+// key or button that is one of another control's own (jump bound to Up moves up in a menu, it
+// does not confirm).
+enum InputMenuControl : int32_t {
+    INPUT_MENU_UP = 0,
+    INPUT_MENU_DOWN,
+    INPUT_MENU_LEFT,
+    INPUT_MENU_RIGHT,
+    INPUT_MENU_CONFIRM,
+    INPUT_MENU_BACK,
+    INPUT_MENU_COUNT,
+};
+bool input_menu_held(int control);
+bool input_menu_pressed(int control);
+// Acts as a key going down (not a repeat) and up again before the next update, as a scripted
+// press of a key; ignored for scancode 0 or out of range.
+void input_inject_key(int32_t scancode);
+
 // The oldest typed character (digits, upper-case letters, 8 for Backspace), or 0 when none.
 char input_next_char();
 void input_clear_chars();

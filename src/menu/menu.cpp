@@ -183,12 +183,12 @@ int menu_list_init(MenuList *list, const char *const *entries, int count, int se
 }
 
 int menu_repeat_step(int32_t *repeat) {
-    const int direction = input_held(ACTION_UP) ? -1 : input_held(ACTION_DOWN) ? 1 : 0;
+    const int direction = input_menu_held(INPUT_MENU_UP) ? -1 : input_menu_held(INPUT_MENU_DOWN) ? 1 : 0;
     if (direction == 0) {
         *repeat = 0;
         return 0;
     }
-    if (input_pressed(ACTION_UP) || input_pressed(ACTION_DOWN)) {
+    if (input_menu_pressed(INPUT_MENU_UP) || input_menu_pressed(INPUT_MENU_DOWN)) {
         *repeat = 12;
         return direction;
     }
@@ -203,8 +203,8 @@ int menu_list_update(MenuList *list) {
     if (list->count <= 0) return MENU_NOTHING;
     const int step = menu_repeat_step(&list->repeat);
     if (step) list->selected = (list->selected + step + list->count) % list->count;
-    if (input_pressed(ACTION_ACTION) || input_pressed(ACTION_JUMP)) return list->selected;
-    if (input_pressed(ACTION_MENU)) return MENU_BACK;
+    if (input_menu_pressed(INPUT_MENU_CONFIRM)) return list->selected;
+    if (input_menu_pressed(INPUT_MENU_BACK)) return MENU_BACK;
     return MENU_NOTHING;
 }
 

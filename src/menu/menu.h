@@ -38,7 +38,7 @@ int menu_screen_top();
 // The menu screens' vertical margin: up to 8 pixels of the space above a 200-pixel screen.
 int menu_margin();
 
-constexpr int MENU_MAX_ENTRIES = 12;  // the options screen has twelve
+constexpr int MENU_MAX_ENTRIES = 18;  // the options screen has eighteen
 constexpr int MENU_NOTHING = -1;
 constexpr int MENU_BACK = -2;
 
@@ -49,7 +49,7 @@ struct MenuList {
     int32_t repeat;  // ticks until the next automatic step while up or down is held
 };
 
-// Sets the entries (at most 8) and the selection; returns the stored count.
+// Sets the entries (at most MENU_MAX_ENTRIES) and the selection; returns the stored count.
 int menu_list_init(MenuList *list, const char *const *entries, int count, int selected);
 // Once per tick: the chosen entry, MENU_NOTHING, or MENU_BACK when the menu action was pressed.
 int menu_list_update(MenuList *list);

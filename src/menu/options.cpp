@@ -19,9 +19,16 @@ enum OptionEntry : int {
     ENTRY_MUSIC_VOLUME,
     ENTRY_EFFECTS_VOLUME,
     ENTRY_SCREEN,
+    ENTRY_CAMERA,
+    ENTRY_CAMERA_SPEED,
+    ENTRY_JUMP_BUFFER,
+    ENTRY_SEPARATE_JUMP,
+    ENTRY_GAME_SPEED,
     ENTRY_STATUS_LINE,
     ENTRY_PAD_UP_PUSH,
     ENTRY_PAD_UP_HOLD,
+    ENTRY_LAST_SETTING = ENTRY_PAD_UP_HOLD,  // the entries above change with left and right
+    ENTRY_MAP_KEY,
     ENTRY_MAP_KEYS,
     ENTRY_MAP,
     ENTRY_RESET,
@@ -29,24 +36,35 @@ enum OptionEntry : int {
 };
 
 constexpr std::array<const char *, OPTIONS_ENTRY_COUNT> LABELS = {
-    "Difficulty",         "Sound",           "Music volume", "Effects volume",   "Screen", "Status line",
-    "Pad up: stick push", "Pad up: hold time", "Map keyboard", "Map controller", "Reset controller", "Back",
+    "Difficulty",          "Sound",                 "Music volume",       "Effects volume",
+    "Screen",              "Camera",                "Camera speed",       "Assist: jump buffer",
+    "Assist: separate jump", "Assist: game speed",  "Assist: status line", "Pad up: stick push",
+    "Pad up: hold time",   "Map a key",             "Map all keys",       "Map controller",
+    "Reset controller",    "Back",
 };
 
-constexpr std::array<const char *, OPTIONS_MAPPED_ROWS> ROW_LABELS = {
+// The binding table's rows: the eight actions the controller mapping asks for, then the two
+// quick-save keys.
+constexpr int MENU_BACK_ROW = 7;
+constexpr std::array<const char *, OPTIONS_TABLE_ROWS> ROW_LABELS = {
     "Left", "Right", "Up / climb", "Down / crouch", "Jump", "Pick up / throw", "Pause", "Menu / back",
+    "Quick save", "Quick load",
 };
-
-// The keyboard mapping asks for the table's rows but "Menu / back" (Escape stays back, and cancels
-// the mapping), then for the two quick-save keys.
-constexpr int KEY_ROWS_IN_TABLE = 7;
-constexpr std::array<const char *, OPTIONS_KEY_ROWS> KEY_ROW_LABELS = {
-    "Left", "Right", "Up / climb", "Down / crouch", "Jump", "Pick up / throw", "Pause", "Quick save", "Quick load",
-};
-constexpr std::array<int, OPTIONS_KEY_ROWS> KEY_ROW_ACTIONS = {
-    ACTION_LEFT, ACTION_RIGHT, ACTION_UP, ACTION_DOWN, ACTION_JUMP, ACTION_ACTION, ACTION_PAUSE,
+constexpr std::array<int, OPTIONS_TABLE_ROWS> ROW_ACTIONS = {
+    ACTION_LEFT, ACTION_RIGHT, ACTION_UP, ACTION_DOWN, ACTION_JUMP, ACTION_ACTION, ACTION_PAUSE, ACTION_MENU,
     ACTION_QUICK_SAVE, ACTION_QUICK_LOAD,
 };
+// "Map all keys" asks for every row but "Menu / back" (Escape stays back, and cancels).
+constexpr std::array<int32_t, OPTIONS_KEY_ROWS> ALL_KEY_ROWS = {0, 1, 2, 3, 4, 5, 6, 8, 9};
+
+constexpr std::array<const char *, 3> CAMERA_VALUES = {"Original", "Tiles", "Smooth"};
+constexpr std::array<const char *, 3> CAMERA_WORDS = {"original", "tiles", "smooth"};
+constexpr std::array<const char *, 3> CAMERA_HELP = {
+    "The original: a quick swing ahead at each turn.",
+    "Scrolls a whole tile at a time.",
+    "Glides after Vokle at the camera speed.",
+};
+constexpr std::array<int32_t, 11> CAMERA_SPEEDS = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64};
 
 constexpr std::array<const char *, 3> DIFFICULTY_VALUES = {"High", "Medium", "Low"};
 constexpr std::array<const char *, 3> DIFFICULTY_WORDS = {"high", "medium", "low"};
@@ -61,12 +79,12 @@ constexpr const char *LAYOUT_NOT_SAVED = "Couldn't save engine.ini: the layout l
 
 constexpr double TICKS_PER_SECOND = 36.413;
 
-constexpr OptionsLayout FULL_LAYOUT = {500, 354, 14, 12, 14, 10, 10, 12, 6, 8, 10, 2, 1, true, false,
-                                       262, 142, 262, 30, 30, 16, 15, 28, 59};
+constexpr OptionsLayout FULL_LAYOUT = {500, 378, 14, 12, 14, 10, 10, 12, 6, 8, 10, 2, 1, true, false,
+                                       OPTIONS_VISIBLE_ENTRIES, 262, 142, 262, 30, 30, 16, 15, 28, 59};
 constexpr OptionsLayout COMPACT_LAYOUT = {320, 200, 6, 9, 9, 6, 2, 2, 2, 2, 2, 1, 2, false, true,
-                                          170, 112, 208, 20, 18, 13, 11, 13, 38};
+                                          OPTIONS_COMPACT_VISIBLE_ENTRIES, 170, 112, 208, 20, 18, 13, 11, 13, 38};
 constexpr OptionsLayout COMPACT_PAD_LAYOUT = {320, 200, 6, 9, 9, 6, 2, 2, 2, 2, 2, 1, 2, false, true,
-                                              170, 0, 132, 20, 18, 15, 0, 22, 38};
+                                              OPTIONS_COMPACT_VISIBLE_ENTRIES, 170, 0, 132, 20, 18, 15, 0, 22, 38};
 
 void set_message(OptionsScreen *o, const char *text) {
     SDL_strlcpy(o->message, text, sizeof o->message);
@@ -110,10 +128,37 @@ void note_bindings(char out[][OPTIONS_BINDING_TEXT]) {
     for (int a = 0; a < INPUT_ACTION_COUNT; a++) input_binding_string(a, out[a], OPTIONS_BINDING_TEXT);
 }
 
-// A volume moved by one step, wrapping round at both ends.
+// A volume moved by one step, held at 0 and 100.
 int step_volume(int volume, int direction) {
-    const int next = volume + OPTIONS_VOLUME_STEP * direction;
-    return next > 100 ? 0 : next < 0 ? 100 : next;
+    return SDL_clamp(volume + OPTIONS_VOLUME_STEP * direction, 0, 100);
+}
+
+// The next camera speed of the list in this direction, held at both ends; a speed between two
+// of the list's moves to the neighbour on that side.
+int step_camera_speed(int speed, int direction) {
+    const int n = (int)CAMERA_SPEEDS.size();
+    if (direction > 0) {
+        for (int i = 0; i < n; i++)
+            if (CAMERA_SPEEDS[(size_t)i] > speed) return CAMERA_SPEEDS[(size_t)i];
+        return CAMERA_SPEEDS[(size_t)(n - 1)];
+    }
+    for (int i = n - 1; i >= 0; i--)
+        if (CAMERA_SPEEDS[(size_t)i] < speed) return CAMERA_SPEEDS[(size_t)i];
+    return CAMERA_SPEEDS[0];
+}
+
+// The game speed 10 percent up or down, held at 50 and 100.
+int step_game_speed(int percent, int direction) {
+    const int now = (SDL_clamp(percent, 50, 100) + 5) / 10 * 10;
+    return SDL_clamp(now + 10 * direction, 50, 100);
+}
+
+void keep_values(const OptionsValues &values, OptionsChanges *c) {
+    c->camera_mode = SDL_clamp(values.camera_mode, 0, 2);
+    c->camera_speed = SDL_clamp(values.camera_speed, 1, 64);
+    c->jump_buffer = values.jump_buffer;
+    c->separate_jump = values.separate_jump;
+    c->game_speed = values.game_speed;
 }
 
 // A change of one of the changeable entries by direction -1 or +1.
@@ -135,6 +180,33 @@ void change_entry(int entry, int direction, const OptionsValues &values, Options
         save_setting(c, OPTIONS_VOLUMES, "audio", music ? "music_volume" : "effects_volume", text);
         break;
     }
+    case ENTRY_CAMERA:
+        keep_values(values, c);
+        c->camera_mode = (c->camera_mode + direction + 3) % 3;
+        save_setting(c, OPTIONS_CAMERA, "camera", "mode", CAMERA_WORDS[(size_t)c->camera_mode]);
+        break;
+    case ENTRY_CAMERA_SPEED:
+        keep_values(values, c);
+        c->camera_speed = step_camera_speed(c->camera_speed, direction);
+        SDL_snprintf(text, sizeof text, "%d", c->camera_speed);
+        save_setting(c, OPTIONS_CAMERA, "camera", "speed", text);
+        break;
+    case ENTRY_JUMP_BUFFER:
+        keep_values(values, c);
+        c->jump_buffer = !c->jump_buffer;
+        save_setting(c, OPTIONS_ASSISTS, "assist", "jump_buffer", c->jump_buffer ? "on" : "off");
+        break;
+    case ENTRY_SEPARATE_JUMP:
+        keep_values(values, c);
+        c->separate_jump = !c->separate_jump;
+        save_setting(c, OPTIONS_ASSISTS, "assist", "separate_jump", c->separate_jump ? "on" : "off");
+        break;
+    case ENTRY_GAME_SPEED:
+        keep_values(values, c);
+        c->game_speed = step_game_speed(c->game_speed, direction);
+        SDL_snprintf(text, sizeof text, "%d", c->game_speed);
+        save_setting(c, OPTIONS_ASSISTS, "assist", "game_speed", text);
+        break;
     case ENTRY_STATUS_LINE:
         c->status_line = !values.status_line;
         save_setting(c, OPTIONS_STATUS_LINE, "video", "status_line", c->status_line ? "on" : "off");
@@ -179,12 +251,28 @@ void start_mapping(OptionsScreen *o, bool keys) {
     else input_capture_begin();
 }
 
-int mapping_rows(const OptionsScreen *o) { return o->mapping_keys ? OPTIONS_KEY_ROWS : OPTIONS_MAPPED_ROWS; }
+// The keyboard mapping of these table rows, in turn.
+void start_key_mapping(OptionsScreen *o, const int32_t *rows, int count) {
+    o->key_row_count = SDL_clamp(count, 0, OPTIONS_KEY_ROWS);
+    for (int i = 0; i < o->key_row_count; i++) o->key_rows[i] = rows[i];
+    start_mapping(o, true);
+}
+
+int mapping_rows(const OptionsScreen *o) { return o->mapping_keys ? o->key_row_count : OPTIONS_MAPPED_ROWS; }
+
+// The label of the row the mapping asks for at a step.
+const char *step_label(const OptionsScreen *o, int step) {
+    if (!o->mapping_keys) return ROW_LABELS[(size_t)SDL_clamp(step, 0, OPTIONS_MAPPED_ROWS - 1)];
+    const int row = o->key_rows[SDL_clamp(step, 0, SDL_max(o->key_row_count - 1, 0))];
+    return ROW_LABELS[(size_t)SDL_clamp(row, 0, OPTIONS_TABLE_ROWS - 1)];
+}
 
 // The mapping step that asks for a row of the table, or -1 when the mapping skips it.
 int step_of_row(const OptionsScreen *o, int row) {
-    if (!o->mapping_keys) return row;
-    return row < KEY_ROWS_IN_TABLE ? row : -1;
+    if (!o->mapping_keys) return row < OPTIONS_MAPPED_ROWS ? row : -1;
+    for (int step = 0; step < o->key_row_count; step++)
+        if (o->key_rows[step] == row) return step;
+    return -1;
 }
 
 void reset_controller(OptionsChanges *c) {
@@ -244,16 +332,39 @@ void cancel_mapping(OptionsScreen *o) {
     set_message(o, "Mapping cancelled: nothing changed.");
 }
 
+// The next row "Map a key" offers in this direction ("Menu / back" keeps Escape).
+int next_key_row(int row, int direction) {
+    int next = row;
+    do next = (next + direction + OPTIONS_TABLE_ROWS) % OPTIONS_TABLE_ROWS;
+    while (next == MENU_BACK_ROW);
+    return next;
+}
+
+// "Map a key": up and down pick a row, a confirm asks for its key, back returns to the list.
+void update_row_choice(OptionsScreen *o) {
+    const int step = menu_repeat_step(&o->row_repeat);
+    if (step) o->chosen_row = next_key_row(o->chosen_row, step);
+    if (input_menu_pressed(INPUT_MENU_CONFIRM)) {
+        const int32_t row = o->chosen_row;
+        start_key_mapping(o, &row, 1);
+    } else if (input_menu_pressed(INPUT_MENU_BACK)) {
+        o->choosing_key_row = false;
+        o->wait_for_release = true;
+    }
+}
+
 // The last key is in: each row's action gets its key, a key taken from another action swapping
-// with the row's old one.
+// with the row's old one. Only the lines of the actions whose keys changed are saved.
 void finish_key_mapping(OptionsScreen *o, OptionsChanges *c) {
     input_capture_end();
     o->mapping_step = -1;
     o->wait_for_release = true;
     char before[INPUT_ACTION_COUNT][OPTIONS_BINDING_TEXT];
     note_bindings(before);
-    for (int row = 0; row < OPTIONS_KEY_ROWS; row++) input_set_key(KEY_ROW_ACTIONS[(size_t)row], o->captured_keys[row]);
-    save_bindings(c, before, "Keyboard mapped and saved.", LAYOUT_NOT_SAVED);
+    for (int step = 0; step < o->key_row_count; step++)
+        input_set_key(ROW_ACTIONS[(size_t)o->key_rows[step]], o->captured_keys[step]);
+    save_bindings(c, before, o->key_row_count == 1 ? "Key mapped and saved." : "Keyboard mapped and saved.",
+                  LAYOUT_NOT_SAVED);
 }
 
 void update_key_mapping(OptionsScreen *o, OptionsChanges *c) {
@@ -264,10 +375,19 @@ void update_key_mapping(OptionsScreen *o, OptionsChanges *c) {
         return;
     }
     if (result == 0) return;
+    // A key given to an earlier row of this mapping is refused: each key goes to one action.
+    for (int j = 0; j < o->mapping_step; j++) {
+        if (o->captured_keys[j] != key) continue;
+        char text[sizeof o->message];
+        SDL_snprintf(text, sizeof text, "%s is already on %s.", SDL_GetScancodeName((SDL_Scancode)key),
+                     step_label(o, j));
+        set_message(o, text);
+        return;
+    }
     o->captured_keys[o->mapping_step] = key;
     o->mapping_step++;
     o->message_timer = 0;
-    if (o->mapping_step >= OPTIONS_KEY_ROWS) finish_key_mapping(o, c);
+    if (o->mapping_step >= o->key_row_count) finish_key_mapping(o, c);
 }
 
 void update_mapping(OptionsScreen *o, OptionsChanges *c) {
@@ -285,7 +405,7 @@ void update_mapping(OptionsScreen *o, OptionsChanges *c) {
     for (int j = 0; j < o->mapping_step; j++) {
         if (!same_control(control, o->captured[j])) continue;
         char text[sizeof o->message];
-        SDL_snprintf(text, sizeof text, "%s is already on %s.", input_pad_control_name(control), ROW_LABELS[j]);
+        SDL_snprintf(text, sizeof text, "%s is already on %s.", input_pad_control_name(control), ROW_LABELS[(size_t)j]);
         set_message(o, text);
         return;
     }
@@ -296,8 +416,8 @@ void update_mapping(OptionsScreen *o, OptionsChanges *c) {
 }
 
 bool navigation_held() {
-    for (int a : {ACTION_UP, ACTION_DOWN, ACTION_LEFT, ACTION_RIGHT, ACTION_JUMP, ACTION_ACTION, ACTION_MENU})
-        if (input_held(a)) return true;
+    for (int m = 0; m < INPUT_MENU_COUNT; m++)
+        if (input_menu_held(m)) return true;
     return false;
 }
 
@@ -354,6 +474,11 @@ void entry_value(int entry, const OptionsValues &values, char *out, size_t capac
     case ENTRY_MUSIC_VOLUME: SDL_snprintf(out, capacity, "%d%%", audio_music_volume()); break;
     case ENTRY_EFFECTS_VOLUME: SDL_snprintf(out, capacity, "%d%%", audio_effects_volume()); break;
     case ENTRY_STATUS_LINE: SDL_strlcpy(out, values.status_line ? "on" : "off", capacity); break;
+    case ENTRY_CAMERA: SDL_strlcpy(out, CAMERA_VALUES[(size_t)SDL_clamp(values.camera_mode, 0, 2)], capacity); break;
+    case ENTRY_CAMERA_SPEED: SDL_snprintf(out, capacity, "%d", (int)values.camera_speed); break;
+    case ENTRY_JUMP_BUFFER: SDL_strlcpy(out, values.jump_buffer ? "on" : "off", capacity); break;
+    case ENTRY_SEPARATE_JUMP: SDL_strlcpy(out, values.separate_jump ? "on" : "off", capacity); break;
+    case ENTRY_GAME_SPEED: SDL_snprintf(out, capacity, "%d%%", (int)values.game_speed); break;
     case ENTRY_SOUND: SDL_strlcpy(out, audio_device() == 0 ? "AdLib" : "PC speaker", capacity); break;
     case ENTRY_SCREEN: SDL_strlcpy(out, view_is_fixed() ? "Original" : "Wide", capacity); break;
     case ENTRY_PAD_UP_PUSH: SDL_snprintf(out, capacity, "%d%%", input_pad_up_threshold()); break;
@@ -369,13 +494,19 @@ void entry_value(int entry, const OptionsValues &values, char *out, size_t capac
     }
 }
 
-const char *entry_help(int entry, int32_t difficulty) {
+const char *entry_help(int entry, const OptionsScreen *o, const OptionsValues &values) {
     switch (entry) {
-    case ENTRY_DIFFICULTY: return DIFFICULTY_HELP[SDL_clamp(difficulty, 0, 2)];
+    case ENTRY_DIFFICULTY: return DIFFICULTY_HELP[(size_t)SDL_clamp(values.difficulty, 0, 2)];
+    case ENTRY_CAMERA: return CAMERA_HELP[(size_t)SDL_clamp(values.camera_mode, 0, 2)];
+    case ENTRY_CAMERA_SPEED: return "How fast the smooth camera glides.";
+    case ENTRY_JUMP_BUFFER: return "A jump pressed just before Vokle can jump still counts.";
+    case ENTRY_SEPARATE_JUMP: return "The keyboard's Up only climbs and looks; Jump jumps.";
+    case ENTRY_GAME_SPEED: return "The whole game runs slower; the music keeps its pace.";
     case ENTRY_SOUND: return "AdLib music card, or the PC speaker's beeps.";
     case ENTRY_MUSIC_VOLUME: return "How loud the music plays.";
     case ENTRY_EFFECTS_VOLUME: return "How loud the sound effects play.";
     case ENTRY_STATUS_LINE: return "Lives, energy and bonus along the top in play.";
+    case ENTRY_MAP_KEY: return "Choose an action, then press its key.";
     case ENTRY_MAP_KEYS: return "Press each key in turn on the keyboard.";
     case ENTRY_SCREEN:
         return view_is_fixed() ? "The original's 320 x 200 screen."
@@ -384,7 +515,7 @@ const char *entry_help(int entry, int32_t difficulty) {
     case ENTRY_PAD_UP_HOLD: return "How long the pad must hold up. Longer: fewer false ups.";
     case ENTRY_MAP: return "Press each control in turn on the controller.";
     case ENTRY_RESET: return "Default controller layout and pad up settings.";
-    default: return "Return to the main menu.";
+    default: return o->from_pause ? "Return to the pause menu." : "Return to the main menu.";
     }
 }
 
@@ -434,12 +565,21 @@ OptionsLayout options_layout(float view_width, float view_height, bool keyboard,
     return layout;
 }
 
-void options_init(OptionsScreen *options) {
+void options_init(OptionsScreen *options, bool from_pause) {
     if (!options) return;
     *options = OptionsScreen{};
     menu_list_init(&options->menu, LABELS.data(), OPTIONS_ENTRY_COUNT, 0);
     options->mapping_step = -1;
     options->wait_for_release = true;
+    options->from_pause = from_pause;
+}
+
+int options_first_entry(const OptionsScreen *o, int visible) {
+    if (!o) return 0;
+    visible = SDL_clamp(visible, 1, OPTIONS_ENTRY_COUNT);
+    const int selected = SDL_clamp(o->menu.selected, 0, OPTIONS_ENTRY_COUNT - 1);
+    const int first = SDL_clamp(o->first_shown, selected - visible + 1, selected);
+    return SDL_clamp(first, 0, OPTIONS_ENTRY_COUNT - visible);
 }
 
 OptionsChanges options_update(OptionsScreen *o, const OptionsValues &values) {
@@ -455,32 +595,54 @@ OptionsChanges options_update(OptionsScreen *o, const OptionsValues &values) {
         if (navigation_held()) return c;
         o->wait_for_release = false;
     }
-    const bool changeable = o->menu.selected <= ENTRY_PAD_UP_HOLD;
+    if (o->choosing_key_row) {
+        update_row_choice(o);
+        return c;
+    }
+    const bool changeable = o->menu.selected <= ENTRY_LAST_SETTING;
     int direction = 0;
     if (changeable) {
-        if (input_pressed(ACTION_RIGHT))
+        if (input_menu_pressed(INPUT_MENU_RIGHT))
             direction = 1;
-        else if (input_pressed(ACTION_LEFT))
+        else if (input_menu_pressed(INPUT_MENU_LEFT))
             direction = -1;
     }
     const int choice = menu_list_update(&o->menu);
     if (choice == MENU_BACK || choice == ENTRY_BACK) {
         c.finished = true;
     } else if (choice == MENU_NOTHING) {
-        if (direction != 0 && o->menu.selected <= ENTRY_PAD_UP_HOLD)
+        if (direction != 0 && o->menu.selected <= ENTRY_LAST_SETTING)
             change_entry(o->menu.selected, direction, values, &c);
-    } else if (choice <= ENTRY_PAD_UP_HOLD) {
+    } else if (choice <= ENTRY_LAST_SETTING) {
         change_entry(choice, 1, values, &c);
+    } else if (choice == ENTRY_MAP_KEY) {
+        o->choosing_key_row = true;
+        o->chosen_row = 0;
+        o->row_repeat = 0;
+        o->wait_for_release = true;
     } else if (choice == ENTRY_MAP_KEYS) {
-        start_mapping(o, true);
+        start_key_mapping(o, ALL_KEY_ROWS.data(), OPTIONS_KEY_ROWS);
     } else if (choice == ENTRY_MAP) {
         start_mapping(o, false);
     } else if (choice == ENTRY_RESET) {
         reset_controller(&c);
     }
     // The list shows OPTIONS_VISIBLE_ENTRIES at a time, scrolled to keep the selection in view.
-    o->first_shown = SDL_clamp(o->first_shown, o->menu.selected - OPTIONS_VISIBLE_ENTRIES + 1, o->menu.selected);
+    o->first_shown = options_first_entry(o, OPTIONS_VISIBLE_ENTRIES);
     return c;
+}
+
+void options_row_keys(int row, const OptionsValues &values, char *out, size_t capacity) {
+    if (!out || capacity == 0) return;
+    out[0] = '\0';
+    if (row < 0 || row >= OPTIONS_TABLE_ROWS) return;
+    const int action = ROW_ACTIONS[(size_t)row];
+    const Binding *binding = input_binding(action);
+    // Without keys of its own, jump is the keyboard's Up (unless the assist keeps Up for climbing).
+    if (action == ACTION_JUMP && binding && binding->key_count == 0)
+        SDL_strlcpy(out, values.separate_jump ? "-" : "(as Up)", capacity);
+    else
+        input_key_names(action, out, capacity);
 }
 
 void options_show_message(OptionsScreen *o, const char *text) {
@@ -521,21 +683,41 @@ int draw_frame(const Panel &d, float scale) {
 
 // The option list, scrolled, with the values of the changeable entries; a mark at the right
 // edge where entries lie above or below.
+// A volume as a bar of ten steps and its number: "<  [#####     ] 50%  >".
+void draw_volume(const Panel &d, int y, int volume, bool selected, int percent) {
+    const Painter &p = d.p;
+    const OptionsLayout &l = d.l;
+    constexpr int BAR = 40;  // panel pixels, 4 per step
+    const int bar_x = l.value_x + 24;
+    p.text(l.value_x, y, selected ? "<" : " ", percent);
+    p.colour(percent * 55 / 100);
+    const SDL_FRect outline = {p.ox + (float)bar_x, p.oy + (float)y, (float)BAR + 2.0f, 8.0f};
+    SDL_RenderRect(p.renderer, &outline);
+    p.colour(percent);
+    p.fill((float)(bar_x + 1), (float)(y + 1), (float)(SDL_clamp(volume, 0, 100) * BAR / 100), 6.0f);
+    char number[16];
+    SDL_snprintf(number, sizeof number, selected ? "%d%%  >" : "%d%%", SDL_clamp(volume, 0, 100));
+    p.text(bar_x + BAR + 8, y, number, percent);
+}
+
 void draw_entries(const Panel &d, int options_y) {
     const Painter &p = d.p;
     const OptionsLayout &l = d.l;
-    const int first = SDL_clamp(d.o->first_shown, 0, OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES);
+    const int visible = l.visible_entries;
+    const int first = options_first_entry(d.o, visible);
     const int right = l.panel_width - l.margin - 8;
     if (first > 0) p.text(right, options_y, "^", 45);
-    if (first + OPTIONS_VISIBLE_ENTRIES < OPTIONS_ENTRY_COUNT)
-        p.text(right, options_y + (OPTIONS_VISIBLE_ENTRIES - 1) * l.option_row_height, "v", 45);
-    for (int i = first; i < first + OPTIONS_VISIBLE_ENTRIES; i++) {
+    if (first + visible < OPTIONS_ENTRY_COUNT) p.text(right, options_y + (visible - 1) * l.option_row_height, "v", 45);
+    for (int i = first; i < first + visible; i++) {
         const int y = options_y + (i - first) * l.option_row_height;
-        const bool selected = !d.mapping && i == d.o->menu.selected;
+        const bool selected = !d.mapping && !d.o->choosing_key_row && i == d.o->menu.selected;
         if (selected) p.band(l, y - (l.option_row_height - 8) / 2, l.option_row_height);
         const int percent = selected ? 100 : 65;
-        p.text(l.margin, y, LABELS[i], percent, l.max_label);
-        if (i <= ENTRY_PAD_UP_HOLD) {
+        p.text(l.margin, y, LABELS[(size_t)i], percent, l.max_label);
+        if (i == ENTRY_MUSIC_VOLUME || i == ENTRY_EFFECTS_VOLUME) {
+            draw_volume(d, y, i == ENTRY_MUSIC_VOLUME ? audio_music_volume() : audio_effects_volume(), selected,
+                        percent);
+        } else if (i <= ENTRY_LAST_SETTING) {
             char value[48], shown[64];
             entry_value(i, d.values, value, sizeof value);
             if (l.max_value > 3 && (int)SDL_strlen(value) > l.max_value) SDL_memcpy(value + l.max_value - 3, "...", 4);
@@ -555,12 +737,16 @@ void draw_help(const Panel &d, int help_y) {
     } else if (d.mapping) {
         char prompt[96];
         const int rows = mapping_rows(o);
-        const size_t step = (size_t)SDL_clamp(o->mapping_step, 0, rows - 1);
-        SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, rows,
-                     o->mapping_keys ? KEY_ROW_LABELS[step] : ROW_LABELS[step]);
+        if (rows == 1)
+            SDL_snprintf(prompt, sizeof prompt, "Press the key for %s.", step_label(o, 0));
+        else
+            SDL_snprintf(prompt, sizeof prompt, "Mapping %d of %d: %s", o->mapping_step + 1, rows,
+                         step_label(o, o->mapping_step));
         draw_wrapped(d.p, d.l, help_y, prompt, 70);
+    } else if (o->choosing_key_row) {
+        draw_wrapped(d.p, d.l, help_y, "Choose the action whose key to change.", 70);
     } else {
-        draw_wrapped(d.p, d.l, help_y, entry_help(o->menu.selected, d.values.difficulty), 70);
+        draw_wrapped(d.p, d.l, help_y, entry_help(o->menu.selected, o, d.values), 70);
     }
 }
 
@@ -576,29 +762,30 @@ void draw_table(const Panel &d, int table_y) {
         p.text(l.controller_x, table_y, "Controller", 55);
         rows_y += 4 + l.row_height;
     }
-    for (int row = 0; row < OPTIONS_MAPPED_ROWS; row++) {
+    for (int row = 0; row < OPTIONS_TABLE_ROWS; row++) {
         const int y = rows_y + row * l.row_height;
+        const int action = ROW_ACTIONS[(size_t)row];
         const int step = step_of_row(o, row);
         const bool asked = d.mapping && step >= 0 && step == o->mapping_step;
         const bool done = d.mapping && step >= 0 && step < o->mapping_step;
+        const bool chosen = !d.mapping && o->choosing_key_row && row == o->chosen_row;
         int percent = 85;
-        if (asked) p.band(l, y - (l.row_height - 8) / 2, l.row_height);
+        if (asked || chosen) p.band(l, y - (l.row_height - 8) / 2, l.row_height);
         else if (d.mapping && step > o->mapping_step) percent = 45;
-        p.text(l.margin, y, ROW_LABELS[(size_t)row], asked ? 100 : percent, l.max_action);
+        p.text(l.margin, y, ROW_LABELS[(size_t)row], asked || chosen ? 100 : percent, l.max_action);
         const bool blank = (o->ticks / 12) % 2 == 1;
         if (l.keyboard_x > 0) {
             char keys[128];
-            const Binding *jump = input_binding(ACTION_JUMP);
-            input_key_names(row == ACTION_JUMP && jump && jump->key_count == 0 ? ACTION_UP : row, keys, sizeof keys);
+            options_row_keys(row, d.values, keys, sizeof keys);
             if (d.mapping && o->mapping_keys && asked)
                 SDL_strlcpy(keys, blank ? "" : l.compact ? "> press <" : "> press a key <", sizeof keys);
             else if (o->mapping_keys && done)
                 SDL_strlcpy(keys, SDL_GetScancodeName((SDL_Scancode)o->captured_keys[step]), sizeof keys);
-            p.text(l.keyboard_x, y, keys, asked ? 100 : percent, l.max_keyboard);
+            p.text(l.keyboard_x, y, keys, asked || chosen ? 100 : percent, l.max_keyboard);
         }
         if (o->mapping_keys && d.mapping) {
             char pads[128];
-            input_pad_names(row, pads, sizeof pads);
+            input_pad_names(action, pads, sizeof pads);
             p.text(l.controller_x, y, pads, percent, l.max_controller);
         } else if (asked) {
             p.text(l.controller_x, y, blank ? "" : l.compact ? "> press <" : "> press a button <", 100, l.max_controller);
@@ -606,7 +793,7 @@ void draw_table(const Panel &d, int table_y) {
             p.text(l.controller_x, y, input_pad_control_name(o->captured[row]), percent, l.max_controller);
         } else {
             char pads[128];
-            input_pad_names(row, pads, sizeof pads);
+            input_pad_names(action, pads, sizeof pads);
             p.text(l.controller_x, y, pads, percent, l.max_controller);
         }
     }
@@ -623,6 +810,9 @@ void draw_hint(const Panel &d, int hint_y) {
     char hint[96];
     if (d.mapping && d.o->mapping_keys) {
         SDL_strlcpy(hint, "Press a key.  Esc: cancel", sizeof hint);
+    } else if (d.o->choosing_key_row) {
+        SDL_strlcpy(hint, l.compact ? "Up/Down  Enter map  Esc back" : "Up/Down choose  Enter map the key  Esc back",
+                    sizeof hint);
     } else if (d.keyboard) {
         if (d.mapping)
             SDL_strlcpy(hint, l.compact ? "Press a button.  Esc: cancel" : "Press a button or push a stick.  Esc: cancel",
@@ -665,14 +855,14 @@ void options_draw(const OptionsScreen *o, const OptionsValues &values, SDL_Rende
 
     const int options_y = draw_frame(d, scale) + l.gap_before_options;
     draw_entries(d, options_y);
-    const int help_y = options_y + 8 * l.option_row_height + l.gap_after_options;
+    const int help_y = options_y + l.visible_entries * l.option_row_height + l.gap_after_options;
     draw_help(d, help_y);
     const int separator_y = help_y + l.help_lines * l.row_height + l.gap_before_separator;
     p.separator(l, separator_y);
     const int table_y = separator_y + l.gap_after_separator;
     draw_table(d, table_y);
     const int hint_separator_y =
-        table_y + (l.table_header ? 4 + l.row_height : 0) + 8 * l.row_height + l.gap_before_separator;
+        table_y + (l.table_header ? 4 + l.row_height : 0) + OPTIONS_TABLE_ROWS * l.row_height + l.gap_before_separator;
     p.separator(l, hint_separator_y);
     draw_hint(d, hint_separator_y + l.gap_after_separator);
     SDL_SetRenderScale(renderer, 1.0f, 1.0f);
@@ -685,6 +875,19 @@ void options_apply(OptionsScreen *options, const OptionsChanges &changes, Option
         break;
     case OPTIONS_STATUS_LINE:
         if (values) values->status_line = changes.status_line;
+        break;
+    case OPTIONS_CAMERA:
+        if (values) {
+            values->camera_mode = changes.camera_mode;
+            values->camera_speed = changes.camera_speed;
+        }
+        break;
+    case OPTIONS_ASSISTS:
+        if (values) {
+            values->jump_buffer = changes.jump_buffer;
+            values->separate_jump = changes.separate_jump;
+            values->game_speed = changes.game_speed;
+        }
         break;
     case OPTIONS_VOLUMES:
         audio_set_volumes(changes.music_volume, changes.effects_volume);

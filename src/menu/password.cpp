@@ -55,11 +55,11 @@ int password_update(PasswordEntry *entry) {
     const int step = menu_repeat_step(&entry->repeat);
     if (step) entry->wheel_digit = (entry->wheel_digit - step + 16) % 16;
 
-    if (input_pressed(ACTION_MENU)) {
+    if (input_menu_pressed(INPUT_MENU_BACK)) {
         if (entry->length == 0) return PASSWORD_CANCEL;
         remove_last(entry);
     }
-    if (!input_pressed(ACTION_ACTION) && !input_pressed(ACTION_JUMP)) return PASSWORD_TYPING;
+    if (!input_menu_pressed(INPUT_MENU_CONFIRM)) return PASSWORD_TYPING;
     if (entry->length < CODE_LENGTH) {
         append(entry, DIGITS[entry->wheel_digit]);
         return PASSWORD_TYPING;

@@ -14,9 +14,11 @@ namespace {
 
 // The entries of the screen, in their order.
 enum Entry : int {
-    DIFFICULTY, SOUND, MUSIC_VOLUME, EFFECTS_VOLUME, SCREEN, STATUS_LINE, PAD_UP_PUSH, PAD_UP_HOLD,
-    MAP_KEYBOARD, MAP_CONTROLLER, RESET_CONTROLLER, BACK,
+    DIFFICULTY, SOUND, MUSIC_VOLUME, EFFECTS_VOLUME, SCREEN, CAMERA, CAMERA_SPEED, JUMP_BUFFER, SEPARATE_JUMP,
+    GAME_SPEED, STATUS_LINE, PAD_UP_PUSH, PAD_UP_HOLD, MAP_A_KEY, MAP_ALL_KEYS, MAP_CONTROLLER, RESET_CONTROLLER, BACK,
 };
+
+constexpr OptionsValues DEFAULT_VALUES = {0, false, 0, 8, false, false, 100};
 
 class OptionsTest : public FrontTest {
 protected:
@@ -65,7 +67,7 @@ protected:
     std::string ini;
     OptionsScreen screen{};
     OptionsChanges last{};
-    OptionsValues values{0, false};
+    OptionsValues values = DEFAULT_VALUES;
 };
 
 }  // namespace
@@ -280,13 +282,13 @@ TEST_F(OptionsTest, DrawsThePanelCentredOnTheView) {
     const uint32_t accent = 0xFF2080C0;  // red C0, green 80, blue 20
     for (int step : {-1, 3}) {
         screen.mapping_step = step;
-        options_draw(&screen, OptionsValues{2, true}, renderer, accent, 255);
+        options_draw(&screen, OptionsValues{2, true, 2, 8, true, true, 50}, renderer, accent, 255);
     }
     // The keyboard mapping at its last key, over the list scrolled to its end.
     screen.mapping_keys = true;
     screen.mapping_step = OPTIONS_KEY_ROWS - 1;
     screen.first_shown = OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES;
-    options_draw(&screen, OptionsValues{2, true}, renderer, accent, 255);
+    options_draw(&screen, OptionsValues{2, true, 2, 8, true, true, 50}, renderer, accent, 255);
     SDL_Surface *shot = SDL_RenderReadPixels(renderer, nullptr);
     ASSERT_NE(shot, nullptr);
     Uint8 r = 0, g = 0, b = 0, a = 0;
@@ -314,7 +316,7 @@ TEST_F(OptionsTest, DrawsThePanelCentredOnTheView) {
 TEST_F(OptionsTest, ChangesAreReturnedNotApplied) {
     const std::string before = read_text(ini);
     update({ACTION_RIGHT});
-    OptionsChanges c = options_update(&screen, OptionsValues{});
+    OptionsChanges c = options_update(&screen, DEFAULT_VALUES);
     EXPECT_EQ(c.effect, OPTIONS_DIFFICULTY);
     EXPECT_EQ(c.difficulty, 1);
     ASSERT_EQ(c.save_count, 1);
@@ -326,10 +328,10 @@ TEST_F(OptionsTest, ChangesAreReturnedNotApplied) {
     video_set_view_size_setting(0, 0);
     while (screen.menu.selected != SCREEN) {
         update({ACTION_DOWN});
-        options_update(&screen, OptionsValues{});
+        options_update(&screen, DEFAULT_VALUES);
     }
     update({ACTION_RIGHT});
-    c = options_update(&screen, OptionsValues{});
+    c = options_update(&screen, DEFAULT_VALUES);
     EXPECT_EQ(c.effect, OPTIONS_VIEW_SIZE);
     EXPECT_EQ(c.view_width, 320);
     EXPECT_EQ(c.view_height, 200);
@@ -355,11 +357,11 @@ std::string key_names(int action) {
 }
 }  // namespace
 
-// "Map keyboard" asks for the game actions but "menu" (Escape stays back) and the two quick-save
+// "Map all keys" asks for the game actions but "menu" (Escape stays back) and the two quick-save
 // keys in turn; a key another action had is swapped; the new keys are saved. Escape cancels with
 // nothing changed.
 TEST_F(OptionsTest, MappingTheKeyboard) {
-    select(MAP_KEYBOARD);
+    select(MAP_ALL_KEYS);
     tick({ACTION_ACTION});
     ASSERT_EQ(screen.mapping_step, 0);
     ASSERT_TRUE(screen.mapping_keys);
@@ -403,20 +405,26 @@ TEST_F(OptionsTest, MappingTheKeyboard) {
     EXPECT_NE(text.find("debug_sfx = Down"), std::string::npos) << text;
 }
 
-// The volumes step by ten and wrap; the status line toggles; each change is saved.
+// The volumes step by ten and stop at both ends (a player hammering Left to mute never gets full
+// volume); the status line toggles; each change is saved.
 TEST_F(OptionsTest, VolumesAndTheStatusLine) {
     audio_set_volumes(100, 10);
     select(MUSIC_VOLUME);
     tick({ACTION_RIGHT});
-    EXPECT_EQ(audio_music_volume(), 0);  // past 100 wraps to 0
-    EXPECT_NE(read_text(ini).find("music_volume = 0"), std::string::npos);
+    EXPECT_EQ(audio_music_volume(), 100);  // Right at 100 stays 100
+    EXPECT_NE(read_text(ini).find("music_volume = 100"), std::string::npos);
     tick({ACTION_LEFT});
-    EXPECT_EQ(audio_music_volume(), 100);
+    EXPECT_EQ(audio_music_volume(), 90);
+    EXPECT_NE(read_text(ini).find("music_volume = 90"), std::string::npos);
     select(EFFECTS_VOLUME);
     tick({ACTION_LEFT});
     EXPECT_EQ(audio_effects_volume(), 0);
-    EXPECT_EQ(audio_music_volume(), 100);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(audio_effects_volume(), 0);  // Left at 0 stays 0
+    EXPECT_EQ(audio_music_volume(), 90);
     EXPECT_NE(read_text(ini).find("effects_volume = 0"), std::string::npos);
+    tick({ACTION_ACTION});  // a confirm counts as Right
+    EXPECT_EQ(audio_effects_volume(), 10);
     select(STATUS_LINE);
     tick({ACTION_ACTION});
     EXPECT_TRUE(values.status_line);
