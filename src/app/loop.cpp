@@ -309,11 +309,16 @@ static bool run_frame(void *) {
     uint64_t now = SDL_GetPerformanceCounter();
     run.accumulator = pacing_accumulate(run.accumulator, run.previous, now, step);
     if (opts->timedemo || soak.on) run.accumulator = step;  // one tick a frame, as fast as it goes
-    while (run.accumulator >= step) {
+    // A screenshot is taken at its own tick, however many ticks fell due in this frame.
+    const bool shot_due = opts->shot_path && session.tick_count >= run.shot_tick;
+    while (run.accumulator >= step && !shot_due) {
         run.accumulator -= step;
+        if (opts->shot_path && session.tick_count + 1 >= run.shot_tick) run.accumulator %= step;
         for (int k = 0; k < opts->press_count; k++)
-            if ((uint32_t)opts->presses[k].tick == session.tick_count + 1)
-                input_inject_press(opts->presses[k].action);
+            if ((uint32_t)opts->presses[k].tick == session.tick_count + 1) {
+                if (opts->presses[k].scancode > 0) input_inject_key(opts->presses[k].scancode);
+                else input_inject_press(opts->presses[k].action);
+            }
         if (soak.on) soak_input();
         input_update();
         if (input_pressed(ACTION_FULLSCREEN)) toggle_fullscreen();

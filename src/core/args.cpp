@@ -39,12 +39,14 @@ void args_parse_presses(const char *list, LaunchOptions *out) {
     for (char *token = SDL_strtok_r(buffer, ",", &save); token; token = SDL_strtok_r(nullptr, ",", &save)) {
         if (out->press_count >= 64) break;
         const char *colon = std::strchr(token, ':');
-        const int action = colon ? action_by_name(colon + 1) : -1;
-        if (action < 0) {
+        const bool key = colon && SDL_strncasecmp(colon + 1, "key:", 4) == 0;
+        const int scancode = key ? static_cast<int>(SDL_GetScancodeFromName(colon + 5)) : 0;
+        const int action = colon && !key ? action_by_name(colon + 1) : -1;
+        if (action < 0 && scancode <= 0) {
             SDL_Log("--press: can't read '%s'", token);
             continue;
         }
-        out->presses[out->press_count++] = PressEntry{static_cast<int32_t>(std::atoi(token)), action};
+        out->presses[out->press_count++] = PressEntry{static_cast<int32_t>(std::atoi(token)), action, scancode};
     }
 }
 

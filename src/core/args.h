@@ -4,8 +4,9 @@
 #include <cstdint>
 
 struct PressEntry {
-    int32_t tick;    // the 1-based logic tick that sees the press
-    int32_t action;  // an action index 0..16
+    int32_t tick;      // the 1-based logic tick that sees the press
+    int32_t action;    // an action index (-1 for a key)
+    int32_t scancode;  // TICK:key:NAME presses this key instead (SDL scancode), else 0
 };
 
 enum Tool : int32_t { TOOL_NONE, TOOL_SELFTEST, TOOL_DUMP_OPL, TOOL_DUMP_PCSPK, TOOL_DUMP_WORLD };

@@ -102,6 +102,14 @@ TEST(Args, PressTokens) {
     EXPECT_EQ(p.logged, (std::vector<std::string>{"--press: can't read 'nojump'", "--press: can't read '5:fly'",
                                                    "--press: can't read '3:left:x'"}));
 
+    // A key by its name presses that key, for the menus' own keys.
+    p = parse({"--press", "8:key:Return,9:key:nosuchkey,10:KEY:escape"});
+    ASSERT_EQ(p.opts.press_count, 2);
+    EXPECT_EQ(p.opts.presses[0].tick, 8);
+    EXPECT_EQ(p.opts.presses[0].scancode, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(p.opts.presses[1].scancode, SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(p.logged, (std::vector<std::string>{"--press: can't read '9:key:nosuchkey'"}));
+
     std::string many;
     for (int i = 1; i <= 70; ++i) many += std::to_string(i) + ":right,";
     p = parse({"--press", many});

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     args_parse_presses(list.c_str(), &options);
     FUZZ_CHECK(options.press_count >= 0 && options.press_count <= 64);
     for (int k = 0; k < options.press_count; ++k)
-        FUZZ_CHECK(options.presses[k].action >= 0 && options.presses[k].action <= 16);
+        FUZZ_CHECK((options.presses[k].action >= 0 && options.presses[k].action < 19 && options.presses[k].scancode == 0) ||
+                   (options.presses[k].action == -1 && options.presses[k].scancode > 0));
 
     // argv: the program, then the words.
     std::vector<std::string> words{"lumbrel"};

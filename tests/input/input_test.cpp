@@ -436,3 +436,76 @@ TEST_F(Input, GamepadSlotsAndStickUpDelay) {
     for (SDL_JoystickID id : {second, third, more[0], more[1], more[2]}) SDL_DetachVirtualJoystick(id);
     virtual_pad_pump();
 }
+
+// The menus' own keys hold whatever the bindings say; the game's bindings count too, but never
+// through a key or button that is another menu control's own.
+TEST_F(Input, MenuControlsKeepTheirOwnKeys) {
+    struct Case {
+        const char *what;
+        std::vector<std::pair<int, const char *>> bindings;  // action, binding text
+        SDL_Event press;
+        std::vector<int> held;  // the menu controls that hold
+    };
+    const auto key = [](SDL_Scancode s) { return key_down(s, SDL_GetKeyFromScancode(s, SDL_KMOD_NONE, false)); };
+    const Case cases[] = {
+        {"Return, by default", {}, key(SDL_SCANCODE_RETURN), {INPUT_MENU_CONFIRM}},
+        {"Return, action on Space alone", {{ACTION_ACTION, "Space, pad:b"}}, key(SDL_SCANCODE_RETURN), {INPUT_MENU_CONFIRM}},
+        {"keypad Enter", {{ACTION_ACTION, "Space"}}, key(SDL_SCANCODE_KP_ENTER), {INPUT_MENU_CONFIRM}},
+        {"Space, action elsewhere", {{ACTION_ACTION, "J"}}, key(SDL_SCANCODE_SPACE), {INPUT_MENU_CONFIRM}},
+        {"Escape, menu elsewhere", {{ACTION_MENU, "Q"}}, key(SDL_SCANCODE_ESCAPE), {INPUT_MENU_BACK}},
+        {"Up, up elsewhere", {{ACTION_UP, "W"}}, key(SDL_SCANCODE_UP), {INPUT_MENU_UP}},
+        {"Left", {{ACTION_LEFT, "A"}}, key(SDL_SCANCODE_LEFT), {INPUT_MENU_LEFT}},
+        {"Right", {{ACTION_RIGHT, "D"}}, key(SDL_SCANCODE_RIGHT), {INPUT_MENU_RIGHT}},
+        {"Down", {{ACTION_DOWN, "S"}}, key(SDL_SCANCODE_DOWN), {INPUT_MENU_DOWN}},
+        // The game's own keys count as before.
+        {"jump's own key confirms", {{ACTION_JUMP, "K"}}, key(SDL_SCANCODE_K), {INPUT_MENU_CONFIRM}},
+        {"up's own key moves", {{ACTION_UP, "W"}}, key(SDL_SCANCODE_W), {INPUT_MENU_UP}},
+        {"menu's own key goes back", {{ACTION_MENU, "Q"}}, key(SDL_SCANCODE_Q), {INPUT_MENU_BACK}},
+        // A menu control's own key means that control only.
+        {"jump on Up moves, never confirms", {{ACTION_JUMP, "Up"}}, key(SDL_SCANCODE_UP), {INPUT_MENU_UP}},
+        {"down on Return confirms, never moves", {{ACTION_DOWN, "Return"}}, key(SDL_SCANCODE_RETURN), {INPUT_MENU_CONFIRM}},
+        {"action on Escape goes back", {{ACTION_ACTION, "Escape"}}, key(SDL_SCANCODE_ESCAPE), {INPUT_MENU_BACK}},
+        // The pad's: A and B confirm, Back goes back, the d-pad moves.
+        {"pad A", {{ACTION_JUMP, "pad:x"}}, button_down(SDL_GAMEPAD_BUTTON_SOUTH), {INPUT_MENU_CONFIRM}},
+        {"pad B", {{ACTION_ACTION, "pad:y"}}, button_down(SDL_GAMEPAD_BUTTON_EAST), {INPUT_MENU_CONFIRM}},
+        {"pad Back", {{ACTION_MENU, "pad:start"}}, button_down(SDL_GAMEPAD_BUTTON_BACK), {INPUT_MENU_BACK}},
+        {"d-pad up", {{ACTION_UP, "pad:y"}}, button_down(SDL_GAMEPAD_BUTTON_DPAD_UP), {INPUT_MENU_UP}},
+        {"jump on the d-pad's up moves", {{ACTION_JUMP, "pad:dpup"}}, button_down(SDL_GAMEPAD_BUTTON_DPAD_UP), {INPUT_MENU_UP}},
+        {"a game button confirms", {{ACTION_ACTION, "pad:x"}}, button_down(SDL_GAMEPAD_BUTTON_WEST), {INPUT_MENU_CONFIRM}},
+        {"other keys do nothing", {}, key(SDL_SCANCODE_G), {}},
+    };
+    for (const Case &c : cases) {
+        input_reset();
+        for (const auto &[action, text] : c.bindings) input_config_key("input", input_action_name(action), text);
+        input_init_defaults();
+        input_update();
+        handle(c.press);
+        input_update();
+        for (int m = 0; m < INPUT_MENU_COUNT; m++) {
+            const bool expected = std::find(c.held.begin(), c.held.end(), m) != c.held.end();
+            EXPECT_EQ(input_menu_held(m), expected) << c.what << ", control " << m;
+            EXPECT_EQ(input_menu_pressed(m), expected) << c.what << ", control " << m;
+        }
+        // A press that was let go before the update counts for that update only.
+        input_update();
+        for (int m = 0; m < INPUT_MENU_COUNT; m++) EXPECT_FALSE(input_menu_held(m)) << c.what << ", control " << m;
+    }
+
+    // A scripted key acts as the key; in capture mode nothing reaches the menus.
+    input_reset();
+    input_init_defaults();
+    input_inject_key(SDL_SCANCODE_RETURN);
+    input_update();
+    EXPECT_TRUE(input_menu_pressed(INPUT_MENU_CONFIRM));
+    EXPECT_TRUE(input_pressed(ACTION_ACTION));
+    input_set_capture_mode(true);
+    input_update();
+    handle(key(SDL_SCANCODE_RETURN));
+    input_update();
+    EXPECT_FALSE(input_menu_held(INPUT_MENU_CONFIRM));
+    input_set_capture_mode(false);
+    // An injected action still confirms, as scripts and the soak press it.
+    input_inject_press(ACTION_JUMP);
+    input_update();
+    EXPECT_TRUE(input_menu_pressed(INPUT_MENU_CONFIRM));
+}
