@@ -632,6 +632,10 @@ OptionsChanges options_update(OptionsScreen *o, const OptionsValues &values) {
     return c;
 }
 
+const char *options_help(const OptionsScreen *o, const OptionsValues &values) {
+    return o ? entry_help(o->menu.selected, o, values) : "";
+}
+
 void options_row_keys(int row, const OptionsValues &values, char *out, size_t capacity) {
     if (!out || capacity == 0) return;
     out[0] = '\0';
@@ -746,7 +750,7 @@ void draw_help(const Panel &d, int help_y) {
     } else if (o->choosing_key_row) {
         draw_wrapped(d.p, d.l, help_y, "Choose the action whose key to change.", 70);
     } else {
-        draw_wrapped(d.p, d.l, help_y, entry_help(o->menu.selected, o, d.values), 70);
+        draw_wrapped(d.p, d.l, help_y, options_help(o, d.values), 70);
     }
 }
 

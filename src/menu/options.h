@@ -131,6 +131,8 @@ void options_apply(OptionsScreen *options, const OptionsChanges &changes, Option
 void options_show_message(OptionsScreen *options, const char *text);
 // The first entry a list of `visible` rows shows: the selected entry is always among them.
 int options_first_entry(const OptionsScreen *options, int visible);
+// The help line of the selected entry ("Back" names the menu it returns to).
+const char *options_help(const OptionsScreen *options, const OptionsValues &values);
 // What the binding table's keyboard column lists for a row (0..OPTIONS_TABLE_ROWS-1) outside a
 // mapping: the action's keys, or for "Jump" without keys "(as Up)" while Up jumps too.
 void options_row_keys(int row, const OptionsValues &values, char *out, size_t capacity);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "audio/audio.h"
 #include "front_fixture.h"
@@ -433,4 +435,216 @@ TEST_F(OptionsTest, VolumesAndTheStatusLine) {
     EXPECT_FALSE(values.status_line);
     EXPECT_NE(read_text(ini).find("status_line = off"), std::string::npos);
     audio_set_volumes(100, 100);
+}
+
+namespace {
+// Every key the binding table lists, row by row, as the player reads it.
+std::vector<std::string> listed_keys(const OptionsValues &values) {
+    std::vector<std::string> keys;
+    for (int row = 0; row < OPTIONS_TABLE_ROWS; ++row) {
+        char text[128];
+        options_row_keys(row, values, text, sizeof text);
+        std::string rest = text;
+        while (!rest.empty()) {
+            const size_t comma = rest.find(", ");
+            const std::string one = rest.substr(0, comma);
+            if (one != "-" && one[0] != '(') keys.push_back(one);
+            rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+        }
+    }
+    return keys;
+}
+}  // namespace
+
+// "Map a key": a row of the table is chosen with up and down ("Menu / back" is skipped), its
+// key pressed, and only that action's line of engine.ini changes; a key another action had is
+// swapped. Escape cancels the key, a second Escape leaves the rows.
+TEST_F(OptionsTest, MappingOneKey) {
+    select(MAP_A_KEY);
+    tick({ACTION_ACTION});
+    ASSERT_TRUE(screen.choosing_key_row);
+    EXPECT_FALSE(input_capture_mode());
+    tick();
+    for (int row = 0; row < 5; ++row) tick({ACTION_DOWN});
+    EXPECT_EQ(screen.chosen_row, 5);  // Pick up / throw
+    tick({ACTION_ACTION});
+    ASSERT_EQ(screen.mapping_step, 0);
+    ASSERT_TRUE(input_capture_mode());
+    key_down(SDL_SCANCODE_SPACE);
+    tick();
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_FALSE(input_capture_mode());
+    EXPECT_TRUE(screen.choosing_key_row);  // back on the rows, for the next key
+    EXPECT_STREQ(screen.message, "Key mapped and saved.");
+    EXPECT_EQ(key_names(ACTION_ACTION), "Space");
+    EXPECT_EQ(read_text(ini), "[input]\naction = Space, pad:b\n");
+
+    // Down from Pause skips Menu / back; up from Left wraps to Quick load.
+    tick();
+    tick({ACTION_DOWN});
+    EXPECT_EQ(screen.chosen_row, 6);
+    tick({ACTION_DOWN});
+    EXPECT_EQ(screen.chosen_row, 8);
+    for (int row = 0; row < 7; ++row) tick({ACTION_UP});
+    EXPECT_EQ(screen.chosen_row, 0);
+    tick({ACTION_UP});
+    EXPECT_EQ(screen.chosen_row, 9);
+
+    // Left takes Right's key: the two swap, and both lines are written.
+    for (int row = 0; row < 1; ++row) tick({ACTION_DOWN});
+    ASSERT_EQ(screen.chosen_row, 0);
+    tick({ACTION_ACTION});
+    key_down(SDL_SCANCODE_RIGHT);
+    tick();
+    EXPECT_EQ(key_names(ACTION_LEFT), "Right");
+    EXPECT_EQ(key_names(ACTION_RIGHT), "Left");
+    EXPECT_EQ(read_text(ini),
+              "[input]\naction = Space, pad:b\nleft = Right, pad:dpleft, pad:-leftx\nright = Left, pad:dpright, pad:+leftx\n");
+
+    // Escape cancels the key with nothing changed; another leaves the rows for the list.
+    const std::string before = read_text(ini);
+    tick();
+    tick({ACTION_ACTION});
+    ASSERT_EQ(screen.mapping_step, 0);
+    key_down(SDL_SCANCODE_ESCAPE);
+    tick();
+    EXPECT_EQ(screen.mapping_step, -1);
+    EXPECT_STREQ(screen.message, "Mapping cancelled: nothing changed.");
+    EXPECT_EQ(read_text(ini), before);
+    tick();
+    EXPECT_FALSE(tick({ACTION_MENU}));
+    EXPECT_FALSE(screen.choosing_key_row);
+    EXPECT_EQ(screen.menu.selected, MAP_A_KEY);
+    tick();
+    EXPECT_TRUE(tick({ACTION_MENU}));  // and the next leaves the screen
+}
+
+// Whatever keys are given to whichever rows, the table never lists a key twice, and the quick
+// save keys are in it.
+TEST_F(OptionsTest, AKeySwapNeverListsAKeyTwice) {
+    EXPECT_EQ(listed_keys(values), (std::vector<std::string>{"Left", "Right", "Up", "Down", "Space", "Return", "P",
+                                                              "Escape", "F5", "F9"}));
+    const SDL_Scancode pool[] = {SDL_SCANCODE_UP, SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_P,
+                                 SDL_SCANCODE_F5, SDL_SCANCODE_F9,    SDL_SCANCODE_LEFT,   SDL_SCANCODE_K};
+    select(MAP_A_KEY);
+    tick({ACTION_ACTION});
+    tick();
+    uint32_t random = 12345;
+    for (int round = 0; round < 60; ++round) {
+        random = random * 1103515245u + 12345u;
+        const int steps = (int)(random >> 16) % 9;
+        for (int k = 0; k < steps; ++k) tick({ACTION_DOWN});
+        tick({ACTION_ACTION});
+        ASSERT_EQ(screen.mapping_step, 0) << round;
+        key_down(pool[(random >> 8) % 8]);
+        tick();
+        tick();
+        ASSERT_EQ(screen.mapping_step, -1) << round;
+        for (bool separate : {false, true}) {
+            OptionsValues shown = values;
+            shown.separate_jump = separate;
+            std::vector<std::string> keys = listed_keys(shown);
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "round " << round;
+        }
+    }
+
+    // "Map all keys" refuses a key already given in the same round.
+    tick({ACTION_MENU});
+    tick();
+    select(MAP_ALL_KEYS);
+    tick({ACTION_ACTION});
+    key_down(SDL_SCANCODE_A);
+    tick();
+    key_down(SDL_SCANCODE_A);
+    tick();
+    EXPECT_EQ(screen.mapping_step, 1);
+    EXPECT_STREQ(screen.message, "A is already on Left.");
+}
+
+// The list shows a window of its entries that always holds the selected one, in both layouts,
+// moving only as far as it must.
+TEST_F(OptionsTest, TheListScrollsToKeepTheSelectionInView) {
+    const auto in_view = [&](const char *when) {
+        const int selected = screen.menu.selected;
+        for (int visible : {OPTIONS_VISIBLE_ENTRIES, OPTIONS_COMPACT_VISIBLE_ENTRIES}) {
+            const int first = options_first_entry(&screen, visible);
+            EXPECT_LE(first, selected) << when << ", " << visible << " rows";
+            EXPECT_LT(selected, first + visible) << when << ", " << visible << " rows";
+            EXPECT_GE(first, 0) << when;
+            EXPECT_LE(first + visible, OPTIONS_ENTRY_COUNT) << when;
+        }
+        return options_first_entry(&screen, OPTIONS_VISIBLE_ENTRIES);
+    };
+    std::vector<int> firsts;
+    for (int k = 0; k < OPTIONS_ENTRY_COUNT; ++k) {
+        firsts.push_back(in_view("down"));
+        tick({ACTION_DOWN});
+    }
+    // Down from the top: still until the ninth entry, then one at a time; the wrap shows the top.
+    EXPECT_EQ(firsts[7], 0);
+    EXPECT_EQ(firsts[8], 1);
+    EXPECT_EQ(firsts[OPTIONS_ENTRY_COUNT - 1], OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES);
+    EXPECT_EQ(screen.menu.selected, 0);
+    EXPECT_EQ(in_view("wrapped down"), 0);
+    // Up across the top: the end at once, then still until the window's first row.
+    tick({ACTION_UP});
+    EXPECT_EQ(in_view("wrapped up"), OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES);
+    for (int k = 0; k < OPTIONS_VISIBLE_ENTRIES - 1; ++k) tick({ACTION_UP});
+    EXPECT_EQ(in_view("up"), OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES);
+    tick({ACTION_UP});
+    EXPECT_EQ(in_view("up"), OPTIONS_ENTRY_COUNT - OPTIONS_VISIBLE_ENTRIES - 1);
+}
+
+// "Back" says where it goes.
+TEST_F(OptionsTest, BackNamesTheMenuItReturnsTo) {
+    select(BACK);
+    EXPECT_STREQ(options_help(&screen, values), "Return to the main menu.");
+    options_init(&screen, true);
+    tick();
+    select(BACK);
+    EXPECT_STREQ(options_help(&screen, values), "Return to the pause menu.");
+    EXPECT_TRUE(tick({ACTION_ACTION}));
+}
+
+// The camera and the assists: each change returned for the session and saved.
+TEST_F(OptionsTest, CameraAndAssistRows) {
+    struct Case {
+        int entry;
+        int action;
+        const char *line;
+    };
+    const Case cases[] = {
+        {CAMERA, ACTION_RIGHT, "mode = tiles"},      {CAMERA, ACTION_LEFT, "mode = original"},
+        {CAMERA, ACTION_LEFT, "mode = smooth"},      {CAMERA_SPEED, ACTION_RIGHT, "speed = 12"},
+        {CAMERA_SPEED, ACTION_LEFT, "speed = 8"},    {JUMP_BUFFER, ACTION_ACTION, "jump_buffer = on"},
+        {SEPARATE_JUMP, ACTION_RIGHT, "separate_jump = on"}, {SEPARATE_JUMP, ACTION_LEFT, "separate_jump = off"},
+        {GAME_SPEED, ACTION_RIGHT, "game_speed = 100"},  // held at 100
+        {GAME_SPEED, ACTION_LEFT, "game_speed = 90"},
+    };
+    for (const Case &c : cases) {
+        select(c.entry);
+        tick({c.action});
+        EXPECT_NE(read_text(ini).find(c.line), std::string::npos) << c.line << "\n" << read_text(ini);
+    }
+    EXPECT_EQ(values.camera_mode, 2);
+    EXPECT_EQ(values.camera_speed, 8);
+    EXPECT_TRUE(values.jump_buffer);
+    EXPECT_FALSE(values.separate_jump);
+    EXPECT_EQ(values.game_speed, 90);
+    const std::string text = read_text(ini);
+    EXPECT_NE(text.find("[camera]\nmode = smooth\nspeed = 8\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[assist]\n"), std::string::npos) << text;
+    // Game speed stops at 50; camera speed at 1 and 64.
+    values.game_speed = 50;
+    values.camera_speed = 64;
+    select(GAME_SPEED);
+    tick({ACTION_LEFT});
+    EXPECT_EQ(values.game_speed, 50);
+    select(CAMERA_SPEED);
+    tick({ACTION_RIGHT});
+    EXPECT_EQ(values.camera_speed, 64);
+    values.camera_speed = 1;
+    tick({ACTION_LEFT});
+    EXPECT_EQ(values.camera_speed, 1);
 }
