@@ -139,3 +139,19 @@ TEST_F(OptionsSaved, EveryRowIsReadBackFromEngineIni) {
     EXPECT_STREQ(keys, "A");
     *session_settings() = started;
 }
+
+// From the pause menu, "Back" says it returns there, and does.
+TEST_F(OptionsSaved, BackFromThePauseMenusOptionsNamesItAndGoesThere) {
+    ASSERT_TRUE(session_init(&session, *session_settings(), 1));
+    tick({ACTION_PAUSE});
+    ASSERT_EQ(session.state, STATE_PAUSE);
+    tick({ACTION_DOWN});
+    tick({ACTION_DOWN});
+    tick({ACTION_ACTION});
+    ASSERT_EQ(session.state, STATE_OPTIONS);
+    tick();
+    select("Back");
+    EXPECT_STREQ(options_help(&session.front.options, session_options_values(&session)), "Return to the pause menu.");
+    tick({ACTION_ACTION});
+    EXPECT_EQ(session.state, STATE_PAUSE);
+}
