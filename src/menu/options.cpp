@@ -38,7 +38,7 @@ enum OptionEntry : int {
 constexpr std::array<const char *, OPTIONS_ENTRY_COUNT> LABELS = {
     "Difficulty",          "Sound",                 "Music volume",       "Effects volume",
     "Screen",              "Camera",                "Camera speed",       "Assist: jump buffer",
-    "Assist: separate jump", "Assist: game speed",  "Assist: status line", "Pad up: stick push",
+    "Assist: own jump key", "Assist: game speed",  "Assist: status line", "Pad up: stick push",
     "Pad up: hold time",   "Map a key",             "Map all keys",       "Map controller",
     "Reset controller",    "Back",
 };

@@ -86,7 +86,7 @@ TEST_F(OptionsSaved, EveryRowIsReadBackFromEngineIni) {
         {"Music volume", ACTION_LEFT},         {"Effects volume", ACTION_LEFT},
         {"Screen", ACTION_RIGHT},              {"Camera", ACTION_RIGHT},
         {"Camera speed", ACTION_RIGHT},        {"Assist: jump buffer", ACTION_RIGHT},
-        {"Assist: separate jump", ACTION_RIGHT}, {"Assist: game speed", ACTION_LEFT},
+        {"Assist: own jump key", ACTION_RIGHT}, {"Assist: game speed", ACTION_LEFT},
         {"Assist: status line", ACTION_RIGHT}, {"Pad up: stick push", ACTION_LEFT},
         {"Pad up: hold time", ACTION_RIGHT},
     };
