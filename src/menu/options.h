@@ -124,8 +124,8 @@ void options_init(OptionsScreen *options, bool from_pause = false);
 // apply and save.
 OptionsChanges options_update(OptionsScreen *options, const OptionsValues &values);
 // Carries out what options_update changed: the music device, the volumes and the view size, and
-// the engine.ini lines, each written once; a new difficulty or status line goes to *values. The
-// screen tells the player when something failed.
+// the engine.ini lines, each written once; a new difficulty, status line, camera or assist goes
+// to *values. The screen tells the player when something failed.
 void options_apply(OptionsScreen *options, const OptionsChanges &changes, OptionsValues *values);
 // Shows a message for OPTIONS_MESSAGE_TICKS (what became of a change).
 void options_show_message(OptionsScreen *options, const char *text);
