@@ -648,3 +648,47 @@ TEST_F(OptionsTest, CameraAndAssistRows) {
     tick({ACTION_LEFT});
     EXPECT_EQ(values.camera_speed, 1);
 }
+
+// In the compact layout the list shows six entries: the selected one is among them even where
+// the eight-row window would start higher.
+TEST_F(OptionsTest, TheCompactListDrawsTheSelectedEntry) {
+    SDL_Window *window = video_window();
+    int old_w = 0, old_h = 0;
+    SDL_GetWindowSize(window, &old_w, &old_h);
+    SDL_SetWindowSize(window, 640, 360);
+    SDL_SyncWindow(window);
+    video_begin_frame();
+    video_end_frame();
+    SDL_Renderer *renderer = video_renderer();
+    const SDL_FRect view = video_view_rect();
+    int scale = 1;
+    const OptionsLayout l = options_layout(view.w, view.h, SDL_HasKeyboard(), &scale);
+    ASSERT_TRUE(l.compact) << view.w << " x " << view.h;
+    const int ox = (int)SDL_floorf((view.w / (float)scale - (float)l.panel_width) / 2 + view.x / (float)scale);
+    const int oy = (int)SDL_floorf((view.h / (float)scale - (float)l.panel_height) / 2 + view.y / (float)scale);
+    const int list_y = l.title_y + 8 * l.title_scale + l.gap_after_title + l.gap_before_options;
+    const int bar_x = l.margin - SDL_min(l.margin - 2, 6) + 1;  // inside the band's solid bar
+    const uint32_t accent = 0xFF2080C0;
+    for (int selected : {0, 5, 6, 7}) {
+        screen.menu.selected = selected;
+        screen.first_shown = 0;  // where the eight-row list starts for these
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        options_draw(&screen, values, renderer, accent, 255);
+        SDL_Surface *shot = SDL_RenderReadPixels(renderer, nullptr);
+        ASSERT_NE(shot, nullptr);
+        int bar_rows = 0;
+        for (int y = list_y - 1; y < list_y + l.visible_entries * l.option_row_height; ++y) {
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            SDL_ReadSurfacePixel(shot, (ox + bar_x) * scale, (oy + y) * scale, &r, &g, &b, &a);
+            if (r == 0xC0 && g == 0x80 && b == 0x20) ++bar_rows;
+        }
+        SDL_DestroySurface(shot);
+        EXPECT_EQ(bar_rows, l.option_row_height) << "entry " << selected;
+    }
+    SDL_SetWindowSize(window, old_w, old_h);
+    SDL_SyncWindow(window);
+    video_begin_frame();
+    video_end_frame();
+}
