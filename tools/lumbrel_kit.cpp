@@ -11,6 +11,7 @@
 #include "data/sqz.h"
 #include "kit/demo.h"
 #include "kit/game_check.h"
+#include "kit/icon_writer.h"
 #include "kit/map_writer.h"
 #include "kit/sqz_writer.h"
 #include "world/level.h"
@@ -24,7 +25,8 @@ static int usage() {
                  "       lumbrel-kit sqz decode IN OUT\n"
                  "       lumbrel-kit sqz encode [--method lzw|huffman] IN OUT\n"
                  "       lumbrel-kit info GAMEDIR\n"
-                 "       lumbrel-kit map GAMEDIR LEVEL OUT.png\n");
+                 "       lumbrel-kit map GAMEDIR LEVEL OUT.png\n"
+                 "       lumbrel-kit icons OUTDIR\n");
     return 2;
 }
 
@@ -169,5 +171,11 @@ int main(int argc, char **argv) {
     if (argc >= 2 && std::strcmp(argv[1], "sqz") == 0) return run_sqz(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) return run_info(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "map") == 0) return run_map(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "icons") == 0) {
+        std::string reason;
+        if (kit_icons_write(argv[2], &reason)) return 0;
+        std::fprintf(stderr, "lumbrel-kit: icons: %s\n", reason.c_str());
+        return 1;
+    }
     return usage();
 }
