@@ -91,6 +91,18 @@ if [ -n "$unpacked" ]; then
   outside_checks "$unpacked"
   step "the unpacked $(basename "$zip_file") checked"
 
+  # In a Command Prompt the console companion prints before the prompt returns and leaves its
+  # exit code in %ERRORLEVEL%: 0 for the self-test, 2 for a dump of a song the game lacks.
+  (cd "$unpacked" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
+     "$wine_run" cmd /c "lumbrel-cli.exe --selftest & echo %ERRORLEVEL%") > "$work/cmd.txt" 2> /dev/null || true
+  tr -d '\r' < "$work/cmd.txt" > "$work/cmd-lf.txt"
+  [ "$(grep -c '^PASS' "$work/cmd-lf.txt")" = 21 ] || fail "cmd: lumbrel-cli --selftest did not print 21 PASS lines"
+  [ "$(tail -n 1 "$work/cmd-lf.txt")" = 0 ] || fail "cmd: %ERRORLEVEL% after the self-test is not 0"
+  (cd "$unpacked" && "$wine_run" cmd /c "lumbrel-cli.exe --dump-opl 99 & echo %ERRORLEVEL%") \
+    > "$work/cmd.txt" 2>&1 || true
+  [ "$(tr -d '\r' < "$work/cmd.txt" | tail -n 1)" = 2 ] || fail "cmd: %ERRORLEVEL% of a refused dump is not 2"
+  step "the console companion checked in a Command Prompt"
+
   # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
   # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
   # same time of a run without them.
