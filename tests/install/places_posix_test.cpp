@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "kit/demo.h"
 #include "test_support.h"
 
@@ -25,11 +28,18 @@ struct Installed {
     }
     std::string config_file() const { return home.file(".config/lumbrel/engine.ini"); }
     std::string user_game() const { return home.file(".local/share/Lumbrel/game"); }
-    ProgramResult run(std::vector<std::string> args) const {
+    // as_player: root reads any file, so a test of a file the player may not read runs the
+    // program as nobody then (with the folders open to them).
+    ProgramResult run(std::vector<std::string> args, bool as_player = false) const {
         std::vector<std::string> env = headless_env();
         env.push_back("HOME=" + home.path);
         env.push_back("XDG_CONFIG_HOME=" + home.file(".config"));
         env.push_back("XDG_DATA_HOME=" + home.file(".local/share"));
+        if (as_player && geteuid() == 0) {
+            for (const std::string &dir : {prefix.path, home.path, work.path}) chmod(dir.c_str(), 0777);
+            args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", program});
+            return run_program("/usr/bin/setpriv", args, work.path, env, 120);
+        }
         return run_program(program, args, work.path, env, 120);
     }
 };
@@ -88,4 +98,24 @@ TEST(Places, ThePlayersGameComesBeforeTheInstalledOne) {
     r = p.run({"--selftest"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("original DOS game into:\n" + p.user_game() + "\n"), std::string::npos) << r.err;
+}
+
+// An engine.ini there that the player can't read is never written over: the program says why,
+// plays on the defaults, and an options change is not saved (the options screen then says it
+// lasts until you quit).
+TEST(Places, AnUnreadableEngineIniIsNeverOverwritten) {
+    Installed p;
+    fs::create_directories(p.home.file(".config/lumbrel"));
+    write_text(p.config_file(), "[video]\nscale = 2\n");
+    chmod(p.config_file().c_str(), 0200);
+    const ProgramResult r = p.run({"--shot", p.work.file("x.bmp"), "--at", "6", "--press",
+                                   "5:action,30:action,70:down,80:down,90:action,120:right", "--debug"},
+                                  true);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("config: can't read " + p.config_file() + ": "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("config: no engine.ini found"), std::string::npos) << r.err;
+    chmod(p.config_file().c_str(), 0600);
+    EXPECT_EQ(read_text(p.config_file()), "[video]\nscale = 2\n");
+    EXPECT_FALSE(fs::exists(p.prefix.file("games/engine.ini")));
+    EXPECT_FALSE(fs::exists(p.work.file("engine.ini")));
 }
