@@ -3,8 +3,8 @@
 #    share/lumbrel/game, the icons, the desktop entry, the AppStream metainfo, the manual page and
 #    the players' README; on Linux the SDL3 the program was built with in lib/lumbrel, found
 #    through the program's runpath.
-#  - LUMBREL_FLAT_PACKAGE: everything in one folder, as the unpacked Linux tar.gz and Windows zip
-#    play it (engine.ini, SDL3 and README.txt beside the program).
+#  - LUMBREL_FLAT_PACKAGE (always on Windows): everything in one folder, as the unpacked Linux
+#    tar.gz and Windows zip play it (engine.ini, SDL3 and README.txt beside the program).
 # CPack makes the packages from either (packaging/package.sh).
 # A game's program goes to games/ (Debian's /usr/games) and its documents under its own name.
 set(CMAKE_INSTALL_BINDIR games CACHE PATH "The program's folder (games/, as Debian keeps games)")
@@ -49,7 +49,8 @@ if(WIN32)
   endif()
 endif()
 
-if(LUMBREL_FLAT_PACKAGE)
+if(LUMBREL_FLAT_PACKAGE OR WIN32)
+  # (Windows installs the way its zip holds the program.)
   install(TARGETS lumbrel RUNTIME DESTINATION .)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/game/ DESTINATION game)
   install(FILES ${STAGE}/README.txt ${STAGE}/engine.ini DESTINATION .)
@@ -78,16 +79,14 @@ elseif(NOT EMSCRIPTEN)
   set_target_properties(lumbrel PROPERTIES INSTALL_RPATH "$ORIGIN/${lib_from_program}")
   install(TARGETS lumbrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${CMAKE_BINARY_DIR}/game/ DESTINATION ${LUMBREL_DATADIR}/game)
-  if(NOT WIN32)
-    # Stripped here: CPack strips only what the project builds.
-    add_custom_command(
-      OUTPUT ${STAGE}/libSDL3.so.0
-      COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${STAGE}/libSDL3.so.0 $<TARGET_FILE:SDL3::SDL3-shared>
-      DEPENDS $<TARGET_FILE:SDL3::SDL3-shared>
-      COMMENT "Stripping SDL3 for the packages")
-    add_custom_target(private_sdl3 ALL DEPENDS ${STAGE}/libSDL3.so.0)
-    install(FILES ${STAGE}/libSDL3.so.0 DESTINATION ${LUMBREL_PRIVATE_LIBDIR})
-  endif()
+  # Stripped here: CPack strips only what the project builds.
+  add_custom_command(
+    OUTPUT ${STAGE}/libSDL3.so.0
+    COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${STAGE}/libSDL3.so.0 $<TARGET_FILE:SDL3::SDL3-shared>
+    DEPENDS $<TARGET_FILE:SDL3::SDL3-shared>
+    COMMENT "Stripping SDL3 for the packages")
+  add_custom_target(private_sdl3 ALL DEPENDS ${STAGE}/libSDL3.so.0)
+  install(FILES ${STAGE}/libSDL3.so.0 DESTINATION ${LUMBREL_PRIVATE_LIBDIR})
   install(FILES ${PACKAGING_DIR}/lumbrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   string(TIMESTAMP LUMBREL_RELEASE_DATE "%Y-%m-%d" UTC)
   configure_file(${PACKAGING_DIR}/lumbrel.metainfo.xml.in ${STAGE}/${LUMBREL_APP_ID}.metainfo.xml @ONLY)

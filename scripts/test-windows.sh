@@ -91,6 +91,16 @@ if [ -n "$unpacked" ]; then
   outside_checks "$unpacked"
   step "the unpacked $(basename "$zip_file") checked"
 
+  # The exe carries its icon and version resource, read back with the cross toolchain's tools:
+  # the resource types icon (3), icon group (14) and version (16), and the version's strings.
+  resources=$(x86_64-w64-mingw32-objdump -p "$unpacked/lumbrel.exe" | sed -n '/Resource Directory section/,$p')
+  for type in 0x000003 0x00000e 0x000010; do
+    grep -q "^0[0-9a-f]*   Entry: ID: $type," <<< "$resources" || fail "lumbrel.exe: no resource of type $type"
+  done
+  version=$(sed -nE 's/^project\(Lumbrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+  strings -el "$unpacked/lumbrel.exe" | grep -qx "$version" || fail "lumbrel.exe: no version $version in its resource"
+  strings -el "$unpacked/lumbrel.exe" | grep -qx "Lumbrel" || fail "lumbrel.exe: no product name in its resource"
+
   # In a Command Prompt the console companion prints before the prompt returns and leaves its
   # exit code in %ERRORLEVEL%: 0 for the self-test, 2 for a dump of a song the game lacks.
   (cd "$unpacked" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
