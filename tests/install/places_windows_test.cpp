@@ -9,3 +9,8 @@ TEST(Places, AnInstalledProgramSavesSettingsInThePlayersFile) {
 TEST(Places, ThePlayersGameComesBeforeTheInstalledOne) {
     GTEST_SKIP() << "the GNU layout and $XDG_DATA_HOME are the Linux install's";
 }
+
+TEST(Places, AnUnreadableEngineIniIsNeverOverwritten) {
+    GTEST_SKIP() << "permission bits are POSIX's; Config.AFileHeldOpenExclusivelyIsKeptAsItIs is the Windows "
+                    "counterpart";
+}
