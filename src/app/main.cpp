@@ -30,7 +30,7 @@ static bool other_config_key(const char *section, const char *key, const char *v
 }
 
 // The installed game beside an installed program: the build names the data folder as seen from
-// the program's own (GNU layout: ../share/lumbrel); an unpacked package has none.
+// the program's own (GNU layout: ../share/games/lumbrel); an unpacked package has none.
 #ifndef LUMBREL_DATA_FROM_PROGRAM
 #define LUMBREL_DATA_FROM_PROGRAM ""
 #endif
