@@ -105,6 +105,23 @@ elseif(NOT EMSCRIPTEN)
       DEPENDS lumbrel-kit
       COMMENT "Writing the icons")
     add_custom_target(icons ALL DEPENDS ${CMAKE_BINARY_DIR}/icons/lumbrel.ico)
+    # The screenshots the metainfo names, from the program's own pictures of the demo game (the
+    # title and level 1, as --shot draws them headless; a press far off keeps the title), for the
+    # home page to show.
+    set(shots ${CMAKE_BINARY_DIR}/screenshots)
+    add_custom_command(
+      OUTPUT ${shots}/title.png ${shots}/level1.png
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${shots}
+      COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy
+              $<TARGET_FILE:lumbrel> --shot ${shots}/title.bmp --at 4 --press 5000:left
+      COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy
+              $<TARGET_FILE:lumbrel> --shot ${shots}/level1.bmp 1
+      COMMAND $<TARGET_FILE:lumbrel-kit> png ${shots}/title.bmp ${shots}/title.png
+      COMMAND $<TARGET_FILE:lumbrel-kit> png ${shots}/level1.bmp ${shots}/level1.png
+      DEPENDS lumbrel lumbrel-kit demo_game
+      WORKING_DIRECTORY ${shots}
+      COMMENT "Drawing the screenshots")
+    add_custom_target(screenshots DEPENDS ${shots}/title.png ${shots}/level1.png)
     install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
   endif()
   add_custom_command(

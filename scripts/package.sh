@@ -25,6 +25,10 @@ package() {  # build folder, then the configure arguments
 
 if [ "$which" = deb ] || [ "$which" = all ]; then
   package build-deb -DCMAKE_INSTALL_PREFIX=/usr
+  # The screenshots the metainfo names, for the home page: dist/screenshots/.
+  cmake --build build-deb --target screenshots > /dev/null
+  mkdir -p dist/screenshots
+  cp build-deb/screenshots/*.png dist/screenshots/
 fi
 if [ "$which" = linux ] || [ "$which" = all ]; then
   package build-dist-linux -DLUMBREL_FLAT_PACKAGE=ON

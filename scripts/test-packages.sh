@@ -21,6 +21,10 @@ version=$(sed -nE 's/^project\(Lumbrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 deb=dist/lumbrel_${version}_amd64.deb
 tgz=dist/lumbrel-$version-linux-x86_64.tar.gz
 [ -f "$deb" ] && [ -f "$tgz" ] || { echo "test-packages: no $deb or $tgz" >&2; exit 1; }
+for shot in title level1; do
+  [ -s "dist/screenshots/$shot.png" ] || fail "no dist/screenshots/$shot.png for the metainfo"
+  grep -q "screenshots/$shot.png" packaging/lumbrel.metainfo.xml.in || fail "the metainfo does not name $shot.png"
+done
 step "packages made"
 
 # The validators, on the files as the .deb holds them.
@@ -89,7 +93,8 @@ step "removed"
 mkdir "$work/unpacked"
 tar -C "$work/unpacked" -xzf "$tgz"
 unpacked=$work/unpacked/lumbrel-$version-linux-x86_64
-for f in lumbrel libSDL3.so.0 engine.ini README.txt game/VEQ.COM; do
+ldd "$unpacked/lumbrel" | grep -q "libSDL3.so.0 => $unpacked/libSDL3.so.0" || fail "tar.gz: the program does not find the SDL3 beside it"
+for f in lumbrel libSDL3.so.0 engine.ini README.txt SDL3-LICENSE.txt game/VEQ.COM; do
   [ -e "$unpacked/$f" ] || fail "tar.gz: no $f"
 done
 (cd "$unpacked" && "${player[@]}" SDL_VIDEO_DRIVER=offscreen ./lumbrel --selftest > "$work/tgz-selftest.txt" 2>&1) ||
