@@ -1,6 +1,6 @@
 # Installing and packaging. Two layouts:
-#  - GNU install directories (cmake --install, and the .deb): the program in bin, the demo game in
-#    share/lumbrel/game, the icons, the desktop entry, the AppStream metainfo, the manual page and
+#  - GNU install directories (cmake --install, and the .deb): the program in games, the demo game in
+#    share/games/lumbrel/game, the icons, the desktop entry, the AppStream metainfo, the manual page and
 #    the players' README; on Linux the SDL3 the program was built with in lib/lumbrel, found
 #    through the program's runpath.
 #  - LUMBREL_FLAT_PACKAGE (always on Windows): everything in one folder, as the unpacked Linux
@@ -87,7 +87,9 @@ elseif(NOT EMSCRIPTEN)
     COMMENT "Stripping SDL3 for the packages")
   add_custom_target(private_sdl3 ALL DEPENDS ${STAGE}/libSDL3.so.0)
   install(FILES ${STAGE}/libSDL3.so.0 DESTINATION ${LUMBREL_PRIVATE_LIBDIR})
-  install(FILES ${PACKAGING_DIR}/lumbrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The menu entry names the program by its whole path: /usr/games is not on every PATH (root's).
+  configure_file(${PACKAGING_DIR}/lumbrel.desktop.in ${STAGE}/lumbrel.desktop @ONLY)
+  install(FILES ${STAGE}/lumbrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   string(TIMESTAMP LUMBREL_RELEASE_DATE "%Y-%m-%d" UTC)
   configure_file(${PACKAGING_DIR}/lumbrel.metainfo.xml.in ${STAGE}/${LUMBREL_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${STAGE}/${LUMBREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

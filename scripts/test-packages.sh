@@ -48,7 +48,10 @@ mkdir -p "$fresh/var/lib/dpkg/updates" "$fresh/var/lib/dpkg/info" "$fresh/home"
 touch "$fresh/var/lib/dpkg/status"
 dpkg=(dpkg --root="$fresh" --force-script-chrootless --log=/dev/null)
 "${dpkg[@]}" --force-depends -i "$deb" > "$work/dpkg.txt" 2>&1 || fail "dpkg -i: $(tail -n 5 "$work/dpkg.txt")"
-program=$fresh/usr/games/lumbrel
+# The program as the menu entry starts it.
+entry=$(sed -n 's/^Exec=//p' "$fresh/usr/share/applications/lumbrel.desktop")
+[ "$entry" = /usr/games/lumbrel ] || fail "the menu entry starts '$entry'"
+program=$fresh$entry
 player=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$fresh/home" SDL_AUDIO_DRIVER=dummy)
 ldd "$program" | grep -q "libSDL3.so.0 => $fresh/usr/games/../lib/" || fail "the program does not find its own SDL3"
 (cd "$fresh/home" && "${player[@]}" SDL_VIDEO_DRIVER=offscreen "$program" --selftest > "$work/selftest.txt" 2>&1) ||
