@@ -15,6 +15,7 @@ work=$(mktemp -d /tmp/lumbrel-packages.XXXXXX)
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null; rm -rf "$work"' EXIT
 
+bash scripts/setup.sh  # lintian, the validators, man, Xvfb and xdotool with the rest
 bash scripts/package.sh deb > /dev/null
 bash scripts/package.sh linux > /dev/null
 version=$(sed -nE 's/^project\(Lumbrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
