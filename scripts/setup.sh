@@ -10,6 +10,7 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev clang llvm libclang-rt-14-dev
   dpkg-dev libpng-dev python3
+  lintian appstream desktop-file-utils man-db groff-base xvfb xdotool
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev
   libwayland-dev wayland-protocols libdecor-0-dev

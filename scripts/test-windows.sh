@@ -91,6 +91,28 @@ if [ -n "$unpacked" ]; then
   outside_checks "$unpacked"
   step "the unpacked $(basename "$zip_file") checked"
 
+  # The exe carries its icon and version resource, read back with the cross toolchain's tools:
+  # the resource types icon (3), icon group (14) and version (16), and the version's strings.
+  resources=$(x86_64-w64-mingw32-objdump -p "$unpacked/lumbrel.exe" | sed -n '/Resource Directory section/,$p')
+  for type in 0x000003 0x00000e 0x000010; do
+    grep -q "^0[0-9a-f]*   Entry: ID: $type," <<< "$resources" || fail "lumbrel.exe: no resource of type $type"
+  done
+  version=$(sed -nE 's/^project\(Lumbrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+  strings -el "$unpacked/lumbrel.exe" | grep -qx "$version" || fail "lumbrel.exe: no version $version in its resource"
+  strings -el "$unpacked/lumbrel.exe" | grep -qx "Lumbrel" || fail "lumbrel.exe: no product name in its resource"
+
+  # In a Command Prompt the console companion prints before the prompt returns and leaves its
+  # exit code in %ERRORLEVEL%: 0 for the self-test, 2 for a dump of a song the game lacks.
+  (cd "$unpacked" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
+     "$wine_run" cmd /c "lumbrel-cli.exe --selftest & echo %ERRORLEVEL%") > "$work/cmd.txt" 2> /dev/null || true
+  tr -d '\r' < "$work/cmd.txt" > "$work/cmd-lf.txt"
+  [ "$(grep -c '^PASS' "$work/cmd-lf.txt")" = 21 ] || fail "cmd: lumbrel-cli --selftest did not print 21 PASS lines"
+  [ "$(tail -n 1 "$work/cmd-lf.txt")" = 0 ] || fail "cmd: %ERRORLEVEL% after the self-test is not 0"
+  (cd "$unpacked" && "$wine_run" cmd /c "lumbrel-cli.exe --dump-opl 99 & echo %ERRORLEVEL%") \
+    > "$work/cmd.txt" 2>&1 || true
+  [ "$(tr -d '\r' < "$work/cmd.txt" | tail -n 1)" = 2 ] || fail "cmd: %ERRORLEVEL% of a refused dump is not 2"
+  step "the console companion checked in a Command Prompt"
+
   # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
   # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
   # same time of a run without them.

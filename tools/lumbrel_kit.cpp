@@ -11,6 +11,7 @@
 #include "data/sqz.h"
 #include "kit/demo.h"
 #include "kit/game_check.h"
+#include "kit/icon_writer.h"
 #include "kit/map_writer.h"
 #include "kit/sqz_writer.h"
 #include "world/level.h"
@@ -24,7 +25,9 @@ static int usage() {
                  "       lumbrel-kit sqz decode IN OUT\n"
                  "       lumbrel-kit sqz encode [--method lzw|huffman] IN OUT\n"
                  "       lumbrel-kit info GAMEDIR\n"
-                 "       lumbrel-kit map GAMEDIR LEVEL OUT.png\n");
+                 "       lumbrel-kit map GAMEDIR LEVEL OUT.png\n"
+                 "       lumbrel-kit icons OUTDIR\n"
+                 "       lumbrel-kit png IN.bmp OUT.png\n");
     return 2;
 }
 
@@ -163,11 +166,43 @@ static int run_map(const char *dir_arg, const char *level_arg, const char *out) 
     return 0;
 }
 
+// A picture the program wrote (--shot) as PNG, for the screenshots the metainfo names.
+static int run_png(const char *in, const char *out) {
+    SDL_Surface *bmp = SDL_LoadBMP(in);
+    SDL_Surface *rgb = bmp ? SDL_ConvertSurface(bmp, SDL_PIXELFORMAT_RGB24) : nullptr;
+    SDL_DestroySurface(bmp);
+    if (!rgb) {
+        std::fprintf(stderr, "lumbrel-kit: can't read %s: %s\n", in, SDL_GetError());
+        return 1;
+    }
+    KitMapPicture picture;
+    picture.width = rgb->w;
+    picture.height = rgb->h;
+    picture.rgb.resize(static_cast<size_t>(rgb->w) * rgb->h * 3);
+    for (int y = 0; y < rgb->h; ++y)
+        std::memcpy(&picture.rgb[static_cast<size_t>(y) * rgb->w * 3], static_cast<const uint8_t *>(rgb->pixels) + y * rgb->pitch,
+                    static_cast<size_t>(rgb->w) * 3);
+    SDL_DestroySurface(rgb);
+    std::string reason;
+    if (!kit_png_write(out, picture, &reason)) {
+        std::fprintf(stderr, "lumbrel-kit: can't write %s: %s\n", out, reason.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
     SDL_SetLogOutputFunction(log_to_stderr, nullptr);
     if (argc >= 3 && std::strcmp(argv[1], "demo") == 0 && argc == 3) return run_demo(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "sqz") == 0) return run_sqz(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "info") == 0) return run_info(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "map") == 0) return run_map(argv[2], argv[3], argv[4]);
+    if (argc == 4 && std::strcmp(argv[1], "png") == 0) return run_png(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "icons") == 0) {
+        std::string reason;
+        if (kit_icons_write(argv[2], &reason)) return 0;
+        std::fprintf(stderr, "lumbrel-kit: icons: %s\n", reason.c_str());
+        return 1;
+    }
     return usage();
 }

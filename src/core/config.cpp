@@ -179,11 +179,23 @@ void config_set_save_path(const char *path) { SDL_strlcpy(config.save_path, path
 const char *config_save_path() { return config.save_path; }
 
 bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key) {
+    return config_read(cfg, path, on_key) == CONFIG_READ;
+}
+
+ConfigFound config_read(Config *cfg, const char *path, ConfigKeyFn on_key) {
+    if (!path || !path[0] || !SDL_GetPathInfo(path, nullptr)) return CONFIG_MISSING;
     size_t size = 0;
-    // A folder, a pipe or a device is not read (a pipe would wait for a writer forever).
-    if (!platform_is_regular_file(path)) return false;
+    // A folder, a pipe or a device is not read (a pipe would wait for a writer forever): it counts
+    // as no settings file, and a save refuses it.
+    if (!platform_is_regular_file(path)) {
+        SDL_Log("config: %s is not a regular file", path);
+        return CONFIG_MISSING;
+    }
     char *data = static_cast<char *>(SDL_LoadFile(path, &size));
-    if (!data) return false;
+    if (!data) {
+        SDL_Log("config: can't read %s: %s", path, SDL_GetError());
+        return CONFIG_UNREADABLE;
+    }
     config_set_save_path(path);
     const std::string_view text(data, size);
     std::string section;
@@ -218,7 +230,7 @@ bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key) {
         if (!known) SDL_Log("%s:%d: unknown setting [%s] %s", path, line_number, section.c_str(), key_text.c_str());
     }
     SDL_free(data);
-    return true;
+    return CONFIG_READ;
 }
 
 namespace {
@@ -255,6 +267,18 @@ std::vector<SavedLine> split_lines(const std::string &text) {
     return lines;
 }
 
+// Keys that reading also takes under an older name.
+struct OlderName {
+    const char *section, *key, *older;
+};
+constexpr OlderName OLDER_NAMES[] = {{"audio", "effects_volume", "sfx_volume"}};
+
+const char *older_name(const char *section_name, const char *key_name) {
+    for (const OlderName &o : OLDER_NAMES)
+        if (SDL_strcasecmp(o.section, section_name) == 0 && SDL_strcasecmp(o.key, key_name) == 0) return o.older;
+    return nullptr;
+}
+
 // Whether reading takes the line as the key in the section.
 bool sets_key(const SavedLine &l, const char *section_name, const char *key_name) {
     std::string_view key;
@@ -262,11 +286,18 @@ bool sets_key(const SavedLine &l, const char *section_name, const char *key_name
            key_of(l.content, &key) && same(key, key_name);
 }
 
-// The line with the new value: its text up to "=", the value, then its inline comment.
-std::string rewritten(const SavedLine &l, const char *value) {
+// The line with the new value: its text up to "=" (the key renamed when it has an older
+// spelling), the value, then its inline comment.
+std::string rewritten(const SavedLine &l, const char *key_name, const char *value) {
     const std::string_view body = l.body;
     const size_t eq = body.find('=');
     std::string fresh(body.substr(0, eq + 1));
+    std::string_view key;
+    if (key_of(line_content(body), &key) && !same(key, key_name)) {
+        // The older spelling: today's name in its place, the indent and the blanks before "=" kept.
+        const size_t at = fresh.find(key);
+        if (at != std::string::npos) fresh.replace(at, key.size(), key_name);
+    }
     fresh += ' ';
     fresh += value;
     const size_t value_start = body.find_first_not_of(" \t", eq + 1);
@@ -293,9 +324,13 @@ std::string with_key(const std::string &text, const char *section_name, const ch
     const std::vector<SavedLine> lines = split_lines(text);
 
     // Reading lets the last line of a key win, so that is the line rewritten; earlier ones stay.
+    // A line of the key's older spelling counts as the key's: the last of either is rewritten
+    // under today's name, and the other lines of both spellings go, so that no key has two lines.
+    const char *older = older_name(section_name, key_name);
     size_t target = std::string::npos;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (sets_key(lines[i], section_name, key_name)) target = i;
+        if (sets_key(lines[i], section_name, key_name) || (older && sets_key(lines[i], section_name, older)))
+            target = i;
 
     std::string out;
     out.reserve(text.size() + 64);
@@ -305,9 +340,10 @@ std::string with_key(const std::string &text, const char *section_name, const ch
     for (size_t i = 0; i < lines.size(); ++i) {
         const SavedLine &l = lines[i];
         if (i == target) {
-            out += rewritten(l, value);
+            out += rewritten(l, key_name, value);
             continue;
         }
+        if (older && (sets_key(l, section_name, older) || sets_key(l, section_name, key_name))) continue;
         out += l.line;
         if (same(l.section, section_name)) {
             section_seen = true;

@@ -38,11 +38,20 @@ void config_defaults(Config *cfg);
 // the file cannot be read; on success the path becomes the save path. Bad lines are logged.
 bool config_load(Config *cfg, const char *path, ConfigKeyFn on_key);
 
+// The same, telling a file that is not there (or no regular file: a folder, a pipe, a device) from
+// one that is there but cannot be read (no leave to read it, held by another program): that one is
+// logged as "config: can't read PATH: REASON", cfg keeps what it had and the save path is left
+// alone.
+enum ConfigFound : int32_t { CONFIG_MISSING, CONFIG_READ, CONFIG_UNREADABLE };
+ConfigFound config_read(Config *cfg, const char *path, ConfigKeyFn on_key);
+
 // The file config_save writes to when no file was read.
 void config_set_save_path(const char *path);
 const char *config_save_path();
 
-// Writes one key into the file at the save path, keeping the rest of the file as it is.
+// Writes one key into the file at the save path, keeping the rest of the file as it is. A key with
+// an older spelling (effects_volume, once sfx_volume) takes the place of the older line, which
+// gets today's name, so one key never has two lines.
 // Returns false (and logs) when there is no save path or the file cannot be written.
 bool config_save(const char *section, const char *key, const char *value);
 // The same for several keys at once, in one write of the file.

@@ -65,6 +65,16 @@ bool platform_log_always();
 // The folder, ending with a slash, where engine.ini is kept when the host has one place for it
 // (the browser's persistent storage); null where it is looked for beside the program.
 const char *platform_settings_dir();
+// The per-user settings file, for a program that can't keep engine.ini in its own folder: on
+// Linux and the other POSIX systems $XDG_CONFIG_HOME/lumbrel/engine.ini (~/.config when it is not
+// set), on Windows engine.ini in the per-user folder the saves use. False where there is none
+// (the browser keeps its settings in platform_settings_dir, or no home is known).
+bool platform_user_settings_file(char *out, size_t size);
+// The per-user folder for the player's own files (the one the saves use), ending with a slash;
+// false where there is none.
+bool platform_user_data_dir(char *out, size_t size);
+// Whether this user may create files in the folder (the program's own, for its settings).
+bool platform_folder_writable(const char *dir);
 // The folder of game files the player picked for this host to keep (the browser's storage),
 // when it holds any; null otherwise.
 const char *platform_picked_game_dir();

@@ -18,6 +18,16 @@ bool platform_log_always() { return false; }
 
 const char *platform_settings_dir() { return nullptr; }
 
+bool platform_user_data_dir(char *out, size_t size) {
+    if (!out || size == 0) return false;
+    out[0] = 0;
+    char *pref = SDL_GetPrefPath(nullptr, "Lumbrel");
+    if (!pref) return false;
+    SDL_strlcpy(out, pref, size);
+    SDL_free(pref);
+    return out[0] != 0;
+}
+
 const char *platform_picked_game_dir() { return nullptr; }
 
 void platform_picked_game_failed(const char *) {}

@@ -80,6 +80,19 @@ bool platform_replace_file(const char *path_named, const void *bytes, size_t siz
     return true;
 }
 
+bool platform_user_settings_file(char *out, size_t size) {
+    if (!out || size == 0) return false;
+    out[0] = 0;
+    const char *config = SDL_getenv("XDG_CONFIG_HOME");
+    const char *home = SDL_getenv("HOME");
+    // A relative XDG_CONFIG_HOME is not to be used (the base directory rules say so).
+    if (config && config[0] == '/') SDL_snprintf(out, size, "%s/lumbrel/engine.ini", config);
+    else if (home && home[0]) SDL_snprintf(out, size, "%s/.config/lumbrel/engine.ini", home);
+    return out[0] != 0;
+}
+
+bool platform_folder_writable(const char *dir) { return dir && dir[0] && access(dir, W_OK) == 0; }
+
 bool platform_renderer_device(SDL_Renderer *, char *out, size_t size) {
     if (out && size) out[0] = 0;
     return false;

@@ -92,6 +92,17 @@ bool platform_log_always() { return true; }
 
 const char *platform_settings_dir() { return is_directory(PERSIST_DIR) ? SETTINGS_DIR : nullptr; }
 
+// The browser's storage is the one place for settings and the player's files (above).
+bool platform_user_settings_file(char *out, size_t size) {
+    if (out && size) out[0] = 0;
+    return false;
+}
+bool platform_user_data_dir(char *out, size_t size) {
+    if (out && size) out[0] = 0;
+    return false;
+}
+bool platform_folder_writable(const char *) { return false; }
+
 const char *platform_picked_game_dir() {
     if (!is_directory(PICKED_DIR)) return nullptr;
     int count = 0;

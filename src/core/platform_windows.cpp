@@ -105,6 +105,31 @@ bool platform_replace_file(const char *path, const void *bytes, size_t size) {
     return ok;
 }
 
+bool platform_user_settings_file(char *out, size_t size) {
+    if (!out || size == 0) return false;
+    out[0] = 0;
+    char *pref = SDL_GetPrefPath(nullptr, "Lumbrel");
+    if (!pref) return false;
+    SDL_snprintf(out, size, "%sengine.ini", pref);
+    SDL_free(pref);
+    return true;
+}
+
+// Windows's permission bits don't tell (a folder under Program Files is "writable" to a program
+// that Windows then redirects elsewhere): a file is created there and removed at once.
+bool platform_folder_writable(const char *dir) {
+    if (!dir || !dir[0]) return false;
+    std::wstring probe = wide(dir);
+    if (probe.empty()) return false;
+    if (probe.back() != L'\\' && probe.back() != L'/') probe += L'\\';
+    probe += L"lumbrel-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
 bool platform_renderer_device(SDL_Renderer *renderer, char *out, size_t size) {
     if (out && size) out[0] = 0;
     const char *name = renderer ? SDL_GetRendererName(renderer) : nullptr;

@@ -90,11 +90,20 @@ static bool load_from(const char *dir, const char *path) {
     return true;
 }
 
-bool assets_load(const char *game_dir) {
+bool assets_load(const char *game_dir) { return assets_load_places(game_dir, nullptr); }
+
+static bool is_directory(const char *path) {
+    SDL_PathInfo info;
+    return SDL_GetPathInfo(path, &info) && info.type == SDL_PATHTYPE_DIRECTORY;
+}
+
+bool assets_load_places(const char *game_dir, const AssetsPlaces *places) {
+    if (!game_dir) game_dir = "";
     char candidates[2][512];
     int count = 0;
     const char *base = SDL_GetBasePath();
-    if (base && base[0] && !is_absolute(game_dir)) {
+    const bool relative = !is_absolute(game_dir);
+    if (base && base[0] && relative) {
         SDL_snprintf(candidates[count++], sizeof candidates[0], "%s%s", base, game_dir);
     }
     SDL_strlcpy(candidates[count++], game_dir, sizeof candidates[0]);
@@ -103,11 +112,33 @@ bool assets_load(const char *game_dir) {
         char path[1024];
         if (game_files_find(candidates[i], "veq.com", path, sizeof path)) return load_from(candidates[i], path);
     }
+    if (places) SDL_Log("assets: no VEQ.COM in %s%s%s", candidates[0], count > 1 ? " or " : "", count > 1 ? candidates[1] : "");
+    char user[512] = "";
+    if (places && places->user_dir && places->user_dir[0] && relative && game_dir[0]) {
+        SDL_snprintf(user, sizeof user, "%s%s", places->user_dir, game_dir);
+        char path[1024];
+        if (game_files_find(user, "veq.com", path, sizeof path)) return load_from(user, path);
+        if (is_directory(user)) {
+            SDL_snprintf(assets.error, sizeof assets.error,
+                         "%s holds no VEQ.COM.\n\nCopy VEQ.COM and the .SQZ files of the original DOS game "
+                         "there, or remove the folder to play the demo game.",
+                         user);
+            SDL_Log("assets: %s", assets.error);
+            return false;
+        }
+        SDL_Log("assets: no VEQ.COM in %s (the player's own game folder)", user);
+    }
+    if (places && places->installed_game && places->installed_game[0] && relative) {
+        char path[1024];
+        if (game_files_find(places->installed_game, "veq.com", path, sizeof path))
+            return load_from(places->installed_game, path);
+        SDL_Log("assets: no VEQ.COM in %s (the installed game)", places->installed_game);
+    }
     SDL_snprintf(assets.error, sizeof assets.error,
                  "The files of Vokle the Veq were not found.\n\nCopy VEQ.COM and the .SQZ files of the "
                  "original DOS game into:\n%s",
-                 candidates[0]);
-    SDL_Log("assets: no VEQ.COM in %s%s%s", candidates[0], count > 1 ? " or " : "",
-            count > 1 ? candidates[1] : "");
+                 places && places->name_user_dir && user[0] ? user : candidates[0]);
+    if (!places)
+        SDL_Log("assets: no VEQ.COM in %s%s%s", candidates[0], count > 1 ? " or " : "", count > 1 ? candidates[1] : "");
     return false;
 }

@@ -9,6 +9,19 @@ constexpr size_t GAME_IMAGE_START = 0x68F0;  // where the image begins in the lo
 // Finds VEQ.COM for the configured game_dir, unpacks it and fills the GameImage.
 // On failure returns false and assets_error() tells why.
 bool assets_load(const char *game_dir);
+
+// Where else a relative game_dir is looked for, after the folder of the program and the working
+// folder: the player's own files (user_dir + game_dir), then the game installed with the program
+// (installed_game). A VEQ.COM found is the game, whether it loads or not: a damaged one names its
+// reason and the next place is not tried (the player asked for that game), and so does a folder
+// of the player's that holds no VEQ.COM. With name_user_dir the message for missing files names
+// the player's folder (an installed program, whose own folder is not theirs to fill).
+struct AssetsPlaces {
+    const char *user_dir;        // a folder ending with a slash, or null
+    const char *installed_game;  // or null
+    bool name_user_dir;
+};
+bool assets_load_places(const char *game_dir, const AssetsPlaces *places);
 const char *assets_error();
 const char *assets_game_dir();
 

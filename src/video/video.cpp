@@ -116,6 +116,10 @@ static constexpr std::array<uint32_t, N * N> icon_pixels(const char *const (&row
 static constexpr auto icon_32 = icon_pixels(ICON_32);
 static constexpr auto icon_16 = icon_pixels(ICON_16);
 
+const uint32_t *video_icon_art(int side) {
+    return side == 32 ? icon_32.data() : side == 16 ? icon_16.data() : nullptr;
+}
+
 static void set_icon() {
     // SDL only reads the pixels; the surfaces wrap the constant arrays without copying them.
     SDL_Surface *big = SDL_CreateSurfaceFrom(32, 32, SDL_PIXELFORMAT_ABGR8888,

@@ -45,6 +45,9 @@ bool video_names_software_rasteriser(const char *device);
 // Opens the window and renderer and makes the view; fixes the art scale. Returns whether a view
 // texture exists. Whatever was made is left for video_destroy.
 bool video_create(const Config *cfg, const char *title);
+// The window icon's art, side x side pixels in SDL_PIXELFORMAT_ABGR8888 (bytes R, G, B, A), for
+// side 16 or 32; null for any other side. The data kit draws the installed icons from it.
+const uint32_t *video_icon_art(int side);
 // Destroys the view texture, the renderer and the window; harmless when nothing was made.
 void video_destroy();
 

@@ -62,3 +62,20 @@ TEST(Readme, ControlsAreTheDefaultBindings) {
     }
     for (std::string_view a : ACTION_NAMES) EXPECT_TRUE(rows.count(std::string(a))) << "no row for " << a;
 }
+
+// The packages carry a README for players, not the developers' one: how to start, the controls,
+// the options and assists, the saves, where the DOS game's files go and where the files live.
+TEST(Readme, ThePlayersReadmeTellsPlayersWhatTheyNeed) {
+    const std::string text = read_text(std::string(LUMBREL_SOURCE_DIR) + "/packaging/README-players.txt");
+    ASSERT_FALSE(text.empty());
+    for (const char *developer : {"./run", "./test", "cmake", "```"})
+        EXPECT_EQ(text.find(developer), std::string::npos) << developer;
+    for (const char *needed : {"lumbrel.exe", "lumbrel-cli", "%ERRORLEVEL%", "apt install", "./lumbrel", "F5", "F9",
+                               "Map keyboard", "Map controller", "jump buffer", "separate jump", "game speed",
+                               "status line", "VEQ.COM", "~/.local/share/Lumbrel/game/", "~/.config/lumbrel/engine.ini",
+                               "%APPDATA%\\Lumbrel\\engine.ini", "%APPDATA%\\Lumbrel\\", "save_dir"})
+        EXPECT_NE(text.find(needed), std::string::npos) << needed;
+    // Plain text: no line wider than a terminal.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u) << line;
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_support.h"
 
@@ -80,4 +81,30 @@ TEST(Config, ANamedPipeIsNeitherReadNorSaved) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// An engine.ini there but not readable (mode 0200) is told apart from none: it is logged with the
+// reason and left for the program to keep as it is. (Root reads any file: the test reads it as
+// nobody then.)
+TEST(Config, AFileThatCannotBeReadIsToldApartFromNone) {
+    TempDir dir;
+    chmod(dir.path.c_str(), 0755);
+    const std::string path = dir.file("engine.ini");
+    write_text(path, "[video]\nscale = 2\n");
+    chmod(path.c_str(), 0200);
+    Config cfg;
+    config_defaults(&cfg);
+    config_set_save_path("");
+    LogCapture log;
+    const bool as_root = geteuid() == 0;
+    if (as_root) ASSERT_EQ(seteuid(65534), 0);
+    const ConfigFound found = config_read(&cfg, path.c_str(), nullptr);
+    if (as_root) ASSERT_EQ(seteuid(0), 0);
+    EXPECT_EQ(found, CONFIG_UNREADABLE);
+    EXPECT_EQ(cfg.scale, 3);
+    EXPECT_TRUE(log.contains("config: can't read " + path + ": ")) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_STREQ(config_save_path(), "");
+    EXPECT_EQ(config_read(&cfg, dir.file("missing.ini").c_str(), nullptr), CONFIG_MISSING);
+    chmod(path.c_str(), 0600);
+    EXPECT_EQ(read_text(path), "[video]\nscale = 2\n");
 }

@@ -151,6 +151,33 @@ TEST(Config, SaveRewritesKeysInPlace) {
     EXPECT_EQ(save_into(long_line + "[video]\nscale = 1\n", "video", "scale", "2"), long_line + "[video]\nscale = 2\n");
 }
 
+// A key with an older spelling (sfx_volume, now effects_volume) is saved into the older line,
+// renamed: one line per key, wherever the spellings stand.
+TEST(Config, AnOlderSpellingIsRewrittenInPlace) {
+    struct Case { const char *what, *before, *after; };
+    const Case cases[] = {
+        {"the older line renamed, its comment kept", "[audio]\nmusic_volume = 100\nsfx_volume = 100        ; 0..100\n",
+         "[audio]\nmusic_volume = 100\neffects_volume = 90     ; 0..100\n"},
+        {"case and indent kept around the name", "[Audio]\n  SFX_Volume=10\n", "[Audio]\n  effects_volume= 90\n"},
+        {"both spellings: the last line holds it", "[audio]\neffects_volume = 50\ndevice = adlib\nsfx_volume = 70\n",
+         "[audio]\ndevice = adlib\neffects_volume = 90\n"},
+        {"today's name after the older one", "[audio]\nsfx_volume = 70\neffects_volume = 50\n",
+         "[audio]\neffects_volume = 90\n"},
+        {"the older name in another section is left", "[video]\nsfx_volume = 1\n[audio]\ndevice = adlib\n",
+         "[video]\nsfx_volume = 1\n[audio]\ndevice = adlib\neffects_volume = 90\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string after = save_into(c.before, "audio", "effects_volume", "90");
+        EXPECT_EQ(after, c.after) << c.what;
+        TempDir dir;
+        write_text(dir.file("engine.ini"), after);
+        Config cfg;
+        config_defaults(&cfg);
+        ASSERT_TRUE(config_load(&cfg, dir.file("engine.ini").c_str(), nullptr));
+        EXPECT_EQ(cfg.sfx_volume, 90) << c.what;
+    }
+}
+
 // Whatever the file holds, reading it after a save gives the value saved (the options screen's
 // change must count at the next start).
 TEST(Config, TheSavedValueIsTheOneRead) {

@@ -64,3 +64,35 @@ TEST(Config, TheNulDeviceIsNeitherReadNorSaved) {
     EXPECT_FALSE(config_save("video", "scale", "4"));
     EXPECT_TRUE(log.has("config: can't save NUL: not a regular file")) << (log.lines.empty() ? "" : log.lines.back());
 }
+
+TEST(Config, AFileThatCannotBeReadIsToldApartFromNone) {
+    GTEST_SKIP() << "permission bits are POSIX's; Config.AFileHeldOpenExclusivelyIsKeptAsItIs is the Windows "
+                    "counterpart";
+}
+
+// An engine.ini another program holds open without sharing it is there but can't be read: it is
+// logged with the reason, not taken for a missing file, and stays as it is.
+TEST(Config, AFileHeldOpenExclusivelyIsKeptAsItIs) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string path = dir.file("engine.ini");
+    write_text(path, "[video]\nscale = 2\n");
+    const std::wstring wide = fs::path(path).wstring();
+    HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Config cfg;
+    config_defaults(&cfg);
+    config_set_save_path("");
+    ConfigFound found;
+    {
+        LogCapture log;
+        found = config_read(&cfg, path.c_str(), nullptr);
+        EXPECT_TRUE(log.contains("config: can't read " + path + ": ")) << (log.lines.empty() ? "" : log.lines.back());
+    }
+    CloseHandle(held);
+    EXPECT_EQ(found, CONFIG_UNREADABLE);
+    EXPECT_EQ(cfg.scale, 3);
+    EXPECT_STREQ(config_save_path(), "");
+    EXPECT_EQ(read_text(path), "[video]\nscale = 2\n");
+}

@@ -59,3 +59,46 @@ bool kit_png_read(const char *path, KitMapPicture *out, std::string *error) {
     out->rgb = std::move(rgb);
     return true;
 }
+
+bool kit_png_write_rgba(const char *path, int width, int height, const uint8_t *rgba, std::string *error) {
+    if (width <= 0 || height <= 0 || !rgba) {
+        *error = "empty picture";
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path, 0, rgba, 0, nullptr)) {
+        *error = image.message;
+        return false;
+    }
+    return true;
+}
+
+bool kit_png_read_rgba(const char *path, int *width, int *height, std::vector<uint8_t> *rgba, std::string *error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) {
+        *error = image.message;
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > PNG_MAX_SIDE || image.height > PNG_MAX_SIDE) {
+        *error = "picture too large";
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba->assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
+        *error = image.message;
+        png_image_free(&image);
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    return true;
+}

@@ -15,3 +15,13 @@ bool kit_png_read(const char *, KitMapPicture *out, std::string *error) {
     *error = NO_PNG;
     return false;
 }
+
+bool kit_png_write_rgba(const char *, int, int, const uint8_t *, std::string *error) {
+    *error = "this kit was built without libpng";
+    return false;
+}
+
+bool kit_png_read_rgba(const char *, int *, int *, std::vector<uint8_t> *, std::string *error) {
+    *error = "this kit was built without libpng";
+    return false;
+}

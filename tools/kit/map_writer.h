@@ -45,3 +45,6 @@ bool kit_map_draw_level(int index, KitMapPicture *out, std::string *error);
 bool kit_png_available();
 bool kit_png_write(const char *path, const KitMapPicture &picture, std::string *error);
 bool kit_png_read(const char *path, KitMapPicture *out, std::string *error);
+// The same with an alpha channel: rgba holds width x height pixels of bytes R, G, B, A.
+bool kit_png_write_rgba(const char *path, int width, int height, const uint8_t *rgba, std::string *error);
+bool kit_png_read_rgba(const char *path, int *width, int *height, std::vector<uint8_t> *rgba, std::string *error);
