@@ -57,6 +57,50 @@ TEST(SaveFile, AProgramKilledWhileSavingKeepsThePreviousSave) {
     EXPECT_EQ(f.play.tick_count, play.s().tick_count);
 }
 
+// Starts the program in dir and, as soon as its process number is known, makes the temporary name
+// of its first save write a pipe nobody reads (the write then hangs until the kill); kills it after
+// `seconds`. True when it had to be killed.
+bool run_killed_at_first_save(const std::string &dir, const std::string &save, const std::vector<std::string> &args,
+                              int seconds) {
+    SDL_Environment *environment = SDL_CreateEnvironment(true);
+    for (const std::string &extra : windowed_env()) {
+        const size_t eq = extra.find('=');
+        SDL_SetEnvironmentVariable(environment, extra.substr(0, eq).c_str(), extra.c_str() + eq + 1, true);
+    }
+    std::vector<const char *> argv{lumbrel_binary()};
+    for (const std::string &a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, argv.data());
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ENVIRONMENT_POINTER, environment);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDIN_NUMBER, SDL_PROCESS_STDIO_NULL);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, SDL_PROCESS_STDIO_NULL);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_NUMBER, SDL_PROCESS_STDIO_NULL);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    SDL_Process *process = SDL_CreateProcessWithProperties(props);
+    std::filesystem::current_path(here);
+    SDL_DestroyProperties(props);
+    SDL_DestroyEnvironment(environment);
+    if (!process) return false;
+    const long long pid = SDL_GetNumberProperty(SDL_GetProcessProperties(process), SDL_PROP_PROCESS_PID_NUMBER, 0);
+    const std::string pipe = save + "." + std::to_string(pid) + "-1.tmp";
+    const bool made = mkfifo(pipe.c_str(), 0600) == 0;  // long before its save, two seconds in
+    int code = 0;
+    bool ended = false;
+    for (const Uint64 deadline = SDL_GetTicks() + seconds * 1000ull; !ended && SDL_GetTicks() < deadline;) {
+        ended = SDL_WaitProcess(process, false, &code);
+        if (!ended) SDL_Delay(5);
+    }
+    if (!ended) {
+        SDL_KillProcess(process, true);
+        SDL_WaitProcess(process, true, &code);
+    }
+    SDL_DestroyProcess(process);
+    std::remove(pipe.c_str());
+    return made && !ended;
+}
+
 // The program itself killed while it saves (its temporary file is a pipe nobody reads, so the
 // write hangs until the kill): the next run loads the previous save.
 TEST(QuickSave, TheProgramKilledWhileSavingLeavesThePreviousSave) {
@@ -74,14 +118,13 @@ TEST(QuickSave, TheProgramKilledWhileSavingLeavesThePreviousSave) {
     for (const auto &entry : std::filesystem::directory_iterator(saves)) save = entry.path().string();
     ASSERT_NE(save.find("quick-"), std::string::npos);
     const std::vector<uint8_t> previous = read_bytes(save);
-    ASSERT_EQ(mkfifo((save + ".tmp").c_str(), 0600), 0);
 
-    const ProgramResult killed = run({"--press", "20:right,150:quick_save", "--shot", dir.file("b.bmp"), "--at", "30"}, 8);
-    EXPECT_NE(killed.exit_code, 0);  // killed at the save, long before its screenshot
-    EXPECT_EQ(killed.err.find("save: quick save of level 1"), std::string::npos) << killed.err;
+    EXPECT_TRUE(run_killed_at_first_save(
+        dir.path, save, {"1", "--press", "20:right,150:quick_save", "--shot", dir.file("b.bmp"), "--at", "30"}, 8));
     EXPECT_EQ(read_bytes(save), previous);
+    for (const auto &entry : std::filesystem::directory_iterator(saves))  // the pipe is gone; nothing else is left
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 
-    std::remove((save + ".tmp").c_str());
     const ProgramResult next = run({"--press", "30:quick_load", "--shot", dir.file("c.bmp"), "--at", "1.5"}, 60);
     ASSERT_EQ(next.exit_code, 0) << next.err;
     EXPECT_NE(next.err.find("save: quick load of level 1 at tick 100"), std::string::npos) << next.err;

@@ -160,19 +160,20 @@ TEST(QuickSave, LoadingPlaysOnExactlyAsTheFirstRun) {
 TEST(SaveFile, ReadBackFieldByField) {
     PlaySession play(4);
     ASSERT_TRUE(play.ok());
-    for (int i = 0; i < 120; ++i) play.tick(HeroInput{false, true, false, false, i % 30 == 0, false});
+    for (int i = 0; i < 8; ++i) play.tick(HeroInput{false, i > 2, false, false, i == 0, false});  // a jump, in the air
+    ASSERT_TRUE(saveable(play.s())) << play.s().state << " " << play.s().play.substate << " " << play.s().play.death_countdown << " " << play.s().pending_transition;
     SaveFile f{};
     f.progress = {3, 4, 7};
     f.has_quick_save = true;
-    f.play = {1234, 2, 11, 5, 17, 3, 1, DIFFICULTY_LOW, PHYSICS_DEFAULTS};
+    f.play = {1234, 2, 11, 5, 17, 3, 1, DIFFICULTY_LOW, PHYSICS_DEFAULTS, {true, false, 70}};
     f.play.physics.gravity = 21;
     f.world = save_world_of(play.world());
     f.world.map[5] = 0xAB;
 
     const std::vector<uint8_t> bytes = save_encode(f, 0x0123456789ABCDEFull);
-    ASSERT_EQ(std::memcmp(bytes.data(), "LUMBSAVE\x01\0\0\0\xEF\xCD\xAB\x89\x67\x45\x23\x01", 20), 0);
+    ASSERT_EQ(std::memcmp(bytes.data(), "LUMBSAVE\x02\0\0\0\xEF\xCD\xAB\x89\x67\x45\x23\x01", 20), 0);
     SaveFile back{};
-    ASSERT_EQ(save_decode(bytes.data(), bytes.size(), 0x0123456789ABCDEFull, &back), SAVE_OK);
+    ASSERT_EQ(save_decode(bytes.data(), bytes.size(), 0x0123456789ABCDEFull, &back), SAVE_OK) << save_refusal();
     EXPECT_EQ(back.progress.level, 3);
     EXPECT_EQ(back.progress.lives, 4);
     EXPECT_EQ(back.progress.bonus, 7);
@@ -287,7 +288,7 @@ TEST(QuickSave, ARefusedFileLeavesThePlayAsItWas) {
         LogCapture log;
         EXPECT_FALSE(session_quick_load(&play.s()));
         EXPECT_STREQ(play.s().shown.flash, c.flash);
-        EXPECT_TRUE(log.has("save: " + path + ": " + c.log + ", not used"));
+        EXPECT_TRUE(log.contains("save: " + path + ": " + c.log + ", not used ("));
         EXPECT_TRUE(snapshot(play.s()) == before);
     }
     // Another game's identity under a checksum of its own.
@@ -298,7 +299,7 @@ TEST(QuickSave, ARefusedFileLeavesThePlayAsItWas) {
     LogCapture log;
     EXPECT_FALSE(session_quick_load(&play.s()));
     EXPECT_STREQ(play.s().shown.flash, "SAVE OF ANOTHER GAME");
-    EXPECT_TRUE(log.has("save: " + path + ": made for another game, not used"));
+    EXPECT_TRUE(log.contains("save: " + path + ": made for another game, not used ("));
 }
 
 // The program under the offscreen driver: a quick save; then in new runs of the program some other
