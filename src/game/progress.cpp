@@ -42,7 +42,6 @@ bool progress_open(Saves *s, const char *folder, char *message, size_t capacity)
     if (result != SAVE_OK) {
         SDL_Log("save: %s: %s, not used (%s)", s->path, save_result_text(result), save_refusal());
         if (message && capacity) SDL_snprintf(message, capacity, "The save can't be used: %s", save_result_text(result));
-        if (result == SAVE_NOT_A_FILE) s->path[0] = 0;  // neither read nor written
         s->progress = kept;
         return false;
     }

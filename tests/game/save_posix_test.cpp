@@ -129,3 +129,70 @@ TEST(QuickSave, TheProgramKilledWhileSavingLeavesThePreviousSave) {
     ASSERT_EQ(next.exit_code, 0) << next.err;
     EXPECT_NE(next.err.find("save: quick load of level 1 at tick 100"), std::string::npos) << next.err;
 }
+
+// A pipe in place of the save: the start neither waits on it nor writes into it, and says why.
+TEST(SaveFile, APipeInPlaceOfTheSaveIsNeitherReadNorWritten) {
+    TempDir dir;
+    PlaySession play(1);
+    ASSERT_TRUE(play.ok());
+    EXPECT_FALSE(session_open_saves(&play.s(), dir.path.c_str()));
+    const std::string path = play.s().saves.path;
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    alarm(20);  // a read that waits on the pipe ends the test here
+    EXPECT_FALSE(session_open_saves(&play.s(), dir.path.c_str()));
+    EXPECT_STREQ(play.s().front.message, "The save can't be used: not a regular file");
+    for (int i = 0; i < 5; ++i) play.tick(RIGHT);
+    EXPECT_FALSE(session_quick_save(&play.s()));
+    EXPECT_STREQ(play.s().shown.flash, "SAVE FAILED");
+    EXPECT_FALSE(session_quick_load(&play.s()));
+    EXPECT_STREQ(play.s().shown.flash, "SAVE IS NO FILE");
+    alarm(0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path)) EXPECT_EQ(entry.path().string(), path);
+}
+
+// Two programs saving into one file at once, over and over: a reader meanwhile only ever finds a
+// whole save, and at the end the file is one of the two with no temporary file left.
+TEST(SaveFile, TwoProgramsSavingAtOnceLeaveOneWholeSave) {
+    TempDir dir;
+    const std::string path = dir.file("quick-0000000000000007.sav");
+    std::vector<uint8_t> saves[2];
+    for (int k = 0; k < 2; ++k) {
+        SaveFile f{};
+        f.progress = {k, 2 + k, 10 * k};
+        f.has_quick_save = false;
+        saves[k] = save_encode(f, 7);
+    }
+    ASSERT_TRUE(save_write_file(path.c_str(), saves[0].data(), saves[0].size()));
+    pid_t writers[2];
+    for (int k = 0; k < 2; ++k) {
+        writers[k] = fork();
+        ASSERT_GE(writers[k], 0);
+        if (writers[k] == 0) {
+            bool ok = true;
+            for (int i = 0; i < 400; ++i) ok = save_write_file(path.c_str(), saves[k].data(), saves[k].size()) && ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    int reads = 0, bad = 0;
+    for (int running = 2; running > 0;) {
+        SaveFile f{};
+        const SaveResult r = save_read_file(path.c_str(), 7, &f);
+        ++reads;
+        if (r != SAVE_OK) ++bad;
+        for (pid_t &w : writers) {
+            int status = 0;
+            if (w > 0 && waitpid(w, &status, WNOHANG) == w) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                w = 0;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    const std::vector<uint8_t> last = read_bytes(path);
+    EXPECT_TRUE(last == saves[0] || last == saves[1]);
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path)) EXPECT_EQ(entry.path().string(), path);
+}
