@@ -11,6 +11,10 @@ SaveFile file_of(const Saves *s) {
 }
 
 bool write(Saves *s, const SaveFile &f) {
+    if (s->kept_for_newer) {
+        SDL_Log("save: %s is a newer version's save: not written over", s->path);
+        return false;
+    }
     const std::vector<uint8_t> bytes = save_encode(f, s->identity);
     if (!save_write_file(s->path, bytes.data(), bytes.size())) return false;
     s->exists = true;
@@ -31,7 +35,7 @@ bool progress_open(Saves *s, const char *folder, char *message, size_t capacity)
     if (!s) return false;
     const SaveProgress kept = s->progress;
     s->path[0] = 0;
-    s->exists = s->has_quick_save = false;
+    s->exists = s->has_quick_save = s->kept_for_newer = false;
     char where[768];
     if (!save_folder(folder, where, sizeof where)) return false;
     s->identity = save_game_identity();
@@ -43,6 +47,7 @@ bool progress_open(Saves *s, const char *folder, char *message, size_t capacity)
         SDL_Log("save: %s: %s, not used (%s)", s->path, save_result_text(result), save_refusal());
         if (message && capacity) SDL_snprintf(message, capacity, "The save can't be used: %s", save_result_text(result));
         s->progress = kept;
+        s->kept_for_newer = result == SAVE_NEWER;
         return false;
     }
     s->exists = true;

@@ -15,6 +15,7 @@ struct Saves {
     bool has_quick_save;    // it holds a quick save
     int32_t quick_save_level;  // the level it was made in (list index)
     SaveProgress progress;  // the start of the furthest level reached; level -1: none yet
+    bool kept_for_newer;    // the file is a newer version's: this run writes nothing over it
 };
 
 // Where CONTINUE leads.
@@ -34,7 +35,8 @@ void progress_clear(Saves *saves);
 
 // Opens the save file of this game in a folder ("" for SDL's per-user folder) and reads what it
 // holds. A file that is refused leaves saves empty, names the reason in the log and, for the
-// player, in message. True when a save of this game is there.
+// player, in message; a newer version's file is never written over. True when a save of this
+// game is there.
 bool progress_open(Saves *saves, const char *folder, char *message, size_t capacity);
 
 // A level starts after its introduction with these lives and bonus: when it is the furthest

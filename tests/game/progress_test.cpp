@@ -207,3 +207,35 @@ TEST_F(ProgressTest, AGameWithOtherLevelFilesKeepsSavesOfItsOwn) {
     EXPECT_EQ(session.saves.identity, demo_identity);
     EXPECT_STREQ(selected_entry(), "CONTINUE");
 }
+
+// A save of a newer Lumbrel is refused and never written over: a level start and a quick save
+// leave it as it was, for that version to read again.
+TEST_F(ProgressTest, ANewerVersionsSaveIsNeverWrittenOver) {
+    TempDir dir;
+    const SessionSettings settings = saving_into(dir);
+    start(settings);
+    const std::string path = session.saves.path;
+    SaveFile f{};
+    f.progress = {3, 2, 0};
+    std::vector<uint8_t> newer = save_encode(f, session.saves.identity);
+    newer[8] = SAVE_VERSION + 1;
+    uint32_t crc = 0xFFFFFFFFu;  // its own checksum over the new version
+    for (size_t i = 0; i + 4 < newer.size(); ++i) {
+        crc ^= newer[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    for (int b = 0; b < 4; ++b) newer[newer.size() - 4 + b] = static_cast<uint8_t>(crc >> (8 * b));
+    ASSERT_TRUE(write_bytes(path, newer));
+    session_free(&session);
+
+    start(settings);
+    EXPECT_STREQ(session.front.message, "The save can't be used: made by a newer version");
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    through_intro();
+    ticks(5);
+    EXPECT_FALSE(session_quick_save(&session));
+    EXPECT_STREQ(session.shown.flash, "SAVE FAILED");
+    EXPECT_EQ(read_bytes(path), newer);
+}
