@@ -420,7 +420,9 @@ void check_world(Check &k, const SaveWorld &w) {
     for (const float *f : {&c.x, &c.y, &c.prev_x, &c.prev_y}) {
         const bool finite = std::isfinite(*f);
         k.in(finite ? 0 : 1, 0, 0, "camera position (not a number)");
-        if (finite) k.in(static_cast<int64_t>(*f), -LEVEL_PIXELS, 2 * LEVEL_PIXELS, "camera position");
+        // Clamped before it becomes an integer, so that the reason can name it.
+        const float near = finite ? std::clamp(*f, -2.0f * LEVEL_PIXELS, 4.0f * LEVEL_PIXELS) : 0.0f;
+        k.in(static_cast<int64_t>(near), -LEVEL_PIXELS, 2 * LEVEL_PIXELS, "camera position");
     }
     k.in(c.target_column, -LEVEL_WIDTH, 2 * LEVEL_WIDTH, "camera column");
     k.in(c.target_row, -LEVEL_WIDTH, 2 * LEVEL_WIDTH, "camera row");
