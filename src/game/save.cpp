@@ -310,7 +310,7 @@ void check_play(Check &k, const SavePlay &p) {
     k.in(p.energy, 0, rules.max_energy, "energy");
     k.in(p.bonus, 0, MOST_BONUS, "bonus");
     k.in(p.energy_bar_timer, 0, MOST_TIMER, "energy bar timer");
-    k.in(p.warp_counter, 0, INT32_MAX - 1, "warp counter");
+    k.in(p.warp_counter, 0, 1 << 30, "warp counter");  // one a debug key press
     k.in(p.animation_phase, 0, 2, "animation phase");
     k.in(p.difficulty, DIFFICULTY_HIGH, DIFFICULTY_LOW, "difficulty");
     int n = 0;
@@ -400,7 +400,7 @@ void check_world(Check &k, const SaveWorld &w) {
     k.in(e.boss_hit_points, 0, MOST_TIMER, "boss hit points");
     k.in(e.boss_count, 0, ENEMY_SLOTS, "bosses");
     k.in(e.hit_flash, 0, MOST_TIMER, "boss hit flash");
-    k.in(e.walk_counter, 0, INT32_MAX - 1, "enemy walk counter");
+    k.in(e.walk_counter, 0, 1 << 30, "enemy walk counter");  // one a tick at most: years of play
     for (int i = 0; i < ELEVATOR_SLOTS; ++i) {
         const Elevator &v = w.elevators.elevators[i];
         check_point(k, v.x, v.y, rows, "elevator", i);
