@@ -344,7 +344,8 @@ def test_picked_files(checks, server, profile, second_game, second_zip, pictures
         browser.wait_for(STATE + ".screen == %d" % TITLE, timeout=10)
         to_main_menu(browser)
         browser.wait_for(STATE + ".screen == %d" % MAIN_MENU, timeout=10)
-        for key in ("ArrowDown", "ArrowDown"):
+        # Level 1 was started above: its start left a continue point, so CONTINUE comes first.
+        for key in ("ArrowDown", "ArrowDown", "ArrowDown"):
             browser.press(key)
             time.sleep(0.2)
         browser.press("Enter")
@@ -392,6 +393,14 @@ def test_next_visit(checks, server, profile, second_game, broken_veq):
         checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0",
                     "the page says the picked files can't be played")
         browser.wait_for(STARTED, timeout=30)
+
+        # The demo game and the picked one (the same VEQ.COM, another first level) keep saves of
+        # their own: the demo is offered none of the other's, and its level start writes its own.
+        start_level_one(browser)
+        saves = sorted(n for n in browser.evaluate("Module.FS.readdir('/persist/saves')") if n.endswith(".sav"))
+        checks.check(len(saves) == 2, "the demo game and the picked one keep separate saves (%s)" % saves)
+        browser.reload(STARTED)
+        browser.wait_for(STATE + ".screen == %d" % TITLE, timeout=10)
 
         # QUIT ends the program; the page says so.
         to_main_menu(browser)

@@ -301,7 +301,9 @@ static void report_frame() {
 // frame. False once the run is over.
 static bool run_frame(void *) {
     const LaunchOptions *opts = run.opts;
-    const uint64_t step = run.step;
+    // The game speed assist: in play a logic tick takes longer (the music keeps its own rate).
+    const int32_t speed = session.state == STATE_PLAYING ? session.settings.assists.game_speed : 100;
+    const uint64_t step = speed >= 50 && speed < 100 ? run.step * 100 / static_cast<uint64_t>(speed) : run.step;
     const uint64_t frame_start_ns = SDL_GetTicksNS();
     loop.running = true;
     poll_events();

@@ -33,6 +33,14 @@ bool platform_is_regular_file(const char *path);
 // After a save: the web persists its storage; elsewhere nothing.
 void platform_files_changed();
 
+// Makes a written file's bytes reach the disk (a file of this program's, closed): false (with
+// SDL's error set) when the system refuses. Where the host has no disk of its own (the browser's
+// storage, kept by platform_files_changed) nothing is needed and it is true.
+bool platform_sync_file(const char *path);
+
+// This process's number, for names of temporary files no other running program shares.
+uint32_t platform_process_id();
+
 // The name of the graphics adapter behind a renderer that only this system can ask (Direct3D 11
 // on Windows), with " (cpu)" added for the system's own processor rasteriser; false when the
 // renderer is not one of those or cannot tell.

@@ -16,6 +16,16 @@ void platform_binary_output() {}
 
 void platform_files_changed() {}
 
+bool platform_sync_file(const char *path) {
+    const int fd = path ? open(path, O_WRONLY | O_CLOEXEC) : -1;
+    if (fd < 0) return SDL_SetError("%s", std::strerror(errno));
+    const bool ok = fsync(fd) == 0 || SDL_SetError("%s", std::strerror(errno));
+    close(fd);
+    return ok;
+}
+
+uint32_t platform_process_id() { return static_cast<uint32_t>(getpid()); }
+
 bool platform_is_regular_file(const char *path) {
     struct stat st;
     return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);

@@ -73,6 +73,10 @@ bool platform_renderer_device(SDL_Renderer *, char *, size_t) { return false; }
 
 bool platform_lacks_graphics_device() { return false; }
 
+bool platform_sync_file(const char *) { return true; }
+
+uint32_t platform_process_id() { return 1; }  // one program to a page
+
 void platform_files_changed() {
     EM_ASM({
         if (Module.persistSync) Module.persistSync();

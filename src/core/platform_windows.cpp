@@ -130,6 +130,19 @@ bool platform_folder_writable(const char *dir) {
     return true;
 }
 
+bool platform_sync_file(const char *path) {
+    const std::wstring name = path ? wide(path) : std::wstring();
+    if (name.empty()) return SDL_SetError("not a file name");
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return system_error();
+    const bool ok = FlushFileBuffers(h) || system_error();
+    CloseHandle(h);
+    return ok;
+}
+
+uint32_t platform_process_id() { return static_cast<uint32_t>(GetCurrentProcessId()); }
+
 bool platform_renderer_device(SDL_Renderer *renderer, char *out, size_t size) {
     if (out && size) out[0] = 0;
     const char *name = renderer ? SDL_GetRendererName(renderer) : nullptr;

@@ -58,7 +58,8 @@ void add_run(ReplayState *r, uint8_t flags, uint32_t first_tick, uint32_t count)
 ReplayState g_replay;
 
 ReplayHeader default_header() {
-    return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, DIFFICULTY_HIGH, PHYSICS_DEFAULTS};
+    return ReplayHeader{1,        DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, DIFFICULTY_HIGH,
+                        PHYSICS_DEFAULTS, ASSIST_DEFAULTS};
 }
 
 // A whole decimal number that fits an int.
@@ -141,6 +142,28 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
             take(word);
         if (words == fields.size()) {
             h.physics = physics;
+            return true;
+        }
+    } else if (std::strcmp(key, "assist") == 0 && a) {
+        // The assists turned on, by name; the game speed with its percent.
+        const char *words[6] = {a, b, c};
+        int count = c ? 3 : b ? 2 : 1;
+        for (const char *w = c ? SDL_strtok_r(nullptr, " \t", &save) : nullptr; w && count <= 5;
+             w = SDL_strtok_r(nullptr, " \t", &save))
+            words[count++] = w;
+        AssistSettings assists = ASSIST_DEFAULTS;
+        bool known = count <= 5;
+        for (int k = 0; k < count && known; ++k) {
+            int percent = 0;
+            if (std::strcmp(words[k], "jump_buffer") == 0) assists.jump_buffer = true;
+            else if (std::strcmp(words[k], "separate_jump") == 0) assists.separate_jump = true;
+            else if (std::strcmp(words[k], "game_speed") == 0 && k + 1 < count && read_number(words[k + 1], &percent) &&
+                     percent >= 50 && percent <= 100 && percent % 10 == 0)
+                assists.game_speed = percent, ++k;
+            else known = false;
+        }
+        if (known) {
+            h.assists = assists;
             return true;
         }
     } else if (key[0] == '@' && !a) {
@@ -256,10 +279,12 @@ void replay_apply_settings(const ReplayHeader &header, SessionSettings *settings
     settings->camera = header.camera;
     settings->difficulty = header.difficulty;
     settings->physics = header.physics;
+    settings->assists = header.assists;
 }
 
 ReplayHeader replay_header_of_settings(int level, int view_width, int view_height, const SessionSettings &settings) {
-    return ReplayHeader{level, view_width, view_height, settings.camera, settings.difficulty, settings.physics};
+    return ReplayHeader{level, view_width, view_height, settings.camera, settings.difficulty, settings.physics,
+                        settings.assists};
 }
 
 void replay_record(const HeroInput &input, uint32_t tick) {
@@ -279,6 +304,15 @@ bool replay_write(FILE *out) {
     if (!defaults) {
         std::fputs("physics", out);
         for (const PhysicsField &f : fields) std::fprintf(out, " %d", h.physics.*f.field);
+        std::fputc('\n', out);
+    }
+    const AssistSettings &a = h.assists;
+    const bool slower = a.game_speed >= 50 && a.game_speed < ASSIST_DEFAULTS.game_speed;
+    if (a.jump_buffer || a.separate_jump || slower) {
+        std::fputs("assist", out);
+        if (a.jump_buffer) std::fputs(" jump_buffer", out);
+        if (a.separate_jump) std::fputs(" separate_jump", out);
+        if (slower) std::fprintf(out, " game_speed %d", a.game_speed);
         std::fputc('\n', out);
     }
     uint32_t expected = 1;

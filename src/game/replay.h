@@ -8,6 +8,7 @@
 //   camera original 8 6     [camera] mode, speed and ease
 //   difficulty HIGH
 //   physics 16 12 64 48 32 32 48 3 6 16 192 64 15   ([player] values; only when not the defaults)
+//   assist jump_buffer separate_jump game_speed 80   (the assists turned on; only when any is)
 //   @118                    the session's tick count at the next world tick (when it jumps)
 //   40 R                    40 world ticks with right held
 //   3 RJ                    flags: L R U D J A, or - for none
@@ -30,9 +31,10 @@ struct ReplayHeader {
     CameraSettings camera;
     Difficulty difficulty;
     PhysicsSettings physics;  // written only when it differs from the built-in one
+    AssistSettings assists;   // written only when any is on (a replay without the line has none)
 };
 
-// A replay's camera, difficulty and physics put into a run's settings; and a header of a run's
+// A replay's camera, difficulty, physics and assists put into a run's settings; and a header of a run's
 // settings for a recording.
 void replay_apply_settings(const ReplayHeader &header, SessionSettings *settings);
 ReplayHeader replay_header_of_settings(int level, int view_width, int view_height, const SessionSettings &settings);

@@ -79,7 +79,7 @@ int start_lives(const Session *s) {
 // Copies every current position into its previous one, so that drawing shows the world standing still.
 void freeze_motion(Session *s) { world_freeze(&s->play.world); }
 
-bool can_continue(const Session *s) { return s->saves.exists || s->saves.progress.level >= 0; }
+bool can_continue(const Session *s) { return progress_can_continue(&s->saves); }
 
 // selected is an entry of the menu without CONTINUE; MAIN_CONTINUE selects CONTINUE.
 void show_main_menu(Session *s, int selected) {
@@ -99,56 +99,21 @@ void flash(Session *s, const char *text) {
     s->shown.flash_ticks = FLASH_TICKS;
 }
 
-// --- The save file ---
+// --- The save file (game/progress) ---
 
-SaveFile file_of(const Session *s) {
-    SaveFile f{};
-    f.progress = s->saves.progress;
-    return f;
-}
-
-bool write_save(Session *s, const SaveFile &f) {
-    const std::vector<uint8_t> bytes = save_encode(f, s->saves.identity);
-    if (!save_write_file(s->saves.path, bytes.data(), bytes.size())) return false;
-    s->saves.exists = true;
-    s->saves.has_quick_save = f.has_quick_save;
-    return true;
-}
-
-// The quick save no longer applies (its level was finished or left): the file keeps the continue
-// point alone. Only a file that exists is written.
-void drop_quick_save(Session *s) {
-    if (!s->saves.path[0] || !s->saves.exists || !s->saves.has_quick_save) return;
-    write_save(s, file_of(s));
-}
-
-// A level begins afresh: it may be the furthest reached yet. In play (not a level named on the
-// command line) a quick save made in another level no longer applies (a restart of its own level
-// keeps it), and a save file on disk learns it.
+// A level began afresh after its introduction (in play) or from the command line.
 void note_level_start(Session *s, int index, bool in_play) {
-    const bool further = index >= s->saves.progress.level;
-    if (further) s->saves.progress = SaveProgress{index, s->play.lives, s->play.bonus};
-    if (!in_play || !s->saves.path[0] || !s->saves.exists) return;
-    const bool left = s->saves.has_quick_save && s->saves.quick_save_level != index;
-    if (!further && !left) return;
-    SaveFile f{};
-    if (!left && s->saves.has_quick_save && save_read_file(s->saves.path, s->saves.identity, &f) == SAVE_OK &&
-        f.has_quick_save) {
-        f.progress = s->saves.progress;  // the quick save stays; the continue point moves on
-        write_save(s, f);
-        return;
-    }
-    write_save(s, file_of(s));
+    progress_level_started(&s->saves, index, s->play.lives, s->play.bonus, in_play);
 }
 
 void refuse_save(Session *s, SaveResult result) {
-    SDL_Log("save: %s: %s, not used", s->saves.path, save_result_text(result));
     char line[32];
     switch (result) {
     case SAVE_MISSING: SDL_strlcpy(line, "NO QUICK SAVE", sizeof line); break;
     case SAVE_FOREIGN: SDL_strlcpy(line, "SAVE OF ANOTHER GAME", sizeof line); break;
     case SAVE_NEWER: SDL_strlcpy(line, "SAVE OF A NEWER VERSION", sizeof line); break;
     case SAVE_CUT_SHORT: SDL_strlcpy(line, "SAVE CUT SHORT", sizeof line); break;
+    case SAVE_NOT_A_FILE: SDL_strlcpy(line, "SAVE IS NO FILE", sizeof line); break;
     default: SDL_strlcpy(line, "SAVE DAMAGED", sizeof line); break;
     }
     flash(s, line);
@@ -166,14 +131,15 @@ void new_game(Session *s, int level) {
 // CONTINUE: the quick save, or the start of the furthest level reached with the lives and bonus
 // the player had there.
 void continue_game(Session *s) {
-    if (s->saves.has_quick_save) {
+    const ProgressContinue to = progress_continue(&s->saves);
+    if (to.kind == PROGRESS_QUICK_LOAD) {
         request_transition(s, TRANSITION_QUICK_LOAD);
         return;
     }
-    const SaveProgress &p = s->saves.progress;
-    if (p.level < 0) return;
-    s->play.lives = SDL_clamp(p.lives, 0, game_rules().max_lives);
-    s->play.bonus = SDL_max(p.bonus, 0);
+    if (to.kind != PROGRESS_LEVEL) return;
+    const SaveProgress &p = to.at;
+    s->play.lives = p.lives;
+    s->play.bonus = p.bonus;
     s->play.energy = game_rules().start_energy;
     s->play.level_to_start = p.level;
     s->play.resume_at_checkpoint = false;
@@ -202,14 +168,14 @@ void perform_transition(Session *s, int transition) {
         play_song(s, SONG_MENU);
         break;
     case TRANSITION_MAIN_MENU:
-        if (s->play.level_loaded) drop_quick_save(s);  // the level was left
+        if (s->play.level_loaded) progress_drop_quick_save(&s->saves);  // the level was left
         show_main_menu(s, can_continue(s) ? MAIN_CONTINUE : MAIN_START);
         play_menu_song(s);
         break;
     case TRANSITION_QUICK_LOAD:
         if (!session_quick_load(s)) {  // the file went bad since the menu was shown: it is no save
             SDL_snprintf(s->front.message, sizeof s->front.message, "The save can't be used: %s", s->shown.flash);
-            s->saves.exists = s->saves.has_quick_save = false;
+            progress_forget(&s->saves);
             show_main_menu(s, MAIN_CONTINUE);
         }
         break;
@@ -529,7 +495,7 @@ namespace {
 HeroInput next_hero_input(Session *s) {
     HeroInput input{};
     if (s->input.next) s->input.next(s->input.context, s->play.world, &input, &s->tick_count);
-    else input = session_hero_input(&s->play.world, s->settings.pad_up_jumps);
+    else input = session_hero_input(&s->play.world, s->settings.pad_up_jumps, s->settings.assists.separate_jump);
     if (s->input.taken) s->input.taken(s->input.context, input, s->tick_count);
     return input;
 }
@@ -541,6 +507,7 @@ void tick_playing(Session *s) {
         return;
     }
     const HeroInput input = next_hero_input(s);
+    w.jump_buffer_ticks = s->settings.assists.jump_buffer ? ASSIST_JUMP_BUFFER_TICKS : 0;
     const WorldTickOutcome tick = world_play_tick(&w, input, s->settings.physics, s->tick_count, level_letter(s),
                                                   view_width(s), view_height(s));
     if (tick.took_gate) {  // the new room fades in
@@ -687,6 +654,9 @@ namespace {
 bool init(Session *s, const SessionSettings &settings, int start_level, int view_width, int view_height) {
     *s = Session{};
     s->settings = settings;
+    // A record that never set the game speed (0) plays at the full rate.
+    AssistSettings &assists = s->settings.assists;
+    assists.game_speed = assists.game_speed > 0 ? assist_game_speed(assists.game_speed) : ASSIST_DEFAULTS.game_speed;
     s->shown.view_width = view_width;
     s->shown.view_height = view_height;
     g_session_error[0] = 0;
@@ -705,7 +675,7 @@ bool init(Session *s, const SessionSettings &settings, int start_level, int view
     s->debug.fade_level = FULL_BRIGHTNESS;
     s->shown.current_song = -1;
     s->shown.status_line = settings.status_line;
-    s->saves.progress.level = -1;
+    progress_clear(&s->saves);
     if (settings.saves) session_open_saves(s, settings.save_dir);
     s->play.lives = start_lives(s);
     s->play.bonus = 0;
@@ -746,7 +716,7 @@ void session_free(Session *s) {
     s->play.level_loaded = false;
 }
 
-HeroInput session_hero_input(const World *w, bool pad_up_jumps) {
+HeroInput session_hero_input(const World *w, bool pad_up_jumps, bool separate_jump) {
     HeroInput in{};
     in.left = input_held(ACTION_LEFT);
     in.right = input_held(ACTION_RIGHT);
@@ -758,8 +728,8 @@ HeroInput session_hero_input(const World *w, bool pad_up_jumps) {
         return in;
     }
     in.up = true;
-    const bool keyboard = input_keyboard_held(ACTION_UP);
-    in.jump = keyboard || pad_up_jumps || (w && world_ladder_near_hero(w)) || jump;
+    const bool keyboard = input_keyboard_held(ACTION_UP) && !separate_jump;
+    in.jump = keyboard || (pad_up_jumps && !separate_jump) || (w && world_ladder_near_hero(w)) || jump;
     return in;
 }
 
@@ -810,6 +780,7 @@ bool restore(Session *s, const SaveFile &f) {
     s->shown.animation_phase = SDL_clamp(p.animation_phase, 0, 2);
     s->settings.difficulty = p.difficulty;
     s->settings.physics = p.physics;
+    s->settings.assists = p.assists;
 
     s->state = STATE_PLAYING;
     s->play.substate = PLAY_PLAYING;
@@ -827,25 +798,7 @@ bool restore(Session *s, const SaveFile &f) {
 }  // namespace
 
 bool session_open_saves(Session *s, const char *folder) {
-    s->saves.path[0] = 0;
-    s->saves.exists = s->saves.has_quick_save = false;
-    char where[768];
-    if (!save_folder(folder, where, sizeof where)) return false;
-    s->saves.identity = save_game_identity();
-    save_path(where, s->saves.identity, s->saves.path, sizeof s->saves.path);
-    SaveFile f{};
-    const SaveResult result = save_read_file(s->saves.path, s->saves.identity, &f);
-    if (result == SAVE_MISSING) return false;
-    if (result != SAVE_OK) {
-        SDL_Log("save: %s: %s, not used", s->saves.path, save_result_text(result));
-        SDL_snprintf(s->front.message, sizeof s->front.message, "The save can't be used: %s", save_result_text(result));
-        return false;
-    }
-    s->saves.exists = true;
-    s->saves.has_quick_save = f.has_quick_save;
-    s->saves.quick_save_level = f.world.level;
-    s->saves.progress = f.progress;
-    return true;
+    return progress_open(&s->saves, folder, s->front.message, sizeof s->front.message);
 }
 
 bool session_quick_save(Session *s) {
@@ -859,17 +812,14 @@ bool session_quick_save(Session *s) {
         return false;
     }
     freeze_motion(s);
-    SaveFile f = file_of(s);
-    f.has_quick_save = true;
-    f.play = SavePlay{s->tick_count,       s->play.lives,           s->play.energy,
-                      s->play.bonus,       s->play.energy_bar_timer, s->play.warp_counter,
-                      s->shown.animation_phase, s->settings.difficulty, s->settings.physics};
-    f.world = save_world_of(s->play.world);
-    if (!write_save(s, f)) {
+    const SavePlay play{s->tick_count,          s->play.lives,           s->play.energy,
+                        s->play.bonus,          s->play.energy_bar_timer, s->play.warp_counter,
+                        s->shown.animation_phase, s->settings.difficulty, s->settings.physics,
+                        s->settings.assists};
+    if (!progress_write_quick_save(&s->saves, play, save_world_of(s->play.world))) {
         flash(s, "SAVE FAILED");
         return false;
     }
-    s->saves.quick_save_level = s->play.world.level.list_index;
     SDL_Log("save: quick save of level %d at tick %u", s->play.world.level.list_index + 1, s->tick_count);
     flash(s, "GAME SAVED");
     return true;
@@ -881,19 +831,17 @@ bool session_quick_load(Session *s) {
         return false;
     }
     SaveFile f{};
-    SaveResult result = save_read_file(s->saves.path, s->saves.identity, &f);
-    if (result == SAVE_OK && !f.has_quick_save) result = SAVE_MISSING;
+    const SaveResult result = progress_read_quick_save(&s->saves, &f);
     if (result != SAVE_OK) {
         refuse_save(s, result);
         return false;
     }
     if (!restore(s, f)) {
+        SDL_Log("save: %s: its level doesn't match the level file, not used", s->saves.path);
         refuse_save(s, SAVE_DAMAGED);
         return false;
     }
-    s->saves.progress = f.progress;
-    s->saves.exists = s->saves.has_quick_save = true;
-    s->saves.quick_save_level = f.world.level;
+    progress_quick_loaded(&s->saves, f);
     SDL_Log("save: quick load of level %d at tick %u", s->play.world.level.list_index + 1, s->tick_count);
     flash(s, "GAME LOADED");
     return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/play_input.h"
+#include "game/progress.h"
 #include "game/save.h"
 #include "game/settings.h"
 #include "menu/intro.h"
@@ -98,15 +99,6 @@ struct Presentation {
     int32_t flash_ticks;
 };
 
-// The save file of this game: the quick save and the continue point.
-struct Saves {
-    char path[1024];        // "": no saves (a run without a save folder)
-    uint64_t identity;      // the game's, written into the file
-    bool exists;            // a save of this game is on disk
-    bool has_quick_save;    // it holds a quick save
-    int32_t quick_save_level;  // the level it was made in (list index)
-    SaveProgress progress;  // the start of the furthest level reached; level -1: none yet
-};
 
 // What the debug keys change, and the frame rate the loop measured.
 struct DebugState {
@@ -165,8 +157,9 @@ bool session_quick_load(Session *session);
 void session_apply_events(Session *session, const TickEvents &events);
 
 // The hero's input from this tick's actions: the keyboard's up also jumps; a gamepad's up jumps
-// only with pad_up_jumps or next to a ladder.
-HeroInput session_hero_input(const World *world, bool pad_up_jumps);
+// only with pad_up_jumps or next to a ladder. With separate_jump (the assist) up jumps from no
+// device but next to a ladder, to catch it: up climbs and looks, and `jump` jumps.
+HeroInput session_hero_input(const World *world, bool pad_up_jumps, bool separate_jump = false);
 
 // Draws the session into the view; alpha is the fraction of a tick since the last one.
 void session_draw(const Session *session, float alpha);

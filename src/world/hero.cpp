@@ -948,10 +948,27 @@ void hero_respawn(Hero *hero) {
     hero->anim_cursor = -1;
 }
 
+bool hero_can_start_jump(const Hero &h) {
+    return h.air == 0 && h.stun_timer == 0 && h.knock_timer == 0 && !h.climbing && !h.low_ceiling;
+}
+
 void hero_update(Hero *hero, Level *level, ObjectSet *objects, EnemySet *enemies, ElevatorSet *elevators,
-                 const HeroInput &input, const PhysicsSettings &physics, TickEvents *events) {
+                 const HeroInput &input, const PhysicsSettings &physics, int jump_buffer_ticks, TickEvents *events) {
     if (!hero || !level || !objects || !enemies || !elevators || !events) return;
-    Context c{hero, level, objects, enemies, elevators, &input, &physics, events};
+    HeroInput in = input;
+    if (jump_buffer_ticks > 0) {
+        // A press that can't start a jump now waits; the first tick that can takes it as jump held.
+        const bool pressed = input.jump && !hero->jump_held;
+        if (pressed) hero->jump_buffer = jump_buffer_ticks;
+        else if (hero->jump_buffer > 0 && hero_can_start_jump(*hero)) in.jump = true;
+        else if (hero->jump_buffer > 0) --hero->jump_buffer;
+        if (in.jump && hero_can_start_jump(*hero)) hero->jump_buffer = 0;
+        hero->jump_held = input.jump;
+    } else {
+        hero->jump_held = false;  // off, the record stays as the DOS game's
+        hero->jump_buffer = 0;
+    }
+    Context c{hero, level, objects, enemies, elevators, &in, &physics, events};
     hero->prev_x = hero->x;
     hero->prev_y = hero->y;
     choose_and_act(c);

@@ -21,9 +21,15 @@ void hero_init(Hero *hero, const Level *level);
 void hero_respawn(Hero *hero);
 
 // One tick: the action, the move, the tile reactions, the held object and the timers. Called
-// after the elevators and objects have moved and before the enemies.
+// after the elevators and objects have moved and before the enemies. With jump_buffer_ticks > 0
+// (the jump buffer assist), a press of jump made while no jump could start counts at the first
+// tick one can, when that tick comes at most jump_buffer_ticks after the press; 0 plays as the
+// DOS game did.
 void hero_update(Hero *hero, Level *level, ObjectSet *objects, EnemySet *enemies, ElevatorSet *elevators,
-                 const HeroInput &input, const PhysicsSettings &physics, TickEvents *events);
+                 const HeroInput &input, const PhysicsSettings &physics, int jump_buffer_ticks, TickEvents *events);
+// Whether a jump held at this tick would start one: on the ground after the landing pause (air
+// 0), neither stunned nor knocked back, not on a ladder and not under a low ceiling.
+bool hero_can_start_jump(const Hero &hero);
 
 // Enemy contact: knocks the hero back away from enemy_x at knock_speed, unless it is immune.
 void hero_hit(Hero *hero, ObjectSet *objects, int enemy_x, int knock_speed, TickEvents *events);

@@ -55,6 +55,8 @@ struct Hero {
     bool moving_key;
     int32_t respawn_x, respawn_y;
     int32_t immunity_timer;
+    bool jump_held;          // jump was held at the last tick (a press is jump newly held)
+    int32_t jump_buffer;     // the jump buffer assist: ticks a press made while no jump could start stays
 };
 
 // The six input flags of one tick.

@@ -67,7 +67,8 @@ void world_update(World *w, const HeroInput &input, const PhysicsSettings &physi
     events_clear(events);
     elevators_update(&w->elevators);
     objects_update(&w->objects, &w->level, &w->hero, tick, events);
-    hero_update(&w->hero, &w->level, &w->objects, &w->enemies, &w->elevators, input, physics, events);
+    hero_update(&w->hero, &w->level, &w->objects, &w->enemies, &w->elevators, input, physics, w->jump_buffer_ticks,
+                events);
     enemies_update(&w->enemies, &w->level, &w->hero, &w->objects, tick, events);
     enemies_collide(&w->enemies, &w->hero, &w->objects, events);
 }

@@ -22,6 +22,7 @@ struct World {
     Camera camera;
     bool camera_locked;   // a gate's room of one screen, or the closing scene: the camera stays
     uint32_t step_count;  // world_step's own tick counter
+    int32_t jump_buffer_ticks;  // the jump buffer assist's window (the session's setting); 0: off
 };
 
 // The hero's picture once a life is lost (the dying jump and game over).

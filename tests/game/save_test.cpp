@@ -160,19 +160,20 @@ TEST(QuickSave, LoadingPlaysOnExactlyAsTheFirstRun) {
 TEST(SaveFile, ReadBackFieldByField) {
     PlaySession play(4);
     ASSERT_TRUE(play.ok());
-    for (int i = 0; i < 120; ++i) play.tick(HeroInput{false, true, false, false, i % 30 == 0, false});
+    for (int i = 0; i < 8; ++i) play.tick(HeroInput{false, i > 2, false, false, i == 0, false});  // a jump, in the air
+    ASSERT_TRUE(saveable(play.s())) << play.s().state << " " << play.s().play.substate << " " << play.s().play.death_countdown << " " << play.s().pending_transition;
     SaveFile f{};
     f.progress = {3, 4, 7};
     f.has_quick_save = true;
-    f.play = {1234, 2, 11, 5, 17, 3, 1, DIFFICULTY_LOW, PHYSICS_DEFAULTS};
+    f.play = {1234, 2, 11, 5, 17, 3, 1, DIFFICULTY_LOW, PHYSICS_DEFAULTS, {true, false, 70}};
     f.play.physics.gravity = 21;
     f.world = save_world_of(play.world());
     f.world.map[5] = 0xAB;
 
     const std::vector<uint8_t> bytes = save_encode(f, 0x0123456789ABCDEFull);
-    ASSERT_EQ(std::memcmp(bytes.data(), "LUMBSAVE\x01\0\0\0\xEF\xCD\xAB\x89\x67\x45\x23\x01", 20), 0);
+    ASSERT_EQ(std::memcmp(bytes.data(), "LUMBSAVE\x02\0\0\0\xEF\xCD\xAB\x89\x67\x45\x23\x01", 20), 0);
     SaveFile back{};
-    ASSERT_EQ(save_decode(bytes.data(), bytes.size(), 0x0123456789ABCDEFull, &back), SAVE_OK);
+    ASSERT_EQ(save_decode(bytes.data(), bytes.size(), 0x0123456789ABCDEFull, &back), SAVE_OK) << save_refusal();
     EXPECT_EQ(back.progress.level, 3);
     EXPECT_EQ(back.progress.lives, 4);
     EXPECT_EQ(back.progress.bonus, 7);
@@ -190,25 +191,56 @@ TEST(SaveFile, ReadBackFieldByField) {
     EXPECT_EQ(back.world.step_count, f.world.step_count);
     EXPECT_EQ(save_encode(back, 0x0123456789ABCDEFull), bytes);
 
-    // Values the world would use out of their range are refused even under a good checksum.
+    // Any value the game cannot produce is refused even under a good checksum, with the field named.
     struct Bad {
-        const char *what;
+        const char *reason;
         void (*spoil)(SaveFile *);
     };
     const Bad bad[] = {
-        {"a shift", [](SaveFile *g) { g->world.hero.surface = 40; }},
-        {"an action", [](SaveFile *g) { g->world.hero.action = 300; }},
-        {"a slot", [](SaveFile *g) { g->world.objects.objects[3].load_index = 41; }},
-        {"a count", [](SaveFile *g) { g->world.enemies.visible_count = 51; }},
-        {"a record", [](SaveFile *g) { g->world.enemies.visible[0].index = 50; }},
-        {"the camera", [](SaveFile *g) { g->world.camera.x = NAN; }},
-        {"the difficulty", [](SaveFile *g) { g->play.difficulty = static_cast<Difficulty>(3); }},
+        {"hero surface 40 outside 0..3", [](SaveFile *g) { g->world.hero.surface = 40; }},
+        {"hero action 300 outside 0..29", [](SaveFile *g) { g->world.hero.action = 300; }},
+        {"object 3: 41 outside -2..39", [](SaveFile *g) { g->world.objects.objects[3].load_index = 41; }},
+        {"visible enemies 51 outside 0..50", [](SaveFile *g) { g->world.enemies.visible_count = 51; }},
+        {"visible enemy 0: 50 outside -1..49", [](SaveFile *g) { g->world.enemies.visible[0].index = 50; }},
+        {"camera position (not a number)", [](SaveFile *g) { g->world.camera.x = NAN; }},
+        {"camera position 16384 outside", [](SaveFile *g) { g->world.camera.y = 1e6f; }},
+        {"camera position -8192 outside", [](SaveFile *g) { g->world.camera.prev_x = -1e30f; }},
+        {"difficulty 3 outside 0..2", [](SaveFile *g) { g->play.difficulty = static_cast<Difficulty>(3); }},
+        {"lives -1 outside 0..9", [](SaveFile *g) { g->play.lives = -1; }},
+        {"lives 1000000 outside 0..9", [](SaveFile *g) { g->play.lives = 1000000; }},
+        {"energy 17 outside 0..16", [](SaveFile *g) { g->play.energy = 17; }},
+        {"bonus -1 outside 0..99999", [](SaveFile *g) { g->play.bonus = -1; }},
+        {"accel 0: 1001 outside 0..1000", [](SaveFile *g) { g->play.physics.accel = 1001; }},
+        {"max_fall 10: -1 outside 0..1000", [](SaveFile *g) { g->play.physics.max_fall = -1; }},
+        {"game speed 45 outside 50..100", [](SaveFile *g) { g->play.assists.game_speed = 45; }},
+        {"game speed step 5 outside 0..0", [](SaveFile *g) { g->play.assists.game_speed = 75; }},
+        {"animation phase 3 outside 0..2", [](SaveFile *g) { g->play.animation_phase = 3; }},
+        {"hero x 4096 outside 0..4095", [](SaveFile *g) { g->world.hero.x = 4096; }},
+        {"hero y -2147483648 outside", [](SaveFile *g) { g->world.hero.y = INT32_MIN; }},
+        {"hero speed 2000000 outside", [](SaveFile *g) { g->world.hero.vx = 2000000; }},
+        {"hero air 7 outside 0..6", [](SaveFile *g) { g->world.hero.air = 7; }},
+        {"hero jump buffer 9 outside 0..8", [](SaveFile *g) { g->world.hero.jump_buffer = 9; }},
+        {"object 5: 99999 outside", [](SaveFile *g) { g->world.objects.objects[5].x = 99999; }},
+        {"elevator speed 2: 8 outside 0..7", [](SaveFile *g) { g->world.elevators.elevators[2].speed = 8; }},
+        {"enemy kind 0: 19 outside 0..18",
+         [](SaveFile *g) {
+             g->world.enemies.records[0].bytes[ENEMY_APPEARANCE] = 0;
+             g->world.enemies.records[0].bytes[ENEMY_KIND] = 19;
+             g->world.enemies.records[0].bytes[ENEMY_KIND + 1] = 0;
+         }},
+        {"level 7 outside 0..6", [](SaveFile *g) { g->world.level = 7; }},
+        {"continue level 7 outside 0..6", [](SaveFile *g) { g->progress.level = 7; }},
+        {"continue lives 10 outside 0..9", [](SaveFile *g) { g->progress.lives = 10; }},
     };
+    ASSERT_EQ(level_count(), 7);
     for (const Bad &b : bad) {
         SaveFile spoilt = f;
         b.spoil(&spoilt);
         const std::vector<uint8_t> spoilt_bytes = save_encode(spoilt, 7);
-        EXPECT_EQ(save_decode(spoilt_bytes.data(), spoilt_bytes.size(), 7, nullptr), SAVE_DAMAGED) << b.what;
+        SaveFile kept = f;
+        EXPECT_EQ(save_decode(spoilt_bytes.data(), spoilt_bytes.size(), 7, &kept), SAVE_DAMAGED) << b.reason;
+        EXPECT_EQ(std::string(save_refusal()).rfind(b.reason, 0), 0u) << save_refusal();
+        EXPECT_EQ(kept.play.lives, f.play.lives);  // what it was given stays as it was
     }
 }
 
@@ -287,7 +319,7 @@ TEST(QuickSave, ARefusedFileLeavesThePlayAsItWas) {
         LogCapture log;
         EXPECT_FALSE(session_quick_load(&play.s()));
         EXPECT_STREQ(play.s().shown.flash, c.flash);
-        EXPECT_TRUE(log.has("save: " + path + ": " + c.log + ", not used"));
+        EXPECT_TRUE(log.contains("save: " + path + ": " + c.log + ", not used ("));
         EXPECT_TRUE(snapshot(play.s()) == before);
     }
     // Another game's identity under a checksum of its own.
@@ -298,7 +330,7 @@ TEST(QuickSave, ARefusedFileLeavesThePlayAsItWas) {
     LogCapture log;
     EXPECT_FALSE(session_quick_load(&play.s()));
     EXPECT_STREQ(play.s().shown.flash, "SAVE OF ANOTHER GAME");
-    EXPECT_TRUE(log.has("save: " + path + ": made for another game, not used"));
+    EXPECT_TRUE(log.contains("save: " + path + ": made for another game, not used ("));
 }
 
 // The program under the offscreen driver: a quick save; then in new runs of the program some other

@@ -26,8 +26,9 @@ TEST(QuickSave, TheProgramKilledWhileSavingLeavesThePreviousSave) {
                     "SaveFile.ASaveThatCannotBeWrittenKeepsThePreviousSave is the Windows counterpart";
 }
 
-// The save's new file held open by another program that shares neither writing nor deleting: the
-// save fails, the previous save is whole and still loads; once it is let go, saving works again.
+// The save held open by another program that shares neither writing nor deleting: the new save
+// can't take its place, so the save fails, the previous save is whole and still loads, and no
+// temporary file is left; once it is let go, saving works again.
 TEST(SaveFile, ASaveThatCannotBeWrittenKeepsThePreviousSave) {
     constexpr HeroInput RIGHT = {false, true, false, false, false, false};
     TempDir dir;
@@ -41,14 +42,14 @@ TEST(SaveFile, ASaveThatCannotBeWrittenKeepsThePreviousSave) {
     const std::vector<uint8_t> previous = read_bytes(path);
 
     for (int i = 0; i < 50; ++i) play.tick(RIGHT);
-    const std::wstring temporary = std::filesystem::path(path + ".tmp").wstring();
-    HANDLE held = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    const std::wstring held_path = std::filesystem::path(path).wstring();
+    HANDLE held = CreateFileW(held_path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(session_quick_save(&play.s()));
-    EXPECT_EQ(read_bytes(path), previous);
     CloseHandle(held);
-    DeleteFileW(temporary.c_str());
+    EXPECT_EQ(read_bytes(path), previous);
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 
     ASSERT_TRUE(session_quick_load(&play.s()));
     EXPECT_EQ(play.s().tick_count, saved_at);

@@ -6,13 +6,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "data/assets.h"
+#include "game/save.h"
 #include "input/input.h"
 #include "kit/demo.h"
 #include "kit/sqz_writer.h"
 #include "kit/veq_writer.h"
+#include "world/level.h"
+#include "world/tables.h"
+#include "world/world.h"
 
 namespace {
 
@@ -34,6 +40,49 @@ std::vector<uint8_t> join(std::initializer_list<uint8_t> head, const std::vector
     std::vector<uint8_t> bytes(head);
     bytes.insert(bytes.end(), body.begin(), body.end());
     return bytes;
+}
+
+// Real saves of the demo game: the continue point alone, and a quick save of every level after
+// some play (right held, jump now and then), as the game writes them. The save target reads them
+// with the identity they carry.
+void seed_saves() {
+    std::error_code error;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path(error) / ("lumbrel-seeds-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir, error);
+    if (!demo_write(dir.string().c_str()) || !assets_load(dir.string().c_str()) || !world_tables_load() ||
+        !level_list_build()) {
+        all_written = false;
+        std::filesystem::remove_all(dir, error);
+        return;
+    }
+    constexpr uint64_t IDENTITY = 0x5EED5A7E0000CAFEull;
+    SaveFile progress{};
+    progress.progress = {2, 4, 17};
+    seed("save", "continue", save_encode(progress, IDENTITY));
+    for (int index = 0; index < level_count(); ++index) {
+        World world{};
+        if (!level_load(&world.level, index)) continue;
+        world_start(&world);
+        world_centre_camera(&world, WORLD_STEP_VIEW_WIDTH, WORLD_STEP_VIEW_HEIGHT);
+        for (int t = 0; t < 90 + 40 * index; ++t)
+            world_step(&world, HeroInput{false, t > 5, false, false, t % 17 < 4, t % 50 == 20}, PHYSICS_DEFAULTS);
+        SaveFile f{};
+        f.progress = {index, 2 + index % 3, index * 7};
+        f.has_quick_save = true;
+        f.play = SavePlay{static_cast<uint32_t>(200 + index), 2, 12, 3, 0, 0, index % 3, DIFFICULTY_MEDIUM,
+                          PHYSICS_DEFAULTS, {index % 2 == 1, index % 3 == 1, 100 - 10 * (index % 6)}};
+        f.world = save_world_of(world);
+        const std::vector<uint8_t> bytes = save_encode(f, IDENTITY);
+        if (save_decode(bytes.data(), bytes.size(), IDENTITY, nullptr) != SAVE_OK) {  // a seed the reader takes
+            std::fprintf(stderr, "fuzz_seeds: the save of level %d is refused: %s\n", index + 1, save_refusal());
+            all_written = false;
+        }
+        seed("save", "level" + std::to_string(index + 1), bytes);
+        level_free(&world.level);
+    }
+    world_tables_free();
+    std::filesystem::remove_all(dir, error);
 }
 
 constexpr size_t LEVEL_FIXED_SIZE = 35828, TILES_BYTES = 256 * 128;
@@ -149,6 +198,8 @@ int main(int argc, char **argv) {
     seed_text("trace_script", "script", "1-40:right,41:jump,50-60:ACTION,7:down,x:up,3-1:left");
     for (size_t k = 0; k < std::size(REPLAY_TEXTS); ++k)
         seed_text("replay", "replay" + std::to_string(k), REPLAY_TEXTS[k]);
+
+    seed_saves();
 
     delete game;
     if (!all_written) std::fprintf(stderr, "fuzz_seeds: some seeds could not be written\n");
