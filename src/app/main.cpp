@@ -9,6 +9,7 @@
 #include "core/args.h"
 #include "core/config.h"
 #include "core/platform.h"
+#include "app/game_check.h"
 #include "app/loop.h"
 #include "app/tools.h"
 #include "core/version.h"
@@ -73,10 +74,14 @@ int main(int argc, char **argv) {
 
     // Game files the player picked for this host to keep come first; when they can't be played,
     // the configured game is.
+    // They are checked whole, so that a damaged file among them never stops the program later.
+    platform_set_game_check(game_check);
     const char *picked = platform_picked_game_dir();
-    if (picked && !assets_load(picked)) {
-        SDL_Log("assets: the picked files can't be played (%s); playing %s", assets_error(), cfg.game_dir);
-        platform_picked_game_failed(assets_error());
+    char reason[768];
+    if (picked && !(game_check(picked, reason, sizeof reason) && assets_load(picked))) {
+        if (!reason[0]) SDL_strlcpy(reason, assets_error(), sizeof reason);
+        SDL_Log("assets: the picked files can't be played (%s); playing %s", reason, cfg.game_dir);
+        platform_picked_game_failed(reason);
         picked = nullptr;
     }
     if (!picked && !assets_load(cfg.game_dir)) {
