@@ -345,6 +345,11 @@ class Browser:
                     return message
         return None
 
+    def events(self, method):
+        """Every event of that kind seen so far."""
+        with self._lock:
+            return [m for m in self._events if m.get("method") == method]
+
     # -- the steps of a test
 
     def load(self, url, condition=None, timeout=60):

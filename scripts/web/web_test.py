@@ -101,6 +101,26 @@ def difference(a, b):
     return sum(abs(p - q) for p, q in zip(a, b))
 
 
+def view_on_page(browser):
+    """The view's rectangle on the page, in CSS pixels: [left, top, width, height]."""
+    return browser.evaluate(
+        "(function(){ var c = document.getElementById('canvas'); var r = c.getBoundingClientRect();"
+        " var v = Module.lumbrel.viewRect; var sx = r.width / c.width, sy = r.height / c.height;"
+        " return [r.left + v[0] * sx, r.top + v[1] * sy, v[2] * sx, v[3] * sy]; })()")
+
+
+def box_of(browser, element_id):
+    """An element's box on the page ([left, top, width, height]), or None while it is not shown."""
+    return browser.evaluate(
+        "(function(){ var e = document.getElementById('%s'); var r = e.getBoundingClientRect();"
+        " return r.width && r.height && getComputedStyle(e).display != 'none' ?"
+        " [r.left, r.top, r.width, r.height] : null; })()" % element_id)
+
+
+def intersects(a, b):
+    return bool(a and b) and a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
 def hero_box(state):
     """The view rectangle around the hero: its feet at the bottom middle."""
     return (state["heroX"] - 12, state["heroY"] - 30, 24, 28)
@@ -172,23 +192,33 @@ def test_loading(checks, server, measures):
             checks.check(True, "the game starts after a slow load")
         except BrowserError as error:
             checks.check(False, "the game starts after a slow load (%s)" % error, browser)
-        # The canvas fills the window, whatever its size; the view keeps within it, centred.
+        # The canvas fills the window beside the legend, whatever its size; the view keeps within
+        # it, centred, and the legend never covers it.
         browser.throttle(None)
-        for width, height in ((1280, 720), (600, 800)):
+        for width, height in ((1280, 720), (1920, 1080), (800, 600), (600, 800)):
             browser.call("Emulation.setDeviceMetricsOverride",
                          {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
             try:
-                browser.wait_for("document.getElementById('canvas').width == %d && %s.viewRect[2] <= %d"
-                                 % (width, STATE, width), timeout=5)
+                browser.wait_for("document.getElementById('canvas').height == %d && %s.viewRect[2] <= %d"
+                                 % (height, STATE, width), timeout=5)
+                time.sleep(0.3)
             except BrowserError:
                 pass
-            canvas, rect = browser.evaluate(
+            canvas, rect, legend = browser.evaluate(
                 "(function(){ var c = document.getElementById('canvas'); var r = c.getBoundingClientRect();"
-                " return [[r.width, r.height, c.width, c.height], %s.viewRect]; })()" % STATE)
-            centred = (abs(rect[0] * 2 + rect[2] - width) <= 2 and abs(rect[1] * 2 + rect[3] - height) <= 2)
-            checks.check(canvas == [width, height, width, height] and centred and rect[2] > 0,
-                         "at %dx%d the canvas fills the window (%s) with the view centred in it (%s)"
-                         % (width, height, canvas, rect), browser)
+                " var l = document.getElementById('legend').getBoundingClientRect();"
+                " return [[r.width, r.height, c.width, c.height], %s.viewRect,"
+                " [l.left, l.top, l.width, l.height]]; })()" % STATE)
+            beside = width - legend[2]
+            centred = (abs(rect[0] * 2 + rect[2] - canvas[2]) <= 2 and abs(rect[1] * 2 + rect[3] - height) <= 2)
+            checks.check(canvas[1] == height and canvas[3] == height and abs(canvas[0] - beside) <= 1 and
+                         abs(canvas[2] - beside) <= 1 and centred and rect[2] > 0,
+                         "at %dx%d the canvas fills the window beside the legend (%s) with the view centred "
+                         "in it (%s)" % (width, height, canvas, rect), browser)
+            view = view_on_page(browser)
+            checks.check(legend[3] > 0 and not intersects(legend, view),
+                         "at %dx%d the legend %s is shown and clear of the view %s" % (width, height, legend, view),
+                         browser)
         checks.check(not browser.errors, "no console errors while loading: %s" % browser.errors)
 
 
@@ -294,13 +324,16 @@ def test_demo(checks, server, profile, measures, pictures):
 def test_picked_files(checks, server, profile, second_game, second_zip, pictures):
     with Browser(profile=profile) as browser:
         browser.load(server.url, STARTED)
-        # The legend of the controls: hidden by its button, and still hidden on the next visit.
+        # The legend of the controls: hidden by its button, and still hidden on the next visit;
+        # the canvas then takes the whole window.
         checks.check(browser.evaluate("!document.getElementById('legend').hidden"), "the controls are shown")
         browser.evaluate("document.getElementById('legend-hide').click()")
         checks.check(browser.evaluate("document.getElementById('legend').hidden && "
                                       "!document.getElementById('legend-toggle').hidden && "
                                       "document.activeElement.id == 'canvas'"),
                      "Hide puts the controls away and gives the keyboard back to the game")
+        checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().width == innerWidth",
+                    "without the legend the canvas takes the whole window")
         # The fullscreen button, twice.
         for want, what in (("!== null", "the fullscreen button enters fullscreen"),
                            ("=== null", "a second click leaves fullscreen")):
@@ -360,7 +393,7 @@ def test_picked_files(checks, server, profile, second_game, second_zip, pictures
         checks.check(not browser.errors, "no console errors with the picked files: %s" % browser.errors)
 
 
-def test_next_visit(checks, server, profile, second_game, broken_veq):
+def test_next_visit(checks, server, profile, second_game):
     """A new browser on the same profile: the kept files and settings, then forgetting them."""
     with Browser(profile=profile) as browser:
         browser.load(server.url, STARTED)
@@ -378,19 +411,11 @@ def test_next_visit(checks, server, profile, second_game, broken_veq):
         checks.check(browser.evaluate("document.getElementById('forget').hidden"),
                      "the forget button goes with the files")
 
-        # Loose files work as the zip did; a VEQ.COM the program can't read leaves the demo playing.
+        # Loose files work as the zip did.
         since = len(browser.console)
         browser.set_files("#files", [os.path.join(second_game, name) for name in sorted(os.listdir(second_game))])
         checks.check(wait_logged(browser, since, "assets: game files in /persist/picked"),
                      "picking the game's files one by one switches to them")
-        browser.wait_for(STARTED, timeout=30)
-        since = len(browser.console)
-        browser.set_files("#files", [broken_veq])
-        checks.check(wait_logged(browser, since, "assets: game files in /game") and
-                     logged(browser, since, "assets: the picked files can't be played"),
-                     "files the program can't play leave the demo game playing")
-        checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0",
-                    "the page says the picked files can't be played")
         browser.wait_for(STARTED, timeout=30)
 
         # QUIT ends the program; the page says so.
@@ -401,6 +426,139 @@ def test_next_visit(checks, server, profile, second_game, broken_veq):
         checks.wait(browser, STATE + ".stopped && document.getElementById('notice').textContent"
                     ".indexOf('Lumbrel has stopped') == 0", "QUIT stops the program and the page says so")
         checks.check(not browser.errors, "no console errors on the next visit: %s" % browser.errors)
+
+
+def central_entry(data, name):
+    """The offset of a zip's central directory entry for name."""
+    at = 0
+    while True:
+        at = data.index(b"PK\x01\x02", at)
+        length = int.from_bytes(data[at + 28:at + 30], "little")
+        if data[at + 46:at + 46 + length] == name.encode():
+            return at
+        at += 4
+
+
+def write_bad_files(folder, second_game):
+    """The picks a page must refuse, each with the words its notice must hold."""
+    def game_file(name):
+        with open(os.path.join(second_game, name), "rb") as f:
+            return f.read()
+    names = sorted(os.listdir(second_game))
+    picks = []
+
+    # An entry that says 5,523 bytes and inflates to 64 MB.
+    bomb = os.path.join(folder, "bomb.zip")
+    with zipfile.ZipFile(bomb, "w", zipfile.ZIP_DEFLATED) as z:
+        for name in names:
+            z.writestr(name, bytes(64 << 20) if name == "LEVEL3.SQZ" else game_file(name))
+    with open(bomb, "rb") as f:
+        data = bytearray(f.read())
+    at = central_entry(data, "LEVEL3.SQZ")
+    data[at + 24:at + 28] = (5523).to_bytes(4, "little")
+    with open(bomb, "wb") as f:
+        f.write(data)
+    picks.append(("an entry that inflates past its told size", [bomb], "more than the 5523 bytes"))
+
+    # An entry that says 1 GB.
+    large = os.path.join(folder, "large.zip")
+    with zipfile.ZipFile(large, "w", zipfile.ZIP_DEFLATED) as z:
+        for name in names:
+            z.writestr(name, game_file(name))
+    with open(large, "rb") as f:
+        data = bytearray(f.read())
+    at = central_entry(data, "LEVEL3.SQZ")
+    data[at + 24:at + 28] = (1 << 30).to_bytes(4, "little")
+    with open(large, "wb") as f:
+        f.write(data)
+    picks.append(("an entry that says 1 GB", [large], "too large"))
+
+    # A stored VEQ.COM with one byte changed: its CRC-32 no longer matches.
+    crc = os.path.join(folder, "crc.zip")
+    with zipfile.ZipFile(crc, "w", zipfile.ZIP_STORED) as z:
+        for name in names:
+            z.writestr(name, game_file(name))
+    with open(crc, "rb") as f:
+        data = bytearray(f.read())
+    local = int.from_bytes(data[central_entry(data, "VEQ.COM") + 42:][:4], "little")
+    start = local + 30 + int.from_bytes(data[local + 26:local + 28], "little") + \
+        int.from_bytes(data[local + 28:local + 30], "little")
+    data[start + 100] ^= 0x55
+    with open(crc, "wb") as f:
+        f.write(data)
+    picks.append(("an entry whose CRC-32 does not match", [crc], "CRC-32"))
+
+    # A first entry that climbs out of its folder.
+    climbing = os.path.join(folder, "climbing.zip")
+    with zipfile.ZipFile(climbing, "w") as z:
+        z.writestr(zipfile.ZipInfo("x/.."), b"")
+        for name in names:
+            z.writestr(name, game_file(name))
+    picks.append(("a name that climbs out of its folder", [climbing], "outside its folder"))
+
+    # Loose sets: a cut level, an empty font, a VEQ.COM that is no program, one of 200 MB.
+    def loose(label, changes, words):
+        where = os.path.join(folder, label.replace(" ", "-"))
+        os.makedirs(where)
+        for name in names:
+            with open(os.path.join(where, name), "wb") as f:
+                f.write(changes[name](name) if name in changes else game_file(name))
+        picks.append((label, [os.path.join(where, name) for name in names], words))
+    loose("a cut level", {"LEVEL3.SQZ": lambda n: game_file(n)[:len(game_file(n)) // 2]}, "level3.sqz")
+    loose("an empty font", {"FONTS.SQZ": lambda n: b""}, "fonts.sqz")
+    loose("a VEQ.COM that is no program", {"VEQ.COM": lambda n: b"not a program" * 100}, "VEQ.COM")
+    huge = os.path.join(folder, "huge", "VEQ.COM")
+    os.makedirs(os.path.dirname(huge))
+    with open(huge, "wb") as f:
+        f.truncate(200 << 20)  # sparse: nothing written
+    picks.append(("a VEQ.COM of 200 MB", [huge], "larger than a game's files"))
+    return picks
+
+
+STORED = ("(function(){ var FS = Module.FS; return FS.readdir('/persist/picked').filter(function (n) {"
+          " return n[0] != '.'; }).sort().map(function (n) { var d = FS.readFile('/persist/picked/' + n);"
+          " var sum = 0; for (var i = 0; i < d.length; i++) sum = (sum * 31 + d[i]) >>> 0;"
+          " return n + ':' + d.length + ':' + sum; }); })()")
+
+
+def test_refused_picks(checks, server, work, second_game):
+    """Picks the page must refuse leave the stored game as it was; a stored game that no longer
+    plays gives a notice, never a dialog."""
+    picks = write_bad_files(work, second_game)
+    with Browser() as browser:
+        browser.load(server.url, STARTED)
+        since = len(browser.console)
+        browser.set_files("#files", [os.path.join(second_game, name) for name in sorted(os.listdir(second_game))])
+        wait_logged(browser, since, "assets: game files in /persist/picked")
+        browser.wait_for(STARTED, timeout=30)
+        stored = browser.evaluate(STORED)
+        checks.check(len(stored) == len(os.listdir(second_game)), "a game is stored (%d files)" % len(stored))
+        browser.evaluate("window.notReloaded = true")
+        for label, files, words in picks:
+            browser.evaluate("document.getElementById('notice').textContent = ''")
+            browser.set_files("#files", files)
+            try:
+                text = browser.wait_for("document.getElementById('notice').textContent", timeout=20)
+            except BrowserError:
+                text = ""
+            checks.check(words in text, "%s is refused with a notice naming why (%r)" % (label, text), browser)
+            checks.check(browser.evaluate(STORED) == stored and browser.evaluate("window.notReloaded === true"),
+                         "%s leaves the stored game as it was" % label, browser)
+
+        # A stored file damaged behind the page's back: the demo plays, the page says so.
+        browser.evaluate("(function(){ var p = '/persist/picked/SPREXP.SQZ', d = Module.FS.readFile(p);"
+                         " Module.FS.writeFile(p, d.subarray(0, d.length >> 1)); Module.persistSync(); })()")
+        browser.wait_for("!persistBusy", timeout=10)
+        since = len(browser.console)
+        browser.reload(STARTED)
+        checks.check(logged(browser, since, "assets: game files in /game"),
+                     "a stored game that no longer plays leaves the demo playing")
+        checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0"
+                    " && document.getElementById('notice').textContent.indexOf('Forget files') > 0"
+                    " && !document.getElementById('forget').hidden",
+                    "the page says so and offers \"Forget files\"")
+        checks.check(not browser.events("Page.javascriptDialogOpening"), "no dialog blocks the page")
+        checks.check(not browser.errors, "no console errors with refused files: %s" % browser.errors)
 
 
 def main():
@@ -418,15 +576,12 @@ def main():
     os.makedirs(profile)
     try:
         second_game, second_zip = write_second_game(kit, work)
-        broken_veq = os.path.join(work, "broken", "VEQ.COM")
-        os.makedirs(os.path.dirname(broken_veq))
-        with open(broken_veq, "wb") as f:
-            f.write(b"not a program" * 100)
         with serve(site) as server:
             for step in (lambda: test_loading(checks, server, measures),
                          lambda: test_demo(checks, server, profile, measures, pictures),
                          lambda: test_picked_files(checks, server, profile, second_game, second_zip, pictures),
-                         lambda: test_next_visit(checks, server, profile, second_game, broken_veq)):
+                         lambda: test_next_visit(checks, server, profile, second_game),
+                         lambda: test_refused_picks(checks, server, work, second_game)):
                 try:
                     step()
                 except BrowserError as error:
