@@ -116,6 +116,7 @@ _KEYS = {
     "PageUp": ("PageUp", "PageUp", 33, ""),
     "PageDown": ("PageDown", "PageDown", 34, ""),
     "F11": ("F11", "F11", 122, ""),
+    "Shift": ("Shift", "ShiftLeft", 16, ""),
 }
 
 

@@ -23,7 +23,7 @@ from smoke_test import Checks  # noqa: E402
 
 STATE = "Module.lumbrel"
 # The session's screens (game/session.h).
-TITLE, MAIN_MENU, INTRO, PLAYING, OPTIONS = 0, 1, 3, 4, 8
+TITLE, MAIN_MENU, INTRO, PLAYING, PAUSE, OPTIONS = 0, 1, 3, 4, 5, 8
 STARTED = STATE + " && %s.frames > 3" % STATE
 
 # A gamepad of the standard mapping that the page sees through navigator.getGamepads once the
@@ -428,6 +428,187 @@ def test_next_visit(checks, server, profile, second_game):
         checks.check(not browser.errors, "no console errors on the next visit: %s" % browser.errors)
 
 
+TOUCH_CONTROLS = ("touch-pad", "touch-jump", "touch-action", "touch-pause", "touch-back", "touch-fullscreen")
+
+
+def phone(browser, width, height):
+    """A phone of device scale 3 held that way (landscape when wider), with a touch screen."""
+    browser.call("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True,
+        "screenOrientation": {"type": "landscapePrimary", "angle": 90} if width > height else
+                             {"type": "portraitPrimary", "angle": 0}})
+    browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+def middle(box):
+    return box[0] + box[2] / 2, box[1] + box[3] / 2
+
+
+def view_point(browser, x, y):
+    """A point of the game's view on the page, in CSS pixels."""
+    view, state = view_on_page(browser), browser.evaluate(STATE)
+    return view[0] + x * view[2] / state["viewWidth"], view[1] + y * view[3] / state["viewHeight"]
+
+
+def tap_entry(browser, top_y, index):
+    """Taps entry index of a menu list drawn from top_y (view pixels), 14 pixels a row."""
+    state = browser.evaluate(STATE)
+    browser.tap(*view_point(browser, state["viewWidth"] / 2, top_y + 14 * index + 6))
+
+
+def main_menu_top(state):
+    top = (state["viewHeight"] - 200) // 2
+    return top + max(0, min(8, top)) + 146
+
+
+def pause_menu_top(state):
+    return (state["viewHeight"] - 200) // 2 + 96
+
+
+def wait_screen(browser, want, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and screen(browser) != want:
+        time.sleep(0.05)
+    return screen(browser) == want
+
+
+def hold_and_jump(browser):
+    """Holds the pad's right, taps jump with a second finger meanwhile, lets go: the hero's
+    positions before, at the highest point of the jump and after."""
+    pad, jump = box_of(browser, "touch-pad"), box_of(browser, "touch-jump")
+    px, py = middle(pad)
+    right = (px + pad[2] * 0.35, py, 1)
+    before = browser.evaluate(STATE)
+    browser.touch("start", [right])
+    time.sleep(0.7)
+    walking = browser.evaluate(STATE)
+    browser.touch("start", [right, middle(jump) + (2,)])
+    highest = walking["heroY"]
+    for _ in range(25):
+        highest = min(highest, browser.evaluate(STATE + ".heroY"))
+        time.sleep(0.03)
+    browser.touch("end", [right])
+    time.sleep(0.5)
+    browser.touch("end", [])
+    time.sleep(0.3)
+    return before, walking, highest, browser.evaluate(STATE)
+
+
+def test_phone(checks, server):
+    """A phone in landscape, then in portrait, played by touch alone."""
+    with Browser() as browser:
+        phone(browser, 844, 390)
+        browser.load(server.url, STARTED)
+        checks.check(browser.evaluate("document.body.classList.contains('touch')"),
+                     "a touch screen shows the touch controls", browser)
+        boxes = {name: box_of(browser, name) for name in TOUCH_CONTROLS}
+        checks.check(all(b and b[2] >= 48 and b[3] >= 48 for b in boxes.values()),
+                     "every touch control is at least 48 CSS pixels (%s)" % boxes, browser)
+        colours = browser.evaluate("Array.prototype.map.call(document.querySelectorAll('.touch-button'),"
+                                   " function (e) { return getComputedStyle(e).backgroundColor; })")
+        checks.check(all(c.startswith("rgba(") and 0 < float(c.rstrip(")").split(",")[-1]) < 0.5 for c in colours),
+                     "the touch controls are semi-transparent")
+        checks.check(browser.evaluate("document.getElementById('legend').hidden"),
+                     "the keyboard's legend goes while the touch controls show")
+
+        # Taps on the title, then on START GAME, then on the introduction.
+        for _ in range(6):
+            if screen(browser) != TITLE:
+                break
+            browser.tap(*middle(view_on_page(browser)))
+            time.sleep(1.2)
+        checks.check(wait_screen(browser, MAIN_MENU), "taps on the title reach the main menu", browser)
+        checks.wait(browser, "Module.SDL3.audioContext.state == 'running'", "the sound starts on the first touch")
+        time.sleep(0.5)
+        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 0)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and screen(browser) != PLAYING:
+            if screen(browser) == INTRO:
+                browser.tap(*middle(view_on_page(browser)))
+            time.sleep(0.4)
+        checks.check(browser.evaluate(STATE + ".screen == %d && %s.level == 1" % (PLAYING, STATE)),
+                     "a tap on START GAME starts level 1", browser)
+        time.sleep(1.0)
+
+        # The controls keep off the middle of the view, where the camera holds the hero.
+        view = view_on_page(browser)
+        heart = [view[0] + view[2] / 4, view[1], view[2] / 2, view[3]]
+        covering = [name for name in TOUCH_CONTROLS if intersects(box_of(browser, name), heart)]
+        checks.check(not covering, "in landscape no touch control covers the hero's part of the view %s (%s)"
+                     % (heart, covering), browser)
+
+        before, walking, highest, after = hold_and_jump(browser)
+        checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8,
+                     "holding the pad's right moves Vokle (x %d to %d)" % (before["heroWorldX"], walking["heroWorldX"]),
+                     browser)
+        checks.check(highest < walking["heroY"] - 8,
+                     "a second finger's tap on jump jumps while the first holds right (y %d up to %d)"
+                     % (walking["heroY"], highest), browser)
+        checks.check(after["heroWorldX"] > walking["heroWorldX"] + 8,
+                     "the first finger walks on through the jump (x %d to %d)"
+                     % (walking["heroWorldX"], after["heroWorldX"]), browser)
+        browser.screenshot(os.path.join(checks.shots, "phone-landscape.png"))
+
+        # Pause, a tap on CONTINUE; pause again, the back button.
+        browser.tap(*middle(box_of(browser, "touch-pause")))
+        checks.check(wait_screen(browser, PAUSE), "the pause button opens the pause menu", browser)
+        time.sleep(0.4)
+        tap_entry(browser, pause_menu_top(browser.evaluate(STATE)), 0)
+        checks.check(wait_screen(browser, PLAYING), "a tap on CONTINUE plays on", browser)
+        time.sleep(0.4)
+        browser.tap(*middle(box_of(browser, "touch-pause")))
+        wait_screen(browser, PAUSE)
+        time.sleep(0.4)
+        browser.tap(*middle(box_of(browser, "touch-back")))
+        checks.check(wait_screen(browser, PLAYING), "the back button leaves the pause menu", browser)
+
+        # A key puts the touch controls away; the next touch brings them back.
+        browser.press("Shift")
+        checks.wait(browser, "!document.body.classList.contains('touch') && "
+                    "document.getElementById('touch-pad').getBoundingClientRect().width == 0",
+                    "a key press hides the touch controls")
+        browser.tap(*middle(view_on_page(browser)))
+        checks.wait(browser, "document.body.classList.contains('touch') && "
+                    "document.getElementById('touch-pad').getBoundingClientRect().width >= 48",
+                    "a touch shows them again")
+
+        # Portrait: the game on top, the controls below it; the game goes on.
+        played = browser.evaluate(STATE)
+        phone(browser, 390, 844)
+        checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height < innerHeight / 2 && "
+                    "%s.viewRect[2] <= 390" % STATE, "portrait gives the game the top of the screen")
+        time.sleep(0.5)
+        view = view_on_page(browser)
+        boxes = {name: box_of(browser, name) for name in TOUCH_CONTROLS}
+        below = all(b and b[1] >= view[1] + view[3] for b in boxes.values())
+        checks.check(below and not any(intersects(b, view) for b in boxes.values()),
+                     "in portrait every control lies below the view %s (%s)" % (view, boxes), browser)
+        state = browser.evaluate(STATE)
+        checks.check(state["screen"] == PLAYING and state["level"] == 1 and
+                     state["heroWorldX"] >= played["heroWorldX"] - 2,
+                     "turning to portrait keeps the game where it was (x %d, then %d)"
+                     % (played["heroWorldX"], state["heroWorldX"]), browser)
+        before, walking, highest, after = hold_and_jump(browser)
+        checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8 and highest < walking["heroY"] - 8,
+                     "in portrait the pad walks and jump jumps (x %d to %d, y %d up to %d)"
+                     % (before["heroWorldX"], walking["heroWorldX"], walking["heroY"], highest), browser)
+        browser.screenshot(os.path.join(checks.shots, "phone-portrait.png"))
+
+        # Back to landscape: the whole screen again, the game still where it was.
+        played = browser.evaluate(STATE)
+        phone(browser, 844, 390)
+        checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height == innerHeight && "
+                    "%s.viewRect[3] <= 390 && %s.viewRect[2] > 390" % (STATE, STATE),
+                    "turning to landscape gives the game the whole screen again")
+        time.sleep(0.3)
+        state = browser.evaluate(STATE)
+        checks.check(state["screen"] == PLAYING and state["level"] == 1 and
+                     state["heroWorldX"] >= played["heroWorldX"] - 2 and state["frames"] > played["frames"],
+                     "and the game goes on where it was (x %d, then %d)" % (played["heroWorldX"], state["heroWorldX"]),
+                     browser)
+        checks.check(not browser.errors, "no console errors on the phone: %s" % browser.errors)
+
+
 def central_entry(data, name):
     """The offset of a zip's central directory entry for name."""
     at = 0
@@ -581,7 +762,8 @@ def main():
                          lambda: test_demo(checks, server, profile, measures, pictures),
                          lambda: test_picked_files(checks, server, profile, second_game, second_zip, pictures),
                          lambda: test_next_visit(checks, server, profile, second_game),
-                         lambda: test_refused_picks(checks, server, work, second_game)):
+                         lambda: test_refused_picks(checks, server, work, second_game),
+                         lambda: test_phone(checks, server)):
                 try:
                     step()
                 except BrowserError as error:
