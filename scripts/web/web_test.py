@@ -609,6 +609,73 @@ def test_phone(checks, server):
         checks.check(not browser.errors, "no console errors on the phone: %s" % browser.errors)
 
 
+CACHED_BYTES = ("caches.open('lumbrel-' + Module.build).then(function (cache) {"
+                " return cache.keys().then(function (keys) { return Promise.all(keys.map(function (key) {"
+                " return cache.match(key).then(function (r) { return r.arrayBuffer(); })"
+                ".then(function (b) { return b.byteLength; }); })); }); })"
+                ".then(function (sizes) { return [sizes.length, sizes.reduce(function (a, b) { return a + b; }, 0)]; })")
+PROGRAM_FILES = ("performance.getEntriesByType('resource').map(function (e) { return e.name.split('/').pop(); })"
+                 ".filter(function (n) { return n.indexOf('lumbrel.') == 0; })")
+
+
+def test_offline(checks, site, work, measures):
+    """The installed page: the manifest, a visit, the same page with the server gone, a new build."""
+    copy = os.path.join(work, "site-copy")
+    shutil.copytree(site, copy)
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    server = serve(copy)
+    port, url = server.port, server.url
+    try:
+        with Browser() as browser:
+            browser.load(url, STARTED)
+            build = browser.evaluate("document.getElementById('build').textContent")
+            checks.wait(browser, "Module.worker == 'installed' && !!navigator.serviceWorker.controller",
+                        "after the first frame the service worker keeps this build's files", timeout=30)
+            count, size = browser.evaluate(CACHED_BYTES, await_promise=True)
+            measures["service worker cache (files)"] = count
+            measures["service worker cache (bytes)"] = size
+            manifest = browser.call("Page.getAppManifest")
+            checks.check(not manifest.get("errors") and '"short_name"' in manifest.get("data", ""),
+                         "the browser reads the manifest without errors (%s)" % manifest.get("errors"))
+            errors = browser.call("Page.getInstallabilityErrors").get("installabilityErrors")
+            checks.check(errors == [], "the page can be installed (%s)" % errors)
+
+            # The server gone: the page, the program and the demo game come from the worker.
+            server.close()
+            since = len(browser.console)
+            browser.load(url, STARTED)
+            checks.check(screen(browser) == TITLE and logged(browser, since, "assets: game files in /game"),
+                         "offline, the page starts at the title with the demo game", browser)
+            start_level_one(browser)
+            checks.check(browser.evaluate(STATE + ".screen == %d && %s.level == 1" % (PLAYING, STATE)),
+                         "offline, START GAME plays level 1", browser)
+
+            # A new build served: the next load takes its files only, and the worker keeps them
+            # in place of the old ones.
+            new = subprocess.run([sys.executable, os.path.join(root, "scripts", "web", "site.py"), copy, root,
+                                  "--salt", "the next build"], check=True, capture_output=True,
+                                 text=True).stdout.strip()
+            server = serve(copy, port)
+            browser.load(url, STARTED)
+            shown = browser.evaluate("document.getElementById('build').textContent")
+            files = browser.evaluate(PROGRAM_FILES)
+            checks.check(new != build and shown == new and files and
+                         all(name.endswith("?v=" + new) for name in files),
+                         "a new build's page loads its own files only (build %s, then %s: %s)"
+                         % (build, shown, files), browser)
+            checks.wait(browser, "Module.worker == 'installed'", "the new build's worker installs", timeout=30)
+            checks.wait(browser, "(caches.keys().then(function (k) { window.cacheNames = k.join(); }),"
+                        " window.cacheNames == 'lumbrel-%s')" % new,
+                        "its cache replaces the old build's", timeout=15)
+            server.close()
+            browser.load(url, STARTED)
+            checks.check(browser.evaluate("document.getElementById('build').textContent") == new and
+                         screen(browser) == TITLE, "offline again, the new build starts", browser)
+            checks.check(not browser.errors, "no console errors offline: %s" % browser.errors)
+    finally:
+        server.close()
+
+
 def central_entry(data, name):
     """The offset of a zip's central directory entry for name."""
     at = 0
@@ -763,7 +830,8 @@ def main():
                          lambda: test_picked_files(checks, server, profile, second_game, second_zip, pictures),
                          lambda: test_next_visit(checks, server, profile, second_game),
                          lambda: test_refused_picks(checks, server, work, second_game),
-                         lambda: test_phone(checks, server)):
+                         lambda: test_phone(checks, server),
+                         lambda: test_offline(checks, site, work, measures)):
                 try:
                     step()
                 except BrowserError as error:
