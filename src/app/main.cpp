@@ -9,11 +9,11 @@
 #include "core/args.h"
 #include "core/config.h"
 #include "core/platform.h"
-#include "app/game_check.h"
 #include "app/loop.h"
 #include "app/tools.h"
 #include "core/version.h"
 #include "data/assets.h"
+#include "game/game_check.h"
 #include "game/settings.h"
 #include "input/input.h"
 

@@ -1,5 +1,5 @@
 // Whether a folder holds a game this engine can play.
-#include "app/game_check.h"
+#include "game/game_check.h"
 
 #include <SDL3/SDL.h>
 
