@@ -530,12 +530,12 @@ def test_phone(checks, server):
                      "a tap on START GAME starts level 1", browser)
         time.sleep(1.0)
 
-        # The controls keep off the middle of the view, where the camera holds the hero.
+        # A phone's wide screen keeps the controls in columns beside the view: none covers it,
+        # wherever the hero walks.
         view = view_on_page(browser)
-        heart = [view[0] + view[2] / 4, view[1], view[2] / 2, view[3]]
-        covering = [name for name in TOUCH_CONTROLS if intersects(box_of(browser, name), heart)]
-        checks.check(not covering, "in landscape no touch control covers the hero's part of the view %s (%s)"
-                     % (heart, covering), browser)
+        covering = [name for name in TOUCH_CONTROLS if intersects(box_of(browser, name), view)]
+        checks.check(not covering and view[2] > 390, "in landscape no touch control covers the view %s (%s)"
+                     % (view, covering), browser)
 
         before, walking, highest, after = hold_and_jump(browser)
         checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8,
