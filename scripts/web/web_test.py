@@ -23,7 +23,7 @@ from smoke_test import Checks  # noqa: E402
 
 STATE = "Module.lumbrel"
 # The session's screens (game/session.h).
-TITLE, MAIN_MENU, INTRO, PLAYING, PAUSE, OPTIONS = 0, 1, 3, 4, 5, 8
+TITLE, MAIN_MENU, PASSWORD, INTRO, PLAYING, PAUSE, OPTIONS = 0, 1, 2, 3, 4, 5, 8
 STARTED = STATE + " && %s.frames > 3" % STATE
 
 # A gamepad of the standard mapping that the page sees through navigator.getGamepads once the
@@ -520,6 +520,25 @@ def test_phone(checks, server):
         checks.check(wait_screen(browser, MAIN_MENU), "taps on the title reach the main menu", browser)
         checks.wait(browser, "Module.SDL3.audioContext.state == 'running'", "the sound starts on the first touch")
         time.sleep(0.5)
+
+        # OPTIONS by touch: the pad's right changes the first row, Back goes back; PASSWORD too.
+        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 2)
+        checks.check(wait_screen(browser, OPTIONS), "a tap on OPTIONS opens the options screen", browser)
+        time.sleep(0.4)
+        pad = box_of(browser, "touch-pad")
+        browser.tap(pad[0] + pad[2] * 0.85, pad[1] + pad[3] / 2, hold_ms=100)
+        checks.wait(browser, "Module.FS.analyzePath('/persist/engine.ini').exists && new TextDecoder().decode("
+                    "Module.FS.readFile('/persist/engine.ini')).indexOf('difficulty') >= 0",
+                    "the pad's right changes an option, saved to engine.ini")
+        browser.tap(*middle(box_of(browser, "touch-back")))
+        checks.check(wait_screen(browser, MAIN_MENU), "the back button leaves the options screen", browser)
+        time.sleep(0.4)
+        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 1)
+        checks.check(wait_screen(browser, PASSWORD), "a tap on PASSWORD opens the password screen", browser)
+        time.sleep(0.4)
+        browser.tap(*middle(box_of(browser, "touch-back")))
+        checks.check(wait_screen(browser, MAIN_MENU), "the back button leaves the password screen", browser)
+        time.sleep(0.4)
         tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 0)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and screen(browser) != PLAYING:
