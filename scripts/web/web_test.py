@@ -472,6 +472,13 @@ def wait_screen(browser, want, timeout=10):
     return screen(browser) == want
 
 
+def same_game(before, after):
+    """Whether the game played on from before: level 1 still, later ticks, the hero near where he
+    was (a restart would put him back at the level's start, far behind)."""
+    return (after["screen"] == PLAYING and after["level"] == 1 and after["ticks"] > before["ticks"] and
+            abs(after["heroWorldX"] - before["heroWorldX"]) < 32)
+
+
 def hold_and_jump(browser):
     """Holds the pad's right, taps jump with a second finger meanwhile, lets go: the hero's
     positions before, at the highest point of the jump and after."""
@@ -603,9 +610,7 @@ def test_phone(checks, server):
         checks.check(below and not any(intersects(b, view) for b in boxes.values()),
                      "in portrait every control lies below the view %s (%s)" % (view, boxes), browser)
         state = browser.evaluate(STATE)
-        checks.check(state["screen"] == PLAYING and state["level"] == 1 and
-                     state["heroWorldX"] >= played["heroWorldX"] - 2,
-                     "turning to portrait keeps the game where it was (x %d, then %d)"
+        checks.check(same_game(played, state), "turning to portrait keeps the game where it was (x %d, then %d)"
                      % (played["heroWorldX"], state["heroWorldX"]), browser)
         before, walking, highest, after = hold_and_jump(browser)
         checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8 and highest < walking["heroY"] - 8,
@@ -621,10 +626,8 @@ def test_phone(checks, server):
                     "turning to landscape gives the game the whole screen again")
         time.sleep(0.3)
         state = browser.evaluate(STATE)
-        checks.check(state["screen"] == PLAYING and state["level"] == 1 and
-                     state["heroWorldX"] >= played["heroWorldX"] - 2 and state["frames"] > played["frames"],
-                     "and the game goes on where it was (x %d, then %d)" % (played["heroWorldX"], state["heroWorldX"]),
-                     browser)
+        checks.check(same_game(played, state), "and the game goes on where it was (x %d, then %d)"
+                     % (played["heroWorldX"], state["heroWorldX"]), browser)
         checks.check(not browser.errors, "no console errors on the phone: %s" % browser.errors)
 
 
