@@ -77,9 +77,10 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class Server:
     """A static file server for one folder on 127.0.0.1, on a free port."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         handler = functools.partial(_QuietHandler, directory=str(folder))
-        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self._httpd.server_address[1]
         self._httpd.daemon_threads = True
         self.url = "http://127.0.0.1:%d/" % self._httpd.server_address[1]
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
@@ -96,8 +97,9 @@ class Server:
         self.close()
 
 
-def serve(folder):
-    return Server(folder)
+def serve(folder, port=0):
+    """Serves folder; port 0 takes a free one (a later server may take the same port again)."""
+    return Server(folder, port)
 
 
 # Keys by the DOM's key code: (key, code, Windows virtual key code, text typed).
@@ -114,6 +116,7 @@ _KEYS = {
     "PageUp": ("PageUp", "PageUp", 33, ""),
     "PageDown": ("PageDown", "PageDown", 34, ""),
     "F11": ("F11", "F11", 122, ""),
+    "Shift": ("Shift", "ShiftLeft", 16, ""),
 }
 
 
@@ -343,6 +346,11 @@ class Browser:
                     return message
         return None
 
+    def events(self, method):
+        """Every event of that kind seen so far."""
+        with self._lock:
+            return [m for m in self._events if m.get("method") == method]
+
     # -- the steps of a test
 
     def load(self, url, condition=None, timeout=60):
@@ -423,6 +431,20 @@ class Browser:
             if kind != "mouseMoved":
                 params.update(button="left", clickCount=1)
             self.call("Input.dispatchMouseEvent", params)
+
+    def touch(self, kind, points):
+        """A touch event: kind is "start", "move" or "end"; points are the fingers still on the
+        screen after it, as (x, y, id) in CSS pixels (for "end", those that stay)."""
+        self.call("Input.dispatchTouchEvent", {
+            "type": {"start": "touchStart", "move": "touchMove", "end": "touchEnd"}[kind],
+            "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+                            for x, y, i in points]})
+
+    def tap(self, x, y, hold_ms=60):
+        """One finger's tap at a point of the page, in CSS pixels."""
+        self.touch("start", [(x, y, 90)])
+        time.sleep(hold_ms / 1000)
+        self.touch("end", [])
 
     def screenshot(self, path=None):
         """Takes a screenshot of the page's viewport and returns it as an Image."""

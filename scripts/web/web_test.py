@@ -23,7 +23,7 @@ from smoke_test import Checks  # noqa: E402
 
 STATE = "Module.lumbrel"
 # The session's screens (game/session.h).
-TITLE, MAIN_MENU, INTRO, PLAYING, OPTIONS = 0, 1, 3, 4, 8
+TITLE, MAIN_MENU, PASSWORD, INTRO, PLAYING, PAUSE, OPTIONS = 0, 1, 2, 3, 4, 5, 8
 STARTED = STATE + " && %s.frames > 3" % STATE
 
 # A gamepad of the standard mapping that the page sees through navigator.getGamepads once the
@@ -101,6 +101,26 @@ def difference(a, b):
     return sum(abs(p - q) for p, q in zip(a, b))
 
 
+def view_on_page(browser):
+    """The view's rectangle on the page, in CSS pixels: [left, top, width, height]."""
+    return browser.evaluate(
+        "(function(){ var c = document.getElementById('canvas'); var r = c.getBoundingClientRect();"
+        " var v = Module.lumbrel.viewRect; var sx = r.width / c.width, sy = r.height / c.height;"
+        " return [r.left + v[0] * sx, r.top + v[1] * sy, v[2] * sx, v[3] * sy]; })()")
+
+
+def box_of(browser, element_id):
+    """An element's box on the page ([left, top, width, height]), or None while it is not shown."""
+    return browser.evaluate(
+        "(function(){ var e = document.getElementById('%s'); var r = e.getBoundingClientRect();"
+        " return r.width && r.height && getComputedStyle(e).display != 'none' ?"
+        " [r.left, r.top, r.width, r.height] : null; })()" % element_id)
+
+
+def intersects(a, b):
+    return bool(a and b) and a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
 def hero_box(state):
     """The view rectangle around the hero: its feet at the bottom middle."""
     return (state["heroX"] - 12, state["heroY"] - 30, 24, 28)
@@ -172,23 +192,33 @@ def test_loading(checks, server, measures):
             checks.check(True, "the game starts after a slow load")
         except BrowserError as error:
             checks.check(False, "the game starts after a slow load (%s)" % error, browser)
-        # The canvas fills the window, whatever its size; the view keeps within it, centred.
+        # The canvas fills the window beside the legend, whatever its size; the view keeps within
+        # it, centred, and the legend never covers it.
         browser.throttle(None)
-        for width, height in ((1280, 720), (600, 800)):
+        for width, height in ((1280, 720), (1920, 1080), (800, 600), (600, 800)):
             browser.call("Emulation.setDeviceMetricsOverride",
                          {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
             try:
-                browser.wait_for("document.getElementById('canvas').width == %d && %s.viewRect[2] <= %d"
-                                 % (width, STATE, width), timeout=5)
+                browser.wait_for("document.getElementById('canvas').height == %d && %s.viewRect[2] <= %d"
+                                 % (height, STATE, width), timeout=5)
+                time.sleep(0.3)
             except BrowserError:
                 pass
-            canvas, rect = browser.evaluate(
+            canvas, rect, legend = browser.evaluate(
                 "(function(){ var c = document.getElementById('canvas'); var r = c.getBoundingClientRect();"
-                " return [[r.width, r.height, c.width, c.height], %s.viewRect]; })()" % STATE)
-            centred = (abs(rect[0] * 2 + rect[2] - width) <= 2 and abs(rect[1] * 2 + rect[3] - height) <= 2)
-            checks.check(canvas == [width, height, width, height] and centred and rect[2] > 0,
-                         "at %dx%d the canvas fills the window (%s) with the view centred in it (%s)"
-                         % (width, height, canvas, rect), browser)
+                " var l = document.getElementById('legend').getBoundingClientRect();"
+                " return [[r.width, r.height, c.width, c.height], %s.viewRect,"
+                " [l.left, l.top, l.width, l.height]]; })()" % STATE)
+            beside = width - legend[2]
+            centred = (abs(rect[0] * 2 + rect[2] - canvas[2]) <= 2 and abs(rect[1] * 2 + rect[3] - height) <= 2)
+            checks.check(canvas[1] == height and canvas[3] == height and abs(canvas[0] - beside) <= 1 and
+                         abs(canvas[2] - beside) <= 1 and centred and rect[2] > 0,
+                         "at %dx%d the canvas fills the window beside the legend (%s) with the view centred "
+                         "in it (%s)" % (width, height, canvas, rect), browser)
+            view = view_on_page(browser)
+            checks.check(legend[3] > 0 and not intersects(legend, view),
+                         "at %dx%d the legend %s is shown and clear of the view %s" % (width, height, legend, view),
+                         browser)
         checks.check(not browser.errors, "no console errors while loading: %s" % browser.errors)
 
 
@@ -294,13 +324,16 @@ def test_demo(checks, server, profile, measures, pictures):
 def test_picked_files(checks, server, profile, second_game, second_zip, pictures):
     with Browser(profile=profile) as browser:
         browser.load(server.url, STARTED)
-        # The legend of the controls: hidden by its button, and still hidden on the next visit.
+        # The legend of the controls: hidden by its button, and still hidden on the next visit;
+        # the canvas then takes the whole window.
         checks.check(browser.evaluate("!document.getElementById('legend').hidden"), "the controls are shown")
         browser.evaluate("document.getElementById('legend-hide').click()")
         checks.check(browser.evaluate("document.getElementById('legend').hidden && "
                                       "!document.getElementById('legend-toggle').hidden && "
                                       "document.activeElement.id == 'canvas'"),
                      "Hide puts the controls away and gives the keyboard back to the game")
+        checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().width == innerWidth",
+                    "without the legend the canvas takes the whole window")
         # The fullscreen button, twice.
         for want, what in (("!== null", "the fullscreen button enters fullscreen"),
                            ("=== null", "a second click leaves fullscreen")):
@@ -361,7 +394,7 @@ def test_picked_files(checks, server, profile, second_game, second_zip, pictures
         checks.check(not browser.errors, "no console errors with the picked files: %s" % browser.errors)
 
 
-def test_next_visit(checks, server, profile, second_game, broken_veq):
+def test_next_visit(checks, server, profile, second_game):
     """A new browser on the same profile: the kept files and settings, then forgetting them."""
     with Browser(profile=profile) as browser:
         browser.load(server.url, STARTED)
@@ -379,19 +412,11 @@ def test_next_visit(checks, server, profile, second_game, broken_veq):
         checks.check(browser.evaluate("document.getElementById('forget').hidden"),
                      "the forget button goes with the files")
 
-        # Loose files work as the zip did; a VEQ.COM the program can't read leaves the demo playing.
+        # Loose files work as the zip did.
         since = len(browser.console)
         browser.set_files("#files", [os.path.join(second_game, name) for name in sorted(os.listdir(second_game))])
         checks.check(wait_logged(browser, since, "assets: game files in /persist/picked"),
                      "picking the game's files one by one switches to them")
-        browser.wait_for(STARTED, timeout=30)
-        since = len(browser.console)
-        browser.set_files("#files", [broken_veq])
-        checks.check(wait_logged(browser, since, "assets: game files in /game") and
-                     logged(browser, since, "assets: the picked files can't be played"),
-                     "files the program can't play leave the demo game playing")
-        checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0",
-                    "the page says the picked files can't be played")
         browser.wait_for(STARTED, timeout=30)
 
         # The demo game and the picked one (the same VEQ.COM, another first level) keep saves of
@@ -412,6 +437,409 @@ def test_next_visit(checks, server, profile, second_game, broken_veq):
         checks.check(not browser.errors, "no console errors on the next visit: %s" % browser.errors)
 
 
+TOUCH_CONTROLS = ("touch-pad", "touch-jump", "touch-action", "touch-pause", "touch-back", "touch-fullscreen")
+
+
+def phone(browser, width, height):
+    """A phone of device scale 3 held that way (landscape when wider), with a touch screen."""
+    browser.call("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True,
+        "screenOrientation": {"type": "landscapePrimary", "angle": 90} if width > height else
+                             {"type": "portraitPrimary", "angle": 0}})
+    browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+def middle(box):
+    return box[0] + box[2] / 2, box[1] + box[3] / 2
+
+
+def view_point(browser, x, y):
+    """A point of the game's view on the page, in CSS pixels."""
+    view, state = view_on_page(browser), browser.evaluate(STATE)
+    return view[0] + x * view[2] / state["viewWidth"], view[1] + y * view[3] / state["viewHeight"]
+
+
+def tap_entry(browser, top_y, index):
+    """Taps entry index of a menu list drawn from top_y (view pixels), 14 pixels a row."""
+    state = browser.evaluate(STATE)
+    browser.tap(*view_point(browser, state["viewWidth"] / 2, top_y + 14 * index + 6))
+
+
+def main_menu_top(state):
+    top = (state["viewHeight"] - 200) // 2
+    return top + max(0, min(8, top)) + 146
+
+
+def pause_menu_top(state):
+    return (state["viewHeight"] - 200) // 2 + 96
+
+
+def wait_screen(browser, want, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and screen(browser) != want:
+        time.sleep(0.05)
+    return screen(browser) == want
+
+
+def same_game(before, after):
+    """Whether the game played on from before: level 1 still, later ticks, the hero near where he
+    was (a restart would put him back at the level's start, far behind)."""
+    return (after["screen"] == PLAYING and after["level"] == 1 and after["ticks"] > before["ticks"] and
+            abs(after["heroWorldX"] - before["heroWorldX"]) < 32)
+
+
+def hold_and_jump(browser):
+    """Holds the pad's right, taps jump with a second finger meanwhile, lets go: the hero's
+    positions before, at the highest point of the jump and after."""
+    pad, jump = box_of(browser, "touch-pad"), box_of(browser, "touch-jump")
+    px, py = middle(pad)
+    right = (px + pad[2] * 0.35, py, 1)
+    before = browser.evaluate(STATE)
+    browser.touch("start", [right])
+    time.sleep(0.7)
+    walking = browser.evaluate(STATE)
+    browser.touch("start", [right, middle(jump) + (2,)])
+    highest = walking["heroY"]
+    for _ in range(25):
+        highest = min(highest, browser.evaluate(STATE + ".heroY"))
+        time.sleep(0.03)
+    browser.touch("end", [right])
+    time.sleep(0.5)
+    browser.touch("end", [])
+    time.sleep(0.3)
+    return before, walking, highest, browser.evaluate(STATE)
+
+
+def test_phone(checks, server):
+    """A phone in landscape, then in portrait, played by touch alone."""
+    with Browser() as browser:
+        phone(browser, 844, 390)
+        browser.load(server.url, STARTED)
+        checks.check(browser.evaluate("document.body.classList.contains('touch')"),
+                     "a touch screen shows the touch controls", browser)
+        boxes = {name: box_of(browser, name) for name in TOUCH_CONTROLS}
+        checks.check(all(b and b[2] >= 48 and b[3] >= 48 for b in boxes.values()),
+                     "every touch control is at least 48 CSS pixels (%s)" % boxes, browser)
+        colours = browser.evaluate("Array.prototype.map.call(document.querySelectorAll('.touch-button'),"
+                                   " function (e) { return getComputedStyle(e).backgroundColor; })")
+        checks.check(all(c.startswith("rgba(") and 0 < float(c.rstrip(")").split(",")[-1]) < 0.5 for c in colours),
+                     "the touch controls are semi-transparent")
+        checks.check(browser.evaluate("document.getElementById('legend').hidden"),
+                     "the keyboard's legend goes while the touch controls show")
+
+        # Taps on the title, then on START GAME, then on the introduction.
+        for _ in range(6):
+            if screen(browser) != TITLE:
+                break
+            browser.tap(*middle(view_on_page(browser)))
+            time.sleep(1.2)
+        checks.check(wait_screen(browser, MAIN_MENU), "taps on the title reach the main menu", browser)
+        checks.wait(browser, "Module.SDL3.audioContext.state == 'running'", "the sound starts on the first touch")
+        time.sleep(0.5)
+
+        # OPTIONS by touch: the pad's right changes the first row, Back goes back; PASSWORD too.
+        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 2)
+        checks.check(wait_screen(browser, OPTIONS), "a tap on OPTIONS opens the options screen", browser)
+        time.sleep(0.4)
+        pad = box_of(browser, "touch-pad")
+        browser.tap(pad[0] + pad[2] * 0.85, pad[1] + pad[3] / 2, hold_ms=100)
+        checks.wait(browser, "Module.FS.analyzePath('/persist/engine.ini').exists && new TextDecoder().decode("
+                    "Module.FS.readFile('/persist/engine.ini')).indexOf('difficulty') >= 0",
+                    "the pad's right changes an option, saved to engine.ini")
+        browser.tap(*middle(box_of(browser, "touch-back")))
+        checks.check(wait_screen(browser, MAIN_MENU), "the back button leaves the options screen", browser)
+        time.sleep(0.4)
+        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 1)
+        checks.check(wait_screen(browser, PASSWORD), "a tap on PASSWORD opens the password screen", browser)
+        time.sleep(0.4)
+        browser.tap(*middle(box_of(browser, "touch-back")))
+        checks.check(wait_screen(browser, MAIN_MENU), "the back button leaves the password screen", browser)
+        time.sleep(0.4)
+        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 0)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and screen(browser) != PLAYING:
+            if screen(browser) == INTRO:
+                browser.tap(*middle(view_on_page(browser)))
+            time.sleep(0.4)
+        checks.check(browser.evaluate(STATE + ".screen == %d && %s.level == 1" % (PLAYING, STATE)),
+                     "a tap on START GAME starts level 1", browser)
+        time.sleep(1.0)
+
+        # A phone's wide screen keeps the controls in columns beside the view: none covers it,
+        # wherever the hero walks.
+        view = view_on_page(browser)
+        covering = [name for name in TOUCH_CONTROLS if intersects(box_of(browser, name), view)]
+        checks.check(not covering and view[2] > 390, "in landscape no touch control covers the view %s (%s)"
+                     % (view, covering), browser)
+
+        before, walking, highest, after = hold_and_jump(browser)
+        checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8,
+                     "holding the pad's right moves Vokle (x %d to %d)" % (before["heroWorldX"], walking["heroWorldX"]),
+                     browser)
+        checks.check(highest < walking["heroY"] - 8,
+                     "a second finger's tap on jump jumps while the first holds right (y %d up to %d)"
+                     % (walking["heroY"], highest), browser)
+        checks.check(after["heroWorldX"] > walking["heroWorldX"] + 8,
+                     "the first finger walks on through the jump (x %d to %d)"
+                     % (walking["heroWorldX"], after["heroWorldX"]), browser)
+        browser.screenshot(os.path.join(checks.shots, "phone-landscape.png"))
+
+        # Pause, a tap on CONTINUE; pause again, the back button.
+        browser.tap(*middle(box_of(browser, "touch-pause")))
+        checks.check(wait_screen(browser, PAUSE), "the pause button opens the pause menu", browser)
+        time.sleep(0.4)
+        tap_entry(browser, pause_menu_top(browser.evaluate(STATE)), 0)
+        checks.check(wait_screen(browser, PLAYING), "a tap on CONTINUE plays on", browser)
+        time.sleep(0.4)
+        browser.tap(*middle(box_of(browser, "touch-pause")))
+        wait_screen(browser, PAUSE)
+        time.sleep(0.4)
+        browser.tap(*middle(box_of(browser, "touch-back")))
+        checks.check(wait_screen(browser, PLAYING), "the back button leaves the pause menu", browser)
+
+        # A key puts the touch controls away; the next touch brings them back.
+        browser.press("Shift")
+        checks.wait(browser, "!document.body.classList.contains('touch') && "
+                    "document.getElementById('touch-pad').getBoundingClientRect().width == 0",
+                    "a key press hides the touch controls")
+        browser.tap(*middle(view_on_page(browser)))
+        checks.wait(browser, "document.body.classList.contains('touch') && "
+                    "document.getElementById('touch-pad').getBoundingClientRect().width >= 48",
+                    "a touch shows them again")
+
+        # Portrait: the game on top, the controls below it; the game goes on.
+        played = browser.evaluate(STATE)
+        phone(browser, 390, 844)
+        checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height < innerHeight / 2 && "
+                    "%s.viewRect[2] <= 390" % STATE, "portrait gives the game the top of the screen")
+        time.sleep(0.5)
+        view = view_on_page(browser)
+        boxes = {name: box_of(browser, name) for name in TOUCH_CONTROLS}
+        below = all(b and b[1] >= view[1] + view[3] for b in boxes.values())
+        checks.check(below and not any(intersects(b, view) for b in boxes.values()),
+                     "in portrait every control lies below the view %s (%s)" % (view, boxes), browser)
+        state = browser.evaluate(STATE)
+        checks.check(same_game(played, state), "turning to portrait keeps the game where it was (x %d, then %d)"
+                     % (played["heroWorldX"], state["heroWorldX"]), browser)
+        before, walking, highest, after = hold_and_jump(browser)
+        checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8 and highest < walking["heroY"] - 8,
+                     "in portrait the pad walks and jump jumps (x %d to %d, y %d up to %d)"
+                     % (before["heroWorldX"], walking["heroWorldX"], walking["heroY"], highest), browser)
+        browser.screenshot(os.path.join(checks.shots, "phone-portrait.png"))
+
+        # Back to landscape: the whole screen again, the game still where it was.
+        played = browser.evaluate(STATE)
+        phone(browser, 844, 390)
+        checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height == innerHeight && "
+                    "%s.viewRect[3] <= 390 && %s.viewRect[2] > 390" % (STATE, STATE),
+                    "turning to landscape gives the game the whole screen again")
+        time.sleep(0.3)
+        state = browser.evaluate(STATE)
+        checks.check(same_game(played, state), "and the game goes on where it was (x %d, then %d)"
+                     % (played["heroWorldX"], state["heroWorldX"]), browser)
+        checks.check(not browser.errors, "no console errors on the phone: %s" % browser.errors)
+
+
+CACHED_BYTES = ("caches.open('lumbrel-' + Module.build).then(function (cache) {"
+                " return cache.keys().then(function (keys) { return Promise.all(keys.map(function (key) {"
+                " return cache.match(key).then(function (r) { return r.arrayBuffer(); })"
+                ".then(function (b) { return b.byteLength; }); })); }); })"
+                ".then(function (sizes) { return [sizes.length, sizes.reduce(function (a, b) { return a + b; }, 0)]; })")
+PROGRAM_FILES = ("performance.getEntriesByType('resource').map(function (e) { return e.name.split('/').pop(); })"
+                 ".filter(function (n) { return n.indexOf('lumbrel.') == 0; })")
+
+
+def test_offline(checks, site, work, measures):
+    """The installed page: the manifest, a visit, the same page with the server gone, a new build."""
+    copy = os.path.join(work, "site-copy")
+    shutil.copytree(site, copy)
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    server = serve(copy)
+    port, url = server.port, server.url
+    try:
+        with Browser() as browser:
+            browser.load(url, STARTED)
+            build = browser.evaluate("document.getElementById('build').textContent")
+            checks.wait(browser, "Module.worker == 'installed' && !!navigator.serviceWorker.controller",
+                        "after the first frame the service worker keeps this build's files", timeout=30)
+            count, size = browser.evaluate(CACHED_BYTES, await_promise=True)
+            measures["service worker cache (files)"] = count
+            measures["service worker cache (bytes)"] = size
+            manifest = browser.call("Page.getAppManifest")
+            checks.check(not manifest.get("errors") and '"short_name"' in manifest.get("data", ""),
+                         "the browser reads the manifest without errors (%s)" % manifest.get("errors"))
+            errors = browser.call("Page.getInstallabilityErrors").get("installabilityErrors")
+            checks.check(errors == [], "the page can be installed (%s)" % errors)
+
+            # The server gone: the page, the program and the demo game come from the worker.
+            server.close()
+            since = len(browser.console)
+            browser.load(url, STARTED)
+            checks.check(screen(browser) == TITLE and logged(browser, since, "assets: game files in /game"),
+                         "offline, the page starts at the title with the demo game", browser)
+            start_level_one(browser)
+            checks.check(browser.evaluate(STATE + ".screen == %d && %s.level == 1" % (PLAYING, STATE)),
+                         "offline, START GAME plays level 1", browser)
+
+            # A new build served: the next load takes its files only, and the worker keeps them
+            # in place of the old ones.
+            new = subprocess.run([sys.executable, os.path.join(root, "scripts", "web", "site.py"), copy, root,
+                                  "--salt", "the next build"], check=True, capture_output=True,
+                                 text=True).stdout.strip()
+            server = serve(copy, port)
+            browser.load(url, STARTED)
+            shown = browser.evaluate("document.getElementById('build').textContent")
+            files = browser.evaluate(PROGRAM_FILES)
+            checks.check(new != build and shown == new and files and
+                         all(name.endswith("?v=" + new) for name in files),
+                         "a new build's page loads its own files only (build %s, then %s: %s)"
+                         % (build, shown, files), browser)
+            checks.wait(browser, "Module.worker == 'installed'", "the new build's worker installs", timeout=30)
+            checks.wait(browser, "(caches.keys().then(function (k) { window.cacheNames = k.join(); }),"
+                        " window.cacheNames == 'lumbrel-%s')" % new,
+                        "its cache replaces the old build's", timeout=15)
+            server.close()
+            browser.load(url, STARTED)
+            checks.check(browser.evaluate("document.getElementById('build').textContent") == new and
+                         screen(browser) == TITLE, "offline again, the new build starts", browser)
+            checks.check(not browser.errors, "no console errors offline: %s" % browser.errors)
+    finally:
+        server.close()
+
+
+def central_entry(data, name):
+    """The offset of a zip's central directory entry for name."""
+    at = 0
+    while True:
+        at = data.index(b"PK\x01\x02", at)
+        length = int.from_bytes(data[at + 28:at + 30], "little")
+        if data[at + 46:at + 46 + length] == name.encode():
+            return at
+        at += 4
+
+
+def write_bad_files(folder, second_game):
+    """The picks a page must refuse, each with the words its notice must hold."""
+    def game_file(name):
+        with open(os.path.join(second_game, name), "rb") as f:
+            return f.read()
+    names = sorted(os.listdir(second_game))
+    picks = []
+
+    # An entry that says 5,523 bytes and inflates to 64 MB.
+    bomb = os.path.join(folder, "bomb.zip")
+    with zipfile.ZipFile(bomb, "w", zipfile.ZIP_DEFLATED) as z:
+        for name in names:
+            z.writestr(name, bytes(64 << 20) if name == "LEVEL3.SQZ" else game_file(name))
+    with open(bomb, "rb") as f:
+        data = bytearray(f.read())
+    at = central_entry(data, "LEVEL3.SQZ")
+    data[at + 24:at + 28] = (5523).to_bytes(4, "little")
+    with open(bomb, "wb") as f:
+        f.write(data)
+    picks.append(("an entry that inflates past its told size", [bomb], "more than the 5523 bytes"))
+
+    # An entry that says 1 GB.
+    large = os.path.join(folder, "large.zip")
+    with zipfile.ZipFile(large, "w", zipfile.ZIP_DEFLATED) as z:
+        for name in names:
+            z.writestr(name, game_file(name))
+    with open(large, "rb") as f:
+        data = bytearray(f.read())
+    at = central_entry(data, "LEVEL3.SQZ")
+    data[at + 24:at + 28] = (1 << 30).to_bytes(4, "little")
+    with open(large, "wb") as f:
+        f.write(data)
+    picks.append(("an entry that says 1 GB", [large], "too large"))
+
+    # A stored VEQ.COM with one byte changed: its CRC-32 no longer matches.
+    crc = os.path.join(folder, "crc.zip")
+    with zipfile.ZipFile(crc, "w", zipfile.ZIP_STORED) as z:
+        for name in names:
+            z.writestr(name, game_file(name))
+    with open(crc, "rb") as f:
+        data = bytearray(f.read())
+    local = int.from_bytes(data[central_entry(data, "VEQ.COM") + 42:][:4], "little")
+    start = local + 30 + int.from_bytes(data[local + 26:local + 28], "little") + \
+        int.from_bytes(data[local + 28:local + 30], "little")
+    data[start + 100] ^= 0x55
+    with open(crc, "wb") as f:
+        f.write(data)
+    picks.append(("an entry whose CRC-32 does not match", [crc], "CRC-32"))
+
+    # A first entry that climbs out of its folder.
+    climbing = os.path.join(folder, "climbing.zip")
+    with zipfile.ZipFile(climbing, "w") as z:
+        z.writestr(zipfile.ZipInfo("x/.."), b"")
+        for name in names:
+            z.writestr(name, game_file(name))
+    picks.append(("a name that climbs out of its folder", [climbing], "outside its folder"))
+
+    # Loose sets: a cut level, an empty font, a VEQ.COM that is no program, one of 200 MB.
+    def loose(label, changes, words):
+        where = os.path.join(folder, label.replace(" ", "-"))
+        os.makedirs(where)
+        for name in names:
+            with open(os.path.join(where, name), "wb") as f:
+                f.write(changes[name](name) if name in changes else game_file(name))
+        picks.append((label, [os.path.join(where, name) for name in names], words))
+    loose("a cut level", {"LEVEL3.SQZ": lambda n: game_file(n)[:len(game_file(n)) // 2]}, "level3.sqz")
+    loose("an empty font", {"FONTS.SQZ": lambda n: b""}, "fonts.sqz")
+    loose("a VEQ.COM that is no program", {"VEQ.COM": lambda n: b"not a program" * 100}, "VEQ.COM")
+    huge = os.path.join(folder, "huge", "VEQ.COM")
+    os.makedirs(os.path.dirname(huge))
+    with open(huge, "wb") as f:
+        f.truncate(200 << 20)  # sparse: nothing written
+    picks.append(("a VEQ.COM of 200 MB", [huge], "larger than a game's files"))
+    return picks
+
+
+STORED = ("(function(){ var FS = Module.FS; return FS.readdir('/persist/picked').filter(function (n) {"
+          " return n[0] != '.'; }).sort().map(function (n) { var d = FS.readFile('/persist/picked/' + n);"
+          " var sum = 0; for (var i = 0; i < d.length; i++) sum = (sum * 31 + d[i]) >>> 0;"
+          " return n + ':' + d.length + ':' + sum; }); })()")
+
+
+def test_refused_picks(checks, server, work, second_game):
+    """Picks the page must refuse leave the stored game as it was; a stored game that no longer
+    plays gives a notice, never a dialog."""
+    picks = write_bad_files(work, second_game)
+    with Browser() as browser:
+        browser.load(server.url, STARTED)
+        since = len(browser.console)
+        browser.set_files("#files", [os.path.join(second_game, name) for name in sorted(os.listdir(second_game))])
+        wait_logged(browser, since, "assets: game files in /persist/picked")
+        browser.wait_for(STARTED, timeout=30)
+        stored = browser.evaluate(STORED)
+        checks.check(len(stored) == len(os.listdir(second_game)), "a game is stored (%d files)" % len(stored))
+        browser.evaluate("window.notReloaded = true")
+        for label, files, words in picks:
+            browser.evaluate("document.getElementById('notice').textContent = ''")
+            browser.set_files("#files", files)
+            try:
+                text = browser.wait_for("document.getElementById('notice').textContent", timeout=20)
+            except BrowserError:
+                text = ""
+            checks.check(words in text, "%s is refused with a notice naming why (%r)" % (label, text), browser)
+            checks.check(browser.evaluate(STORED) == stored and browser.evaluate("window.notReloaded === true"),
+                         "%s leaves the stored game as it was" % label, browser)
+
+        # A stored file damaged behind the page's back: the demo plays, the page says so.
+        browser.evaluate("(function(){ var p = '/persist/picked/SPREXP.SQZ', d = Module.FS.readFile(p);"
+                         " Module.FS.writeFile(p, d.subarray(0, d.length >> 1)); Module.persistSync(); })()")
+        browser.wait_for("!persistBusy", timeout=10)
+        since = len(browser.console)
+        browser.reload(STARTED)
+        checks.check(logged(browser, since, "assets: game files in /game"),
+                     "a stored game that no longer plays leaves the demo playing")
+        checks.wait(browser, "document.getElementById('notice').textContent.indexOf(\"Your files can't be played\") == 0"
+                    " && document.getElementById('notice').textContent.indexOf('Forget files') > 0"
+                    " && !document.getElementById('forget').hidden",
+                    "the page says so and offers \"Forget files\"")
+        checks.check(not browser.events("Page.javascriptDialogOpening"), "no dialog blocks the page")
+        checks.check(not browser.errors, "no console errors with refused files: %s" % browser.errors)
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -427,15 +855,14 @@ def main():
     os.makedirs(profile)
     try:
         second_game, second_zip = write_second_game(kit, work)
-        broken_veq = os.path.join(work, "broken", "VEQ.COM")
-        os.makedirs(os.path.dirname(broken_veq))
-        with open(broken_veq, "wb") as f:
-            f.write(b"not a program" * 100)
         with serve(site) as server:
             for step in (lambda: test_loading(checks, server, measures),
                          lambda: test_demo(checks, server, profile, measures, pictures),
                          lambda: test_picked_files(checks, server, profile, second_game, second_zip, pictures),
-                         lambda: test_next_visit(checks, server, profile, second_game, broken_veq)):
+                         lambda: test_next_visit(checks, server, profile, second_game),
+                         lambda: test_refused_picks(checks, server, work, second_game),
+                         lambda: test_phone(checks, server),
+                         lambda: test_offline(checks, site, work, measures)):
                 try:
                     step()
                 except BrowserError as error:

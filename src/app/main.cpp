@@ -13,6 +13,7 @@
 #include "app/tools.h"
 #include "core/version.h"
 #include "data/assets.h"
+#include "game/game_check.h"
 #include "game/settings.h"
 #include "input/input.h"
 
@@ -104,11 +105,16 @@ static void load_config(Config *cfg) {
 // Game files the player picked for this host to keep come first; when they can't be played, the
 // configured game is: beside the program, in the working folder, in the player's own folder, then
 // the installed game.
+// Game files the player picked for this host to keep come first; when they can't be played, the
+// configured game is. They are checked whole, so that a damaged file among them never stops the
+// program later.
 static bool load_game(const Config &cfg) {
     const char *picked = platform_picked_game_dir();
-    if (picked && !assets_load(picked)) {
-        SDL_Log("assets: the picked files can't be played (%s); playing %s", assets_error(), cfg.game_dir);
-        platform_picked_game_failed(assets_error());
+    char reason[768];
+    if (picked && !(game_check(picked, reason, sizeof reason) && assets_load(picked))) {
+        if (!reason[0]) SDL_strlcpy(reason, assets_error(), sizeof reason);
+        SDL_Log("assets: the picked files can't be played (%s); playing %s", reason, cfg.game_dir);
+        platform_picked_game_failed(reason);
         picked = nullptr;
     }
     if (picked) return true;
@@ -144,6 +150,8 @@ int main(int argc, char **argv) {
     static Config cfg;
     load_config(&cfg);
 
+    // The host checks a set of game files the player picks with the engine's own readers.
+    platform_set_game_check(game_check);
     if (!load_game(cfg)) {
         loop_report_error(&opts, assets_error());
         return 1;

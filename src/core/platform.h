@@ -89,6 +89,10 @@ const char *platform_picked_game_dir();
 // The picked game files can't be played, for the reason given: the host tells the player (the
 // page shows a notice), while the configured game plays.
 void platform_picked_game_failed(const char *reason);
+// Hands the host the check of a game folder (true when the game in dir plays, otherwise the
+// reason), for the host to run on files the player picks before it keeps them; the web page
+// does. Elsewhere nothing.
+void platform_set_game_check(bool (*check)(const char *dir, char *reason, size_t capacity));
 
 // What a frame showed, for the host: the web page keeps it in Module.lumbrel.
 struct PlatformFrame {

@@ -32,4 +32,6 @@ const char *platform_picked_game_dir() { return nullptr; }
 
 void platform_picked_game_failed(const char *) {}
 
+void platform_set_game_check(bool (*)(const char *, char *, size_t)) {}
+
 void platform_report_frame(const PlatformFrame *) {}

@@ -24,6 +24,31 @@ struct LoopHost {
 
 LoopHost host;
 
+bool (*game_check)(const char *dir, char *reason, size_t capacity);
+
+// The page's touch controls press the buttons of a gamepad of SDL's own (a virtual one, attached
+// at the first touch), so that they reach the game as a pad's buttons do.
+SDL_JoystickID touch_pad_id;
+SDL_Joystick *touch_pad;
+
+SDL_Joystick *touch_pad_open() {
+    if (touch_pad) return touch_pad;
+    SDL_VirtualJoystickDesc desc;
+    SDL_INIT_INTERFACE(&desc);
+    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+    desc.nbuttons = SDL_GAMEPAD_BUTTON_DPAD_RIGHT + 1;
+    desc.name = "Touch controls";
+    touch_pad_id = SDL_AttachVirtualJoystick(&desc);
+    if (!touch_pad_id) {
+        SDL_Log("platform: no touch controls: %s", SDL_GetError());
+        return nullptr;
+    }
+    touch_pad = SDL_OpenJoystick(touch_pad_id);
+    if (!touch_pad) SDL_Log("platform: no touch controls: %s", SDL_GetError());
+    return touch_pad;
+}
+
 void run_one_frame(void *) {
     if (!host.frame || host.frame(host.data)) return;
     emscripten_cancel_main_loop();
@@ -45,6 +70,23 @@ SDL_EnumerationResult SDLCALL count_file(void *count, const char *, const char *
 }
 
 }  // namespace
+
+// For the page (web/index.html): a touch control pressed or let go, as a gamepad button
+// (SDL_GamepadButton); -1 only attaches the pad, before the first press. Harmless before the
+// program runs or after it stopped.
+extern "C" EMSCRIPTEN_KEEPALIVE void lumbrel_touch_button(int button, int down) {
+    if (!host.frame || button < -1 || button > SDL_GAMEPAD_BUTTON_DPAD_RIGHT) return;
+    SDL_Joystick *pad = touch_pad_open();
+    if (pad && button >= 0) SDL_SetJoystickVirtualButton(pad, button, down != 0);
+}
+
+// For the page: whether the game files in dir can be played, before it keeps them. Null when they
+// can, otherwise the reason.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *lumbrel_check_game(const char *dir) {
+    static char reason[768];
+    if (!game_check) return "The program is not running.";
+    return game_check(dir, reason, sizeof reason) ? nullptr : reason;
+}
 
 void platform_attach_console() {}
 
@@ -120,6 +162,10 @@ void platform_picked_game_failed(const char *reason) {
             if (Module.onPickedGameFailed) Module.onPickedGameFailed(UTF8ToString($0));
         },
         reason ? reason : "");
+}
+
+void platform_set_game_check(bool (*check)(const char *dir, char *reason, size_t capacity)) {
+    game_check = check;
 }
 
 void platform_report_frame(const PlatformFrame *f) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/actions.h"
+#include "input/pointer.h"
 
 namespace {
 
@@ -321,6 +322,7 @@ static void gamepad_removed(SDL_JoystickID which) {
 
 void input_handle_event(const SDL_Event *e) {
     if (!e) return;
+    pointer_handle_event(e);
     switch (e->type) {
     case SDL_EVENT_GAMEPAD_ADDED:
         gamepad_added(e->gdevice.which);
@@ -464,6 +466,7 @@ static void update_menu_controls() {
 }
 
 void input_update() {
+    pointer_update();
     for (int i = 0; i < INPUT_ACTION_COUNT; i++) {
         g_input.previous[i] = g_input.current[i];
         bool state = false;
@@ -700,6 +703,7 @@ void input_set_capture_mode(bool on) { g_input.capture_mode = on; }
 bool input_capture_mode() { return g_input.capture_mode; }
 
 void input_reset() {
+    pointer_reset();
     SDL_Gamepad *pads[MAX_PADS];
     SDL_memcpy(pads, g_input.pads, sizeof pads);
     InputCaptureHandler handler = g_input.capture_handler;

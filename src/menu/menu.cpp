@@ -6,6 +6,7 @@
 #include "data/game_files.h"
 #include "data/sqz.h"
 #include "input/input.h"
+#include "input/pointer.h"
 #include "video/gfx.h"
 #include "video/video.h"
 
@@ -199,8 +200,44 @@ int menu_repeat_step(int32_t *repeat) {
     return 0;
 }
 
+namespace {
+
+// Where the lists were last drawn, so that a tap on an entry chooses it.
+struct DrawnList {
+    const MenuList *list;
+    int centre_x, top_y, half_width;
+};
+DrawnList drawn_lists[4];
+
+DrawnList *drawn_list(const MenuList *list, bool take) {
+    for (DrawnList &d : drawn_lists)
+        if (d.list == list) return &d;
+    if (!take) return nullptr;
+    for (DrawnList &d : drawn_lists)
+        if (!d.list) return &d;
+    return &drawn_lists[0];
+}
+
+// The entry under this tick's tap, or -1.
+int tapped_entry(const MenuList *list) {
+    int x, y;
+    const DrawnList *d = drawn_list(list, false);
+    if (!d || !pointer_tapped(&x, &y) || SDL_abs(x - d->centre_x) > d->half_width) return -1;
+    const int row = y - d->top_y + 1;
+    if (row < 0 || row / 14 >= list->count) return -1;
+    return row / 14;
+}
+
+}  // namespace
+
 int menu_list_update(MenuList *list) {
     if (list->count <= 0) return MENU_NOTHING;
+    const int tapped = tapped_entry(list);
+    if (tapped >= 0) {
+        pointer_take();
+        list->selected = tapped;
+        return tapped;
+    }
     const int step = menu_repeat_step(&list->repeat);
     if (step) list->selected = (list->selected + step + list->count) % list->count;
     if (input_menu_pressed(INPUT_MENU_CONFIRM)) return list->selected;
@@ -210,6 +247,9 @@ int menu_list_update(MenuList *list) {
 
 void menu_list_draw(const MenuList *list, const Font *font, const FrontAssets *assets, SDL_Renderer *renderer,
                     int centre_x, int top_y, uint32_t blink) {
+    int widest = 0;
+    for (int i = 0; i < list->count; ++i) widest = SDL_max(widest, font_text_width(font, list->entries[i]));
+    *drawn_list(list, true) = {list, centre_x, top_y, widest / 2 + 12};
     for (int i = 0; i < list->count; ++i) {
         const bool selected = i == list->selected;
         const int y = top_y + 14 * i;

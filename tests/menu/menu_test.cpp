@@ -232,3 +232,47 @@ TEST(FinalSequence, ScriptAndPhases) {
     }
     EXPECT_EQ(ticks, 103);
 }
+
+TEST_F(MenuTest, ATapOnAnEntryChoosesIt) {
+    MenuList list;
+    const char *three[] = {"ONE", "TWO", "THREE"};
+    menu_list_init(&list, three, 3, 0);
+    SDL_Renderer *renderer = video_renderer();
+    ASSERT_NE(renderer, nullptr);
+    const int centre = video_view_width() / 2, top = 60;
+    FrontAssets assets;
+    ASSERT_TRUE(menu_load_assets(&assets, renderer));
+    menu_list_draw(&list, &assets.font, &assets, renderer, centre, top, 0);
+    // A left click (a finger's tap comes as one) at a place of the view, in window pixels.
+    auto tap = [&](int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        float wx, wy;
+        ASSERT_TRUE(SDL_RenderCoordinatesToWindow(renderer, x + 0.5f, y + 0.5f, &wx, &wy));
+        SDL_Event e{};
+        e.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+        e.button.windowID = SDL_GetWindowID(SDL_GetRenderWindow(renderer));
+        e.button.button = button;
+        e.button.x = wx;
+        e.button.y = wy;
+        input_handle_event(&e);
+    };
+    struct Case {
+        int x, y, button, chosen;
+    } cases[] = {
+        {centre, top + 2 * 14 + 5, SDL_BUTTON_LEFT, 2},       // the third entry
+        {centre - 10, top + 14, SDL_BUTTON_LEFT, 1},          // the top of the second
+        {centre, top - 3, SDL_BUTTON_LEFT, MENU_NOTHING},     // above the list
+        {centre, top + 3 * 14 + 1, SDL_BUTTON_LEFT, MENU_NOTHING},  // below it
+        {centre + 80, top + 5, SDL_BUTTON_LEFT, MENU_NOTHING},  // beside it
+        {centre, top + 5, SDL_BUTTON_RIGHT, MENU_NOTHING},    // not the left button
+    };
+    for (const Case &c : cases) {
+        list.selected = 0;
+        tap(c.x, c.y, static_cast<Uint8>(c.button));
+        update();
+        EXPECT_EQ(menu_list_update(&list), c.chosen) << c.x << "," << c.y;
+        EXPECT_EQ(list.selected, c.chosen >= 0 ? c.chosen : 0);
+        update();  // a tap counts for one tick only
+        EXPECT_EQ(menu_list_update(&list), MENU_NOTHING);
+    }
+    menu_free_assets(&assets);
+}
