@@ -541,7 +541,9 @@ void video_begin_frame(const SDL_Rect *opaque) {
     video_update_view();
     const float t = (float)video.texture_scale;
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
-    video.direct = frame_goes_direct();
+    // A frame below full brightness goes to the view texture, which the renderer dims as it
+    // copies it to the window: no pass of its own over the frame's pixels.
+    video.direct = video.brightness == 255 && frame_goes_direct();
     if (video.direct) {
         // The window itself, black everywhere the view's art does not cover, with SDL's
         // presentation of a logical size: the view's size, scaled by a whole factor and centred,
