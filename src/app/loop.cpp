@@ -175,6 +175,8 @@ static int timedemo_frames;
 // When the last frame was drawn, before it was presented (for the frame time in the log).
 static uint64_t frame_drawn_ns;
 
+static void wait_for_due_frame();
+
 static void draw_frame(float alpha) {
     ++timedemo_frames;
     SDL_Rect opaque;
@@ -184,6 +186,9 @@ static void draw_frame(float alpha) {
     session_draw_overlay(&session);
     SDL_FlushRenderer(video_renderer());  // the drawing SDL has queued is done now
     frame_drawn_ns = SDL_GetTicksNS();   // and presenting may wait for the display
+    // Under the loop's own frame cap the frame is shown when it is due, however long it took to
+    // make.
+    wait_for_due_frame();
     video_present();
     video_frame_shown(activity_describe(&session));
 }
@@ -268,6 +273,7 @@ static void start_frames(const Config *cfg, const LaunchOptions *opts) {
     run.previous = SDL_GetPerformanceCounter();
     pacing_start(&run.pacer, cfg->max_fps, cfg->vsync, SDL_GetTicksNS());
     pacing_wait_start(&run.wait);
+    platform_prompt_wakeups();  // the loop sleeps until each frame is due
     if (!video_vsync_active() && pacing_vsync_missing(&run.pacer, video_refresh_rate(), SDL_GetTicksNS()))
         SDL_Log("video: the renderer has no vsync: capped at %d fps", video_refresh_rate());
     run.stats = {SDL_GetTicksNS(), 0, 0};
@@ -318,8 +324,17 @@ static void wait_until(uint64_t due_ns) {
     run.wait.spun_ns += now - spin_from;
 }
 
-// One frame: the events, the logic ticks that fell due, the drawing and the wait for the next
-// frame. False once the run is over.
+// The frame cap: the frame just drawn waits until it is due (the first, which follows the
+// start-up, at once).
+static void wait_for_due_frame() {
+    if (run.first_frame) return;
+    const uint64_t now = SDL_GetTicksNS();
+    const PaceDecision pace = pacing_end_frame(&run.pacer, now);
+    if (pace.sleep_ns) wait_until(now + pace.sleep_ns);
+}
+
+// One frame: the events, the logic ticks that fell due, the drawing, the wait until the frame
+// is due and its presentation. False once the run is over.
 static bool run_frame(void *) {
     const LaunchOptions *opts = run.opts;
     const uint64_t step = run.step;
@@ -368,8 +383,6 @@ static bool run_frame(void *) {
     double ms_per_frame = 0;
     if (pacing_count_minute(&run.stats, frame_end_ns, frame_drawn_ns - frame_start_ns, &frames, &ms_per_frame))
         SDL_Log("video: %d fps, %.2f ms per frame", frames, ms_per_frame);
-    PaceDecision pace = pacing_end_frame(&run.pacer, frame_end_ns);
-    if (pace.sleep_ns) wait_until(frame_end_ns + pace.sleep_ns);
 
     if (!loop.running) return false;
     run.previous = now;

@@ -57,6 +57,9 @@ bool platform_lacks_graphics_device();
 // after done(); the browser calls frame() once per display frame and this returns at once
 // without ever coming back to its caller, so everything after the loop belongs in done().
 void platform_run_loop(bool (*frame)(void *data), void (*done)(void *data), void *data);
+// Asks the system to wake the calling thread promptly when its sleeps end, though other programs
+// keep the processors busy (it paces the frames). Nothing where the system has no such request.
+void platform_prompt_wakeups();
 // Sleeps ns with the system's sleep (which may wake a little late) on the desktop and returns
 // true; does nothing and returns false where the host paces frames itself.
 bool platform_frame_wait(uint64_t ns);
