@@ -187,7 +187,8 @@ static void draw_frame(float alpha) {
     SDL_FlushRenderer(video_renderer());  // the drawing SDL has queued is done now
     frame_drawn_ns = SDL_GetTicksNS();   // and presenting may wait for the display
     // Under the loop's own frame cap the frame is shown when it is due, however long it took to
-    // make.
+    // make (a screenshot of it saved before).
+    video_take_capture();
     wait_for_due_frame();
     video_present();
     video_frame_shown(activity_describe(&session));
