@@ -7,9 +7,8 @@
 // The figure that matters is x_copy: the frame's time over that of a plain copy of the
 // window's pixels (1280 x 720 x 4 bytes) measured in the same run, also shown on its own as
 // BM_FrameCopy1280x720. BM_PlayFrameFading is the same frame at half brightness, as during a
-// fade. Instruction counts of the frame alone: valgrind --tool=callgrind
-// --toggle-collect='*play_one_frame*' build/bench_play --benchmark_filter=BM_PlayFrame/ (the
-// count over the iterations).
+// fade. The Counted cases play a set number of frames, for instruction counts of the frame
+// alone (scripts/bench-counts.sh).
 #include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -120,6 +119,12 @@ BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 static void BM_PlayFrameFading(benchmark::State &state) { play_frame(state, 128); }
 BENCHMARK(BM_PlayFrameFading)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A set number of frames, the same ones in every run, for instruction counts.
+static void BM_PlayFrameCounted(benchmark::State &state) { play_frame(state, 255); }
+BENCHMARK(BM_PlayFrameCounted)->Unit(benchmark::kMillisecond)->Iterations(600);
+static void BM_PlayFrameFadingCounted(benchmark::State &state) { play_frame(state, 128); }
+BENCHMARK(BM_PlayFrameFadingCounted)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 static void BM_FrameCopy1280x720(benchmark::State &state) {
     std::vector<uint8_t> from(kFrameBytes, 1), to(kFrameBytes);

@@ -27,6 +27,6 @@ count() {
 }
 
 count opl-busy-song "$build/bench_opl" 'BM_OplBusySongMono/' '*BM_OplBusySongMono*'
-count play-frame "$build/bench_play" 'BM_PlayFrame/' '*play_one_frame*'
-count play-frame-fading "$build/bench_play" 'BM_PlayFrameFading/' '*play_one_frame*'
+count play-frame "$build/bench_play" 'BM_PlayFrameCounted' '*play_one_frame*'
+count play-frame-fading "$build/bench_play" 'BM_PlayFrameFadingCounted' '*play_one_frame*'
 echo "bench-counts: load $(cut -d' ' -f1-3 /proc/loadavg)"
