@@ -175,8 +175,6 @@ static int timedemo_frames;
 // When the last frame was drawn, before it was presented (for the frame time in the log).
 static uint64_t frame_drawn_ns;
 
-static void wait_for_due_frame();
-
 static void draw_frame(float alpha) {
     ++timedemo_frames;
     SDL_Rect opaque;
@@ -186,12 +184,7 @@ static void draw_frame(float alpha) {
     session_draw_overlay(&session);
     SDL_FlushRenderer(video_renderer());  // the drawing SDL has queued is done now
     frame_drawn_ns = SDL_GetTicksNS();   // and presenting may wait for the display
-    // Under the loop's own frame cap the frame is shown when it is due, however long it took to
-    // make (a screenshot of it saved before).
-    video_take_capture();
-    wait_for_due_frame();
     video_present();
-    video_frame_shown(activity_describe(&session));
 }
 
 // Alt+Enter and the fullscreen action. The new state is saved to engine.ini, so the next start
@@ -325,17 +318,8 @@ static void wait_until(uint64_t due_ns) {
     run.wait.spun_ns += now - spin_from;
 }
 
-// The frame cap: the frame just drawn waits until it is due (the first, which follows the
-// start-up, at once).
-static void wait_for_due_frame() {
-    if (run.first_frame) return;
-    const uint64_t now = SDL_GetTicksNS();
-    const PaceDecision pace = pacing_end_frame(&run.pacer, now);
-    if (pace.sleep_ns) wait_until(now + pace.sleep_ns);
-}
-
-// One frame: the events, the logic ticks that fell due, the drawing, the wait until the frame
-// is due and its presentation. False once the run is over.
+// One frame: the events, the logic ticks that fell due, the drawing and the wait for the next
+// frame. False once the run is over.
 static bool run_frame(void *) {
     const LaunchOptions *opts = run.opts;
     const uint64_t step = run.step;
@@ -384,6 +368,11 @@ static bool run_frame(void *) {
     double ms_per_frame = 0;
     if (pacing_count_minute(&run.stats, frame_end_ns, frame_drawn_ns - frame_start_ns, &frames, &ms_per_frame))
         SDL_Log("video: %d fps, %.2f ms per frame", frames, ms_per_frame);
+    // Under the loop's own frame cap, presenting is over once the next frame is due (as it is
+    // with vsync once the display has taken the frame).
+    const PaceDecision pace = pacing_end_frame(&run.pacer, frame_end_ns);
+    if (pace.sleep_ns) wait_until(frame_end_ns + pace.sleep_ns);
+    video_frame_shown(activity_describe(&session));
 
     if (!loop.running) return false;
     run.previous = now;

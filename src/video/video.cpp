@@ -659,20 +659,16 @@ void video_end_frame() {
     SDL_RenderTexture(video.renderer, video.view, nullptr, &video.view_rect);
 }
 
-void video_take_capture() {
-    if (!video.renderer || !video.capture_path[0]) return;
-    SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
-    SDL_Surface *shot = SDL_RenderReadPixels(video.renderer, nullptr);
-    if (!shot || !SDL_SaveBMP(shot, video.capture_path))
-        SDL_Log("video: capture failed: %s", SDL_GetError());
-    SDL_DestroySurface(shot);
-    video.capture_path[0] = 0;
-}
-
 void video_present() {
     if (!video.renderer) return;
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
-    video_take_capture();
+    if (video.capture_path[0]) {
+        SDL_Surface *shot = SDL_RenderReadPixels(video.renderer, nullptr);
+        if (!shot || !SDL_SaveBMP(shot, video.capture_path))
+            SDL_Log("video: capture failed: %s", SDL_GetError());
+        SDL_DestroySurface(shot);
+        video.capture_path[0] = 0;
+    }
     SDL_RenderPresent(video.renderer);
 }
 

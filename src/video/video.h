@@ -74,9 +74,6 @@ void video_end_frame();
 void video_present();
 // Asks for the next video_present to save the window to path (cut to 511 characters).
 void video_request_capture(const char *path);
-// Saves the capture asked for now, of the frame drawn so far (video_present then has none to
-// save); nothing when none was asked for.
-void video_take_capture();
 
 // Switches the window between fullscreen and windowed. Returns whether SDL took the change, and
 // then stores the new state in *fullscreen (may be null).
