@@ -5,6 +5,8 @@
 // path; the AllOperators cases are the chip's worst case for the music driver: all 18 operators
 // of the nine melodic channels sounding all the time, with feedback, vibrato and tremolo, new
 // pitches every few ticks, and only output A kept (opl_generate_mono), as the music thread does.
+// BusySongMono is the busy program the way the game's songs reach the chip: every voice keyed
+// with feedback, vibrato and tremolo, through opl_generate_mono.
 #include "audio/opl.h"
 
 #include <benchmark/benchmark.h>
@@ -125,6 +127,42 @@ void render_minute(OplChip *chip, int rate, std::vector<int16_t> &frames, bool o
     }
 }
 
+// The busy program as a song of the game sounds: every voice keyed with vibrato, tremolo and
+// feedback in its instrument, rendered at the chip's own rate through opl_generate_mono in the
+// music thread's blocks.
+void render_song_minute(OplChip *chip, std::vector<int16_t> &samples) {
+    opl_reset(chip, OPL_NATIVE_RATE);
+    opl_write(chip, 0x01, 0x20);
+    opl_write(chip, 0xBD, 0xC0);
+    uint32_t rng = 4242;
+    const double per_tick = OPL_NATIVE_RATE / kTickHz;
+    double due = 0;
+    int done = 0, tick = 0;
+    const int total = OPL_NATIVE_RATE * kSeconds;
+    while (done < total) {
+        if (due <= 0) {
+            program_tick(chip, tick, rng);
+            // Vibrato and tremolo on every operator, feedback on every voice, both kept after any
+            // new instrument.
+            static constexpr int kOffset[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+            for (int ch = 0; ch < 9; ++ch) {
+                if ((tick + ch) % 5 != 0) continue;
+                for (int op = 0; op < 2; ++op)
+                    opl_write_buffered(chip, 0x20 + kOffset[ch] + op * 3, uint8_t(0xE0 | (1 + (ch + op) % 4)));
+                opl_write_buffered(chip, 0xC0 + ch, uint8_t(2 + 2 * (ch % 7)));
+            }
+            ++tick;
+            due += per_tick;
+        }
+        int m = int(due + 0.999999);
+        m = std::min({m, 512, total - done});
+        opl_generate_mono(chip, samples.data(), size_t(m));
+        benchmark::DoNotOptimize(samples.data());
+        due -= m;
+        done += m;
+    }
+}
+
 void run(benchmark::State &state, int rate, bool one_by_one = false) {
     auto chip = std::make_unique<OplChip>();
     std::vector<int16_t> frames(2 * 512);
@@ -141,6 +179,14 @@ void BM_OplAllOperatorsSounding(benchmark::State &state) {
         benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_OplBusySongMono(benchmark::State &state) {
+    auto chip = std::make_unique<OplChip>();
+    std::vector<int16_t> samples(512);
+    for (auto _ : state) render_song_minute(chip.get(), samples);
+    state.counters["x_realtime"] =
+        benchmark::Counter(double(kSeconds) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_OplBusyNineVoicesNative(benchmark::State &state) { run(state, OPL_NATIVE_RATE); }
 void BM_OplBusyNineVoices44100(benchmark::State &state) { run(state, 44100); }
 void BM_OplBusyNineVoicesOneByOne(benchmark::State &state) { run(state, OPL_NATIVE_RATE, true); }
@@ -148,6 +194,7 @@ void BM_OplBusyNineVoicesOneByOne(benchmark::State &state) { run(state, OPL_NATI
 }  // namespace
 
 BENCHMARK(BM_OplAllOperatorsSounding)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OplBusySongMono)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OplBusyNineVoicesNative)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OplBusyNineVoices44100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OplBusyNineVoicesOneByOne)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -185,7 +185,6 @@ static void draw_frame(float alpha) {
     SDL_FlushRenderer(video_renderer());  // the drawing SDL has queued is done now
     frame_drawn_ns = SDL_GetTicksNS();   // and presenting may wait for the display
     video_present();
-    video_frame_shown(activity_describe(&session));
 }
 
 // Alt+Enter and the fullscreen action. The new state is saved to engine.ini, so the next start
@@ -252,6 +251,7 @@ static struct {
     uint64_t step;
     uint64_t previous;
     FramePacer pacer;
+    PaceWait wait;
     FrameStats stats;
     bool first_frame;
     uint64_t accumulator;
@@ -266,6 +266,8 @@ static void start_frames(const Config *cfg, const LaunchOptions *opts) {
     run.step = pacing_step(SDL_GetPerformanceFrequency(), cfg->logic_hz);
     run.previous = SDL_GetPerformanceCounter();
     pacing_start(&run.pacer, cfg->max_fps, cfg->vsync, SDL_GetTicksNS());
+    pacing_wait_start(&run.wait);
+    platform_prompt_wakeups();  // the loop sleeps until each frame is due
     if (!video_vsync_active() && pacing_vsync_missing(&run.pacer, video_refresh_rate(), SDL_GetTicksNS()))
         SDL_Log("video: the renderer has no vsync: capped at %d fps", video_refresh_rate());
     run.stats = {SDL_GetTicksNS(), 0, 0};
@@ -295,6 +297,25 @@ static void report_frame() {
     shown.ticks = session.tick_count;
     shown.sound = audio_is_open();
     platform_report_frame(&shown);
+}
+
+// Waits until due_ns: the system's sleep for all but the last stretch, which is spun.
+static void wait_until(uint64_t due_ns) {
+    uint64_t now = SDL_GetTicksNS();
+    while (now < due_ns) {
+        const uint64_t sleep = pacing_sleep_part(&run.wait, due_ns - now);
+        if (sleep == 0) break;
+        if (!platform_frame_wait(sleep)) return;  // the host paces the frames
+        const uint64_t woke = SDL_GetTicksNS();
+        pacing_slept(&run.wait, sleep, woke - now);
+        now = woke;
+    }
+    const uint64_t spin_from = now;
+    while (now < due_ns) {
+        SDL_CPUPauseInstruction();
+        now = SDL_GetTicksNS();
+    }
+    run.wait.spun_ns += now - spin_from;
 }
 
 // One frame: the events, the logic ticks that fell due, the drawing and the wait for the next
@@ -354,8 +375,11 @@ static bool run_frame(void *) {
     double ms_per_frame = 0;
     if (pacing_count_minute(&run.stats, frame_end_ns, frame_drawn_ns - frame_start_ns, &frames, &ms_per_frame))
         SDL_Log("video: %d fps, %.2f ms per frame", frames, ms_per_frame);
-    PaceDecision pace = pacing_end_frame(&run.pacer, frame_end_ns);
-    platform_frame_wait(pace.sleep_ns);
+    // Under the loop's own frame cap, presenting is over once the next frame is due (as it is
+    // with vsync once the display has taken the frame).
+    const PaceDecision pace = pacing_end_frame(&run.pacer, frame_end_ns);
+    if (pace.sleep_ns) wait_until(frame_end_ns + pace.sleep_ns);
+    video_frame_shown(activity_describe(&session));
 
     if (!loop.running) return false;
     run.previous = now;
@@ -386,6 +410,11 @@ void loop_report_error(const LaunchOptions *opts, const char *text) {
 // After the last frame: the run's figures, the recording, then everything down to SDL_Quit.
 static void finish_run(void *) {
     soak_finish();
+    const uint64_t run_ns = SDL_GetTicksNS() - run.started_ns;
+    if (run_ns > 0 && run.wait.slept_ns + run.wait.spun_ns > 0)
+        SDL_Log("video: %d frames, %.1f %% of the run waiting for the next, %.2f %% spinning", timedemo_frames,
+                100.0 * (double)(run.wait.slept_ns + run.wait.spun_ns) / (double)run_ns,
+                100.0 * (double)run.wait.spun_ns / (double)run_ns);
     if (run.opts->timedemo) {
         const double seconds = static_cast<double>(SDL_GetTicksNS() - run.started_ns) / 1e9;
         std::printf("timedemo: %d frames in %.2f seconds: %.1f fps\n", timedemo_frames, seconds,

@@ -257,15 +257,25 @@ static inline uint32_t noise_catch_up(OplChip &c) {
     return c.noise;
 }
 
+// The exponent table with its shift applied: the level of a log attenuation (the exponent
+// ROM's value, doubled, shifted right by the attenuation's whole octaves). From 13 octaves on
+// nothing is left, so attenuations from there share the last entry.
+constexpr int kExpLevels = 13 * 256;
+static constexpr std::array<uint16_t, kExpLevels + 1> build_exp_levels() {
+    std::array<uint16_t, kExpLevels + 1> t{};
+    for (int sum = 0; sum < kExpLevels; ++sum) t[sum] = uint16_t((opl_exp_rom[sum & 255] * 2) >> (sum >> 8));
+    return t;
+}
+static constexpr auto kExpLevel = build_exp_levels();
+static_assert((opl_exp_rom[0] * 2) >> 13 == 0 && kExpLevel[kExpLevels] == 0);
+
 // The output of one operator sample: the wave's log value at phase p plus the attenuation,
 // through the exponent table.
 [[gnu::always_inline]] static inline int16_t wave_at(const uint16_t *wave, uint32_t p,
                                                      uint32_t total) {
     const uint16_t entry = wave[p & 0x3FF];
-    uint32_t sum = (entry & 0x1FFF) + (total << 3);
-    if (sum > 8191) sum = 8191;
-    const int32_t level = int32_t(opl_exp_rom[sum & 255] * 2) >> (sum >> 8);
-    return int16_t(level ^ -int32_t(entry >> 15));
+    const uint32_t sum = std::min<uint32_t>((entry & 0x1FFF) + (total << 3), kExpLevels);
+    return int16_t(int32_t(kExpLevel[sum]) ^ -int32_t(entry >> 15));
 }
 
 // An operator at rest: released to silence with its key up.
@@ -998,19 +1008,33 @@ static void slot_plan(const OplChip &c, const BlockInputs &b, OplSlot &s, SlotPl
             for (int t = 0; t < n; ++t) plan.total[t] = uint16_t(base);
         s.env_total = plan.total[n - 1];
     } else {
-        for (int t = 0; t < n; ++t) {
+        for (int t = 0; t < n;) {
+            // With no change pending the envelope only moves on samples its rate steps on: up
+            // to the next of them the attenuation is the level's, plus the tremolo.
+            if (s.env_quiet && !slot_at_rest(s)) {
+                const uint8_t *shifts = kEnvShift[s.rate_idx[s.env_state]].data();
+                const uint32_t base = s.env_level + s.env_base;
+                const int from = t;
+                while (t < n && shifts[b.col[t]] == 0) ++t;
+                if (uses_trem)
+                    for (int k = from; k < t; ++k) plan.total[k] = uint16_t(base + b.trem[k]);
+                else
+                    for (int k = from; k < t; ++k) plan.total[k] = uint16_t(base);
+                if (t > from) s.env_total = plan.total[t - 1];
+                if (t == n) break;
+            }
             bool restart, idle;
             const uint32_t total = envelope_step(s, b.col[t], uses_trem ? b.trem[t] : 0, &restart, &idle);
             // At the floor only the sign is left, which the largest attenuation gives too.
             plan.total[t] = uint16_t(idle ? 0x1FF : total);
             // A restart can only come first: after it the key stays on through the block.
             restart_first |= restart;
+            ++t;
         }
     }
-    uint32_t acc = s.phase_acc;
     const uint32_t step = s.phase_inc;
-    plan.phase[0] = uint16_t(acc >> 9);
-    acc = (restart_first ? 0 : acc) + step;
+    plan.phase[0] = uint16_t(s.phase_acc >> 9);
+    uint32_t acc = (restart_first ? 0 : s.phase_acc) + step;
     for (int t = 1; t < n; ++t) {
         plan.phase[t] = uint16_t(acc >> 9);
         acc += step;

@@ -65,8 +65,12 @@ bool platform_lacks_graphics_device();
 // after done(); the browser calls frame() once per display frame and this returns at once
 // without ever coming back to its caller, so everything after the loop belongs in done().
 void platform_run_loop(bool (*frame)(void *data), void (*done)(void *data), void *data);
-// The rest of a frame's time: slept through on the desktop; nothing where the host paces frames.
-void platform_frame_wait(uint64_t ns);
+// Asks the system to wake the calling thread promptly when its sleeps end, though other programs
+// keep the processors busy (it paces the frames). Nothing where the system has no such request.
+void platform_prompt_wakeups();
+// Sleeps ns with the system's sleep (which may wake a little late) on the desktop and returns
+// true; does nothing and returns false where the host paces frames itself.
+bool platform_frame_wait(uint64_t ns);
 // Whether the host always shows the log somewhere (the browser's console), so that it is kept
 // without --debug.
 bool platform_log_always();

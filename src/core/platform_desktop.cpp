@@ -10,8 +10,9 @@ void platform_run_loop(bool (*frame)(void *data), void (*done)(void *data), void
     if (done) done(data);
 }
 
-void platform_frame_wait(uint64_t ns) {
-    if (ns) SDL_DelayPrecise(ns);
+bool platform_frame_wait(uint64_t ns) {
+    SDL_DelayNS(ns);
+    return true;
 }
 
 bool platform_log_always() { return false; }

@@ -7,10 +7,36 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 void platform_attach_console() {}
+
+void platform_prompt_wakeups() {
+#if defined(__linux__) && defined(SYS_sched_setattr)
+    // Linux's scheduler takes the time slice a thread asks for (sched_runtime of the normal
+    // policy) as how soon it wants to run once woken: a short one puts it ahead of busy
+    // programs. Older kernels ignore it; the niceness stays as it is.
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attr = {};
+    attr.size = sizeof attr;
+    attr.policy = 0;  // SCHED_OTHER
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    attr.nice = errno == 0 ? nice : 0;
+    attr.runtime = 100000;  // 0.1 ms
+    syscall(SYS_sched_setattr, 0, &attr, 0u);
+#endif
+}
 
 void platform_binary_output() {}
 

@@ -132,7 +132,9 @@ void platform_run_loop(bool (*frame)(void *data), void (*done)(void *data), void
 }
 
 // The browser paces the frames; a wait here would only block the page.
-void platform_frame_wait(uint64_t) {}
+void platform_prompt_wakeups() {}
+
+bool platform_frame_wait(uint64_t) { return false; }
 
 bool platform_log_always() { return true; }
 

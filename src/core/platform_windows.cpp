@@ -37,6 +37,8 @@ void platform_binary_output() {
 
 void platform_files_changed() {}
 
+void platform_prompt_wakeups() {}
+
 // The path in the wide characters of Windows's file calls (the program's paths are UTF-8).
 static std::wstring wide(const char *path) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);

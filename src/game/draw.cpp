@@ -59,12 +59,14 @@ TileRange visible_tiles(const Level &level, const View &v) {
 void draw_tiles(const Session *s, const View &v) {
     const TileRange r = visible_tiles(s->play.world.level, v);
     const int phase = SDL_clamp(s->shown.animation_phase, 0, 2);
-    for (int row = r.first_row; row <= r.last_row; ++row)
-        for (int column = r.first_column; column <= r.last_column; ++column) {
-            const int tile = tile_frame(&s->play.world.level, tile_at(&s->play.world.level, column, row), phase);
-            gfx_draw_tile(&s->shown.tileset, v.target, tile, static_cast<float>(column * 16 - v.cx),
+    int tiles[256];  // a row of the level at most
+    for (int row = r.first_row; row <= r.last_row; ++row) {
+        int count = 0;
+        for (int column = r.first_column; column <= r.last_column && count < 256; ++column)
+            tiles[count++] = tile_frame(&s->play.world.level, tile_at(&s->play.world.level, column, row), phase);
+        gfx_draw_tile_row(&s->shown.tileset, v.target, tiles, count, static_cast<float>(r.first_column * 16 - v.cx),
                           static_cast<float>(row * 16 - v.cy));
-        }
+    }
 }
 
 void fill(SDL_Renderer *renderer, int x, int y, int w, int h) {

@@ -338,6 +338,60 @@ void gfx_draw_tile(const Tileset *tileset, const GfxTarget &target, int index, f
     SDL_RenderTexture(target.renderer, tileset->texture, &src, &dst);
 }
 
+void gfx_draw_tile_row(const Tileset *tileset, const GfxTarget &target, const int *tiles, int count,
+                       float x, float y) {
+    if (!tileset || !tileset->texture || !tiles || count <= 0) return;
+    const int side = 16 * gfx.art_scale;
+    const int per_row = tileset->image.width / side;
+    if (per_row <= 0) return;
+    FramePixels frame;
+    float px = 0, py = 0;
+    // Tiles 16 view pixels apart all fall on whole pixels when the first does.
+    if (!tileset->colours || !window_pixels_at(target, x, y, &frame, &px, &py) ||
+        !window_pixels_at(target, x + 16.0f * (float)(count - 1), y, &frame, &px, &py)) {
+        for (int k = 0; k < count; k++) gfx_draw_tile(tileset, target, tiles[k], x + 16.0f * (float)k, y);
+        return;
+    }
+    px = x * (float)gfx.art_scale;
+    SDL_FlushRenderer(target.renderer);  // what SDL has queued lies below the tiles
+    const int left = frame.origin_x + (int)px, top = frame.origin_y + (int)py;
+    const int clip_right = frame.clip.x + frame.clip.w;
+    const int first = SDL_max(top, frame.clip.y), end = SDL_min(top + side, frame.clip.y + frame.clip.h);
+    // Where each tile's part inside the view starts in the tile picture and in the frame, and
+    // how long it is; a tile outside the picture goes through SDL, as gfx_draw_tile sends it.
+    struct Piece {
+        const uint32_t *from;  // its first pixel in the tile picture's row of the frame's row `top`
+        int at, length;
+    };
+    Piece pieces[256];
+    int n = 0;
+    for (int k = 0; k < count; k++) {
+        const int index = tiles[k];
+        const int sx0 = index % per_row * side, sy0 = index / per_row * side;
+        if (sx0 < 0 || sy0 < 0 || sx0 + side > tileset->image.width || sy0 + side > tileset->image.height) {
+            const SDL_FRect src = {(float)sx0, (float)sy0, (float)side, (float)side};
+            const SDL_FRect dst = {x + 16.0f * (float)k, y, 16.0f, 16.0f};
+            SDL_RenderTexture(target.renderer, tileset->texture, &src, &dst);
+            continue;
+        }
+        const int tile_left = left + k * side;
+        const int a = SDL_max(tile_left, frame.clip.x), b = SDL_min(tile_left + side, clip_right);
+        if (a >= b) continue;
+        if (n == (int)SDL_arraysize(pieces)) {  // a longer row than any view shows: the rest apart
+            gfx_draw_tile_row(tileset, target, tiles + k, count - k, x + 16.0f * (float)k, y);
+            break;
+        }
+        pieces[n++] = {tileset->colours + (size_t)sy0 * (size_t)tileset->image.width + (size_t)(sx0 + a - tile_left),
+                       a, b - a};
+    }
+    for (int row = first; row < end; row++) {
+        uint8_t *line = frame.pixels + (size_t)row * (size_t)frame.pitch;
+        const size_t from_row = (size_t)(row - top) * (size_t)tileset->image.width;
+        for (int k = 0; k < n; k++)
+            std::memcpy(line + (size_t)pieces[k].at * 4, pieces[k].from + from_row, (size_t)pieces[k].length * 4);
+    }
+}
+
 void gfx_tileset_free(Tileset *tileset) {
     if (!tileset) return;
     if (tileset->texture) SDL_DestroyTexture(tileset->texture);

@@ -137,6 +137,11 @@ bool gfx_tileset_load(Tileset *tileset, const uint8_t *pixels, int32_t width, in
 void gfx_tileset_texture(Tileset *tileset, SDL_Renderer *renderer, const uint32_t palette[16]);
 // Draws tile `index` with its top-left corner at (x, y) in view pixels.
 void gfx_draw_tile(const Tileset *tileset, const GfxTarget &target, int index, float x, float y);
+// Draws `count` tiles side by side, tiles[k] with its top-left corner at (x + 16 k, y): what as
+// many calls of gfx_draw_tile draw. Into the frame's pixels (see GfxTarget) the row goes line by
+// line of pixels, the frame looked up once for it.
+void gfx_draw_tile_row(const Tileset *tileset, const GfxTarget &target, const int *tiles, int count,
+                       float x, float y);
 void gfx_tileset_free(Tileset *tileset);
 
 // --- Sprite atlas ---

@@ -74,6 +74,22 @@ PaceDecision pacing_end_frame(FramePacer *pacer, uint64_t now_ns) {
     return {0};
 }
 
+void pacing_wait_start(PaceWait *wait) {
+    *wait = {PACING_SPIN_MIN_NS * 4, 0, 0};
+}
+
+uint64_t pacing_sleep_part(const PaceWait *wait, uint64_t remaining_ns) {
+    return remaining_ns > wait->spin_ns ? remaining_ns - wait->spin_ns : 0;
+}
+
+void pacing_slept(PaceWait *wait, uint64_t asked_ns, uint64_t took_ns) {
+    const uint64_t late = took_ns > asked_ns ? took_ns - asked_ns : 0;
+    uint64_t spin = wait->spin_ns - wait->spin_ns / 8;
+    if (late > spin) spin = late;
+    wait->spin_ns = spin < PACING_SPIN_MIN_NS ? PACING_SPIN_MIN_NS : spin > PACING_SPIN_MAX_NS ? PACING_SPIN_MAX_NS : spin;
+    wait->slept_ns += took_ns;
+}
+
 bool pacing_count_minute(FrameStats *stats, uint64_t now_ns, uint64_t busy_ns, int32_t *fps,
                          double *ms_per_frame) {
     stats->frames++;

@@ -54,6 +54,24 @@ struct PaceDecision {
 // (no burst of frames to catch up). Without a cap nothing sleeps (vsync, if on, waits instead).
 PaceDecision pacing_end_frame(FramePacer *pacer, uint64_t now_ns);
 
+// Waiting for the next frame: the system's sleep for all but the last stretch before it is due,
+// which is spun so that the frame is not late by the sleep's own lateness. The stretch follows
+// how late sleeps wake up: the latest wake-up of recent sleeps, falling by an eighth with each
+// sleep, kept between PACING_SPIN_MIN_NS and PACING_SPIN_MAX_NS (a sleep later than that makes
+// the frame that much late rather than spinning longer).
+constexpr uint64_t PACING_SPIN_MIN_NS = 20000;
+constexpr uint64_t PACING_SPIN_MAX_NS = 250000;
+struct PaceWait {
+    uint64_t spin_ns;   // the stretch spun before a frame is due
+    uint64_t slept_ns;  // the time spent sleeping and spinning, for the run's figures
+    uint64_t spun_ns;
+};
+void pacing_wait_start(PaceWait *wait);
+// How long to sleep of a wait with `remaining_ns` to go: 0 when the rest is spun.
+uint64_t pacing_sleep_part(const PaceWait *wait, uint64_t remaining_ns);
+// After a sleep asked for `asked_ns` that took `took_ns`: the stretch follows its lateness.
+void pacing_slept(PaceWait *wait, uint64_t asked_ns, uint64_t took_ns);
+
 // The frame rate and the time a frame takes, reported once a minute.
 struct FrameStats {
     uint64_t start_ns;  // when the minute began

@@ -237,6 +237,14 @@ static void software_frames_direct() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// SDL's software renderer drawing straight into the window (not through a texture of another
+// renderer) has no vsync: SDL only waits out the refresh interval when presenting.
+static bool vsync_is_simulated() {
+    const char *name = SDL_GetRendererName(video.renderer);
+    const char *direct = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return name && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0 && direct && SDL_strcmp(direct, "0") == 0;
+}
+
 // On Linux a machine without any graphics device node has no driver that could draw for SDL's
 // graphics renderers: they would draw on the processor.
 static bool no_graphics_device() {
@@ -383,6 +391,12 @@ bool video_create(const Config *cfg, const char *title) {
     set_icon();
     SDL_SetWindowMinimumSize(video.window, 320, 200);
     SDL_SetRenderVSync(video.renderer, cfg->vsync ? 1 : 0);
+    if (cfg->vsync && vsync_is_simulated()) {
+        // SDL would stand in for it by spinning in SDL_RenderPresent: the main loop's own cap
+        // sleeps instead.
+        SDL_SetRenderVSync(video.renderer, 0);
+        SDL_Log("video: the software renderer has no vsync of its own");
+    }
     SDL_Log("video: renderer '%s', window %dx%d", SDL_GetRendererName(video.renderer), win_w, win_h);
 
     int art = cfg->upscale;
@@ -531,7 +545,9 @@ void video_begin_frame(const SDL_Rect *opaque) {
     video_update_view();
     const float t = (float)video.texture_scale;
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
-    video.direct = frame_goes_direct();
+    // A frame below full brightness goes to the view texture, which the renderer dims as it
+    // copies it to the window: no pass of its own over the frame's pixels.
+    video.direct = video.brightness == 255 && frame_goes_direct();
     if (video.direct) {
         // The window itself, black everywhere the view's art does not cover, with SDL's
         // presentation of a logical size: the view's size, scaled by a whole factor and centred,

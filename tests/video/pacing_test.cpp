@@ -170,3 +170,54 @@ TEST(Pacing, MinuteReport) {
     EXPECT_EQ(stats.frames, 0);
     EXPECT_EQ(stats.start_ns, 1000 + 60 * NS);
 }
+
+// The wait as the loop runs it, on a clock that moves only by the sleeps: each sleep wakes up
+// `late` after it was due, and whatever is left before the frame is due is spun.
+struct WaitRun {
+    uint64_t sleeps, spin_ns, late_ns;  // of the last wait: how it was spent, how late it ended
+};
+static WaitRun wait_once(PaceWait *wait, uint64_t due_ns, uint64_t late_ns) {
+    WaitRun r = {0, 0, 0};
+    uint64_t now = 0;
+    while (now < due_ns) {
+        const uint64_t sleep = pacing_sleep_part(wait, due_ns - now);
+        if (!sleep) break;
+        pacing_slept(wait, sleep, sleep + late_ns);
+        now += sleep + late_ns;
+        r.sleeps++;
+    }
+    if (now < due_ns) r.spin_ns = due_ns - now;
+    else r.late_ns = now - due_ns;
+    return r;
+}
+
+TEST(Pacing, WaitSleepsAndSpinsOnlyItsLastStretch) {
+    const uint64_t frame = NS / 60;
+    PaceWait wait;
+    pacing_wait_start(&wait);
+    // Sleeps 60 us late, as a quiet system's are: after a few frames the spin is about that,
+    // and no frame is late.
+    WaitRun r = {};
+    for (int k = 0; k < 40; k++) r = wait_once(&wait, frame, 60000);
+    EXPECT_EQ(r.sleeps, 1u);
+    EXPECT_EQ(r.late_ns, 0u);
+    EXPECT_LE(r.spin_ns, 20000u);
+    // One sleep 3 ms late (a busy machine): that frame is late, the next waits spin at most
+    // the limit, and a quiet system brings the spin back down.
+    r = wait_once(&wait, frame, 3000000);
+    EXPECT_GT(r.late_ns, 2000000u);
+    EXPECT_EQ(wait.spin_ns, PACING_SPIN_MAX_NS);
+    r = wait_once(&wait, frame, 60000);
+    EXPECT_EQ(r.spin_ns, PACING_SPIN_MAX_NS - 60000);
+    for (int k = 0; k < 40; k++) r = wait_once(&wait, frame, 60000);
+    EXPECT_LE(r.spin_ns, 20000u);
+    // Sleeps that wake on time bring the stretch down to its least; a wait shorter than the
+    // stretch is all spun.
+    for (int k = 0; k < 40; k++) r = wait_once(&wait, frame, 0);
+    EXPECT_EQ(wait.spin_ns, PACING_SPIN_MIN_NS);
+    EXPECT_EQ(r.spin_ns, PACING_SPIN_MIN_NS);
+    r = wait_once(&wait, PACING_SPIN_MIN_NS / 2, 0);
+    EXPECT_EQ(r.sleeps, 0u);
+    EXPECT_EQ(r.spin_ns, PACING_SPIN_MIN_NS / 2);
+    EXPECT_GT(wait.slept_ns, 40 * (frame - PACING_SPIN_MAX_NS));
+}

@@ -253,20 +253,26 @@ TEST(VideoFrame, PixelsOfTheWindowOnlyWhileAFrameGoesThere) {
     video_end_frame();
     video_present();
 
-    // A dimmed frame is drawn there too, and dimmed where it lies at its end.
-    video_set_brightness(200);
-    video_begin_frame();
-    ASSERT_TRUE(video_frame_pixels(&pixels));
-    SDL_SetRenderDrawColor(video_renderer(), 255, 128, 10, 255);
-    SDL_RenderFillRect(video_renderer(), nullptr);
-    video_end_frame();
-    const SDL_Rect middle = {640, 360, 1, 1};
-    SDL_Surface *shown = SDL_RenderReadPixels(video_renderer(), &middle);
-    ASSERT_NE(shown, nullptr);
-    uint8_t r = 0, g = 0, b = 0;
-    SDL_ReadSurfacePixel(shown, 0, 0, &r, &g, &b, nullptr);
-    EXPECT_EQ(r, 200);
-    EXPECT_EQ(g, 128 * 200 / 255);
-    EXPECT_EQ(b, 10 * 200 / 255);
-    SDL_DestroySurface(shown);
+    // A frame begun below full brightness goes to the view texture, which the renderer dims as
+    // it copies it; one dimmed only once it was drawn (the fade's first) is dimmed where it lies.
+    // Both show the same colours.
+    for (bool dimmed_first : {true, false}) {
+        video_set_brightness(dimmed_first ? 200 : 255);
+        video_begin_frame();
+        EXPECT_EQ(video_frame_pixels(&pixels), !dimmed_first);
+        SDL_SetRenderDrawColor(video_renderer(), 255, 128, 10, 255);
+        SDL_RenderFillRect(video_renderer(), nullptr);
+        video_set_brightness(200);
+        video_end_frame();
+        const SDL_Rect middle = {640, 360, 1, 1};
+        SDL_Surface *shown = SDL_RenderReadPixels(video_renderer(), &middle);
+        ASSERT_NE(shown, nullptr);
+        uint8_t r = 0, g = 0, b = 0;
+        SDL_ReadSurfacePixel(shown, 0, 0, &r, &g, &b, nullptr);
+        EXPECT_EQ(r, 200) << dimmed_first;
+        EXPECT_EQ(g, 128 * 200 / 255) << dimmed_first;
+        EXPECT_EQ(b, 10 * 200 / 255) << dimmed_first;
+        SDL_DestroySurface(shown);
+        video_present();
+    }
 }
