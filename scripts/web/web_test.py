@@ -847,6 +847,7 @@ def main():
     site = os.path.abspath(sys.argv[1])
     kit = os.path.abspath(sys.argv[2])
     checks = Checks(site.rstrip("/") + "-shots")
+    os.makedirs(checks.shots, exist_ok=True)  # the phone pictures are kept there, failing or not
     measures = {}
     pictures = {}
     started = time.monotonic()
