@@ -1100,20 +1100,24 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
     tiles[251] = from_art({"", "", "...1111111111...", "...1ffffffff1...", "...1f111111f1...", "...1f1....1f1...",
                            "...1f1....1f1...", "...1f111111f1...", "...1ffffffff1...", "...1111111111..."},
                           SKY);                // special code bonus
-    for (int phase = 0; phase < 3; ++phase) {  // energy hearts, animated
+    {  // the energy heart
         Tile t = fill_tile(SKY);
-        int r = 4 + phase;
+        const int r = 5;
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 16; ++x) {
                 double dx = std::abs(x - 7.5), dy = y - 7.0;
                 bool lobe = (dx - r / 2.0) * (dx - r / 2.0) + (dy + 1) * (dy + 1) <= r * r / 3.0 + 1;
                 bool point = dy >= -1 && dy <= r && dx <= r - dy;
-                if (lobe || point) tile_set(&t, x, y, phase == 1 ? RED : (phase == 2 ? WHITE : RED));
+                if (lobe || point) tile_set(&t, x, y, RED);
             }
         }
         tile_set(&t, 5, 5, WHITE);
-        tiles[253 + phase] = t;
+        tiles[253] = t;
     }
+    // Gems and coins are energy bonuses too (tiles above 252): each gives a unit of energy, or a
+    // unit of bonus once the energy is full.
+    tiles[254] = tiles[240];
+    tiles[255] = tiles[241];
     return tiles;
 }
 
@@ -1126,7 +1130,7 @@ void demo_tile_classes(KitLevel *level) {
         {6, 1, 2, 1},     {7, 1, 3, 1},     {8, 1, 4, 1},      {9, 0, 6, 2},   {10, 3, 8, 0},
         {11, 3, 9, 0x80}, {12, 3, 9, 0},    {13, 3, 9, 0},     {14, 3, 10, 0}, {15, 0, 0, 4},
         {16, 0, 1, 1},    {31, 0, 0, 0x80}, {240, 2, 7, 0},    {241, 2, 7, 0}, {248, 5, 12, 3},
-        {250, 4, 11, 0},  {251, 6, 13, 0},  {253, 2, 7, 0x80}, {254, 2, 7, 0}, {255, 2, 7, 0},
+        {250, 4, 11, 0},  {251, 6, 13, 0},  {253, 2, 7, 0}, {254, 2, 7, 0}, {255, 2, 7, 0},
     };
     level->wall.fill(0);
     level->floor.fill(0);

@@ -10,8 +10,8 @@ namespace {
 // 'L' lava, 'a' acid, 'v' stalactites (deadly from below), '_' a low beam, and scenery that nothing
 // touches: 'b' bush, 'f' flower, 'c' 'C' cloud, 'k' dark wall, '>' signpost, 'F' '|' the flag,
 // 'D' door, 'K' cave earth, 'y' icicles, 't' torch, 'q' toadstools.
-// Bonuses: '$' gem, '*' coin, '!' checkpoint, '?' this level's code, '%' the special code,
-// '+' energy. Objects: 'x' crate, 'O' ball, 's' spring, 'u' the shade, 'n' heavy stone, 'e' 'E'
+// Bonuses (each gives energy, or bonus when the energy is full): '$' gem, '*' coin, '+' heart;
+// and '!' checkpoint, '?' this level's code, '%' the special code. Objects: 'x' crate, 'O' ball, 's' spring, 'u' the shade, 'n' heavy stone, 'e' 'E'
 // shells to kick, 'g' the glow stone. 'P' is where Vokle starts, 'Z' the finish.
 constexpr KitLegendEntry TILES[] = {
     {'.', 0},  {'G', 1},  {'#', 2},  {'S', 3},  {'=', 4},  {'-', 5},  {'m', 6},  {'w', 7},  {'i', 8},  {'H', 9},
@@ -23,7 +23,7 @@ struct BonusSymbol {
     uint8_t tile;
 };
 constexpr BonusSymbol BONUSES[] = {
-    {'$', 240}, {'*', 241}, {'!', 248}, {'?', 250}, {'%', 251}, {'+', 253},
+    {'$', 254}, {'*', 255}, {'!', 248}, {'?', 250}, {'%', 251}, {'+', 253},
 };
 struct ObjectSymbol {
     char symbol;
@@ -90,25 +90,25 @@ void camera_limits(KitLevel *level, int columns) {
 bool green_hollow(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
-        "SS...........................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-        "SS...........................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-        "SS...................cC......................................cC.......................................................cC.....................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-        "SS....cC....................................................................................cC...............................................SSS...............SSSSSSSSSSSSS",
-        "SS..................................cC.................................................................................................cC....SSS...............SSSSSSSSSSSSS",
-        "SS.................................................................$$...$$...................................................................SSS...............SSSSSSSSSSSSS",
-        "SS................................................................====H====..................................................................SSS...............SSSSSSSSSSSSS",
-        "SS....................................................................H......................................................................SSS...............SSSSSSSSSSSSS",
-        "SS....................................................................H......................................................................SSS...............SSSSSSSSSSSSS",
-        "SS................................................$.+.$...............H......................................................................SSS...............SSSSSSSSSSSSS",
-        "SS...............................................=======..............H.....................$................................................SSS...............SSSSSSSSSSSSS",
-        "SS........$...........................$.....$....................b....H...................$...$........$...$...$...$.........................SSS...............SSSSSSSSSSSSS",
-        "SS...$...$.$..................................................GGGGGGGGGGGGGGGG.......................................................F.......SSS....$$$$$$$....SSSSSSSSSSSSS",
-        "SS..................................f.........................################.........................==..==..==..==................|.......SSS...............SSSSSSSSSSSSS",
-        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x...################...!..O...........b...........................D...+....|Z..>...SSS...?....+...D..SSSSSSSSSSSSS",
-        "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGGGGGGSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
+        "SS......................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS......................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS...................cC......................................cC.......................................................cC................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS....cC....................................................................................cC..........................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS..................................cC............................................................................................cC....SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS.................................................................$$...$$..............................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS................................................................====H====.............................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS....................................................................H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS....................................................................H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS................................................$.+.$...............H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS...............................................=======..............H.....................$...........................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS........$...........................$.....$....................b....H...................$...$........$...$...$...$....................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS...$...$.$..................................................GGGGGGGGGGGGGGGG.......................................................F..SSSSSSSS....$$$$$$$....SSSSSSSSSSSSS",
+        "SS..................................f.........................################.........................==..==..==..==................|..SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x..G################...!..O...........b...........................D...+....|Z.SSSSSSSS...?....+...D..SSSSSSSSSSSSS",
+        "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGSSSSSSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
     });
     // clang-format on
-    camera_limits(&level, 141);  // the hidden room stays out of sight
+    camera_limits(&level, 141);  // the hidden room stays out of sight, even in the widest view
     // The first enemy: a snapper that walks to and fro on the wide meadow.
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(21), at_y(14), DEMO_SNAPPER, 1, 40, 50));
     ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
@@ -352,7 +352,7 @@ bool grumbold(KitLevel &level) {
         "S....................SSSSSS",
         "S....................SSSSSS",
         "S.........++.........SSSSSS",
-        "S.....?..............SSSSSS",
+        "S.....$..............SSSSSS",
         "S...xx..........xx...SSSSSS",
         "S..====........====..SSSSSS",
         "S....................SSSSSS",
@@ -366,6 +366,40 @@ bool grumbold(KitLevel &level) {
     return ok;
 }
 
+// 3. Crate hill: a cliff climbed by a crate put down before it (with a second crate in case the
+// first is thrown away), a ball thrown along a low tunnel at the thorn plant that bars it (a crate
+// does too), a spring up to the planks with the code, a pillar whose gems want two crates stacked,
+// and a rope bridge over a spiky ditch.
+bool crate_hill(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS...cC.............................................SSSSSSSSSSS.......................................................cC..........SS",
+        "SS............................cC....................SSSSSSSSSSS.............................cC....................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS........................$..$..$..$..$.............SSSSSSSSSSS.....$..?..$..+..........$$$$......................................SS",
+        "SS.........$.$......................f...............SSSSSSSSSSS...=============.........SSSS......................................SS",
+        "SS.......$.....$......GGGGGGGGGGGGGGGGGGG...........SSSSSSSSSSS.........................SSSS................$..$..$.......F.......SS",
+        "SS....................###################.................................................................................|.......SS",
+        "SS.P..>..f..b...x..x..###################...x..O.>....$.....$...!....s..........>.x.x.x.........b...............f....+....|Z.>....SS",
+        "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG------GGGGGGGGGGGGGGGGGGGGGGGGSS",
+        "SS##################################################################################################^^^^^^########################SS",
+    });
+    // clang-format on
+    camera_limits(&level, 132);
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(31), at_y(10), DEMO_SNAPPER, 1, 40, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(57), at_y(13), DEMO_THORN, 40, ENEMY_KIND_STILL_B));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(76), at_y(13), DEMO_BEETLE, 1, 32, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(113), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
+    return ok;
+}
+
+//NEWLEVELS
 }  // namespace
 
 bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
@@ -381,10 +415,11 @@ bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
     };
     const DemoLevel levels[] = {
         {3, SQZ_LZW, "GREEN HOLLOW", 3, 0, {34, 48, 60}, green_hollow},
-        {1, SQZ_HUFFMAN, "WILLOW MARSH", 8, 0, {30, 46, 44}, willow_marsh},
+        {1, SQZ_HUFFMAN, "WILLOW MARSH", 3, 0, {30, 46, 44}, willow_marsh},
+        {0, SQZ_LZW, "CRATE HILL", 3, 0, {36, 50, 62}, crate_hill},
         {5, SQZ_LZW, "FROSTBITE CAVES", 10, 0, {6, 10, 22}, frost_caves},
-        {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, {40, 24, 22}, cinder_tower},
         {12, SQZ_LZW, "DEEP WARREN", 12, 0, {14, 10, 8}, deep_warren},
+        {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, {40, 24, 22}, cinder_tower},
         {9, SQZ_HUFFMAN, "THE GLOW STONE", 13, 0, {26, 34, 50}, glow_temple},
         {16, SQZ_LZW, "THE GRUMBOLD", 14, 5, {10, 12, 26}, grumbold},
     };
