@@ -16,7 +16,7 @@
 namespace {
 
 // The demo levels' letters in play order.
-constexpr int DEMO_LETTERS[] = {3, 1, 0, 5, 12, 7, 9, 16};
+constexpr int DEMO_LETTERS[] = {3, 1, 0, 5, 2, 4, 7, 6, 8, 12, 11, 13, 9, 14, 16};
 
 std::string built_game()
 {

@@ -399,7 +399,250 @@ bool crate_hill(KitLevel &level) {
     return ok;
 }
 
-//NEWLEVELS
+// 5. Icefall: a rope bridge to crouch on and drop through into the gallery below, stalactites
+// that end a careless jump, a mole pacing the wet rock, a lift over the spikes, and a ladder up to
+// the finish. Level 5 shares its code with level 2, so it shows none.
+bool icefall(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS..y....y....y....y....y........y...y...................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
+        "SS..........$..$..$..$...................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............F....SS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............|....SS",
+        "SS.P..>.......................+..............>......$.$..SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS......$.$.+..|Z...SS",
+        "SSiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii--------iiiiiiiiSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS...y.....yvvvvvyv.................y...y......................H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS...............................................$..$..........H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............................................................H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS...................$..$..$..$................................H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.........................................................!...H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww.............iiiiiiiiiiiiiiiiiiiiiiSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS^^^^^^^^^^^^^SSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 120);
+    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(26), 104, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(72), at_y(17), DEMO_MOLE, 1, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(108), at_y(17), DEMO_SPIKY, 1, 40, 40, ENEMY_KIND_PATROL_B));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 88, 83 * 16, 18 * 16, 1});
+    return ok;
+}
+
+// 6. Crystal lake: a shell to kick at the hedgehog, a lift up a pillar, an ice bridge over the
+// poison lake under a bat, a lift down, the code on a ledge, and a spring up a wall.
+bool crystal_lake(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS........................................................................................................................................SS",
+        "SS...cC.................................cC......................................cC......................................cC................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS..................................$..$..$..$..$.........................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS............................SSSSiiiiiiiiiiiiiiiiiiSSSS..................................................................................SS",
+        "SS............................SSSS..................SSSS..................................................................................SS",
+        "SS............................SSSS..................SSSS..................................................................................SS",
+        "SS............................SSSS..................SSSS...........................................+......................................SS",
+        "SS............$..$..$..$......SSSS..................SSSS............$.?.$.........................iiii....................................SS",
+        "SS............................SSSS..................SSSS............=====.........................SSSS........$..$..$..$..$.......F.......SS",
+        "SS............................SSSS..................SSSS..........................................SSSS............................|.......SS",
+        "SS.P..>.....e.................SSSS..................SSSS..................................!....s..SSSS....>.......................|Z......SS",
+        "SSiiiiiiiiiiiiiiiiiiiiiiiiii..SSSSaaaaaaaaaaaaaaaaaaSSSS..iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 140);
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(22), at_y(15), DEMO_SPIKY, 1, 32, 40, ENEMY_KIND_PATROL_B));
+    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(42), 72, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(78), at_y(15), DEMO_BEETLE, 1, 40, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(118), at_y(15), DEMO_HOPPER, 2, 80, 30, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 128, 28 * 16, 8 * 16, 2});
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 128, 56 * 16, 8 * 16, 2});
+    return ok;
+}
+
+// 8. Ember bridge: a lava pit with a firefish, stepping planks over the lava, crates for the ram,
+// a ladder up a wall under a smoke cloud with the code on top, and a lift over the lava lake.
+bool ember_bridge(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS..................................................................$.$.?.................................................................SS",
+        "SS..............................................................HSSSSSSSSSSS..............................................................SS",
+        "SS....t.............t.......................t...............t...HSSSSSSSSSSS..t.....................t.......................t.............SS",
+        "SS......$.$...............$.....$.....$...........$..$..$.......HSSSSSSSSSSS........$...$...$.....................$...$...................SS",
+        "SS..............................................................HSSSSSSSSSSS......................................................F.......SS",
+        "SS.......................===...===...===........................HSSSSSSSSSSS......................................................|.......SS",
+        "SS.P..>......................................x.x................HSSSSSSSSSSS.........................!...................+........|Z......SS",
+        "SSSSSSSSSSSSSSLLLSSSSSSSLLLLLLLLLLLLLLLLLLSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SSSSSSSSSS^^^SSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSLLLSSSSSSSLLLLLLLLLLLLLLLLLLSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSLLLLLLLLLLLLLLLLLLSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 140);
+    ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(15), 240, DEMO_FIREFISH, 1, 16, 56, 40, ENEMY_KIND_RISER_B));
+    ok = ok && kit_level_add_enemy(&level, demo_chaser(at_x(56), at_y(13), DEMO_RAM, 2, 120, 60));
+    ok = ok && kit_level_add_enemy(&level, demo_dropper(at_x(70), 40, DEMO_CLOUD, 24, 40, 80, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(121), at_y(13), DEMO_SNAPPER, 1, 32, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 128, 80 * 16, 14 * 16, 1});
+    return ok;
+}
+
+// 9. The furnace: the Grumbold's first stand, in a hall with crates and balls to throw at it; the
+// flag counts only once it has fallen.
+bool furnace(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "S....t.........t.....SSSSSS",
+        "S....................SSSSSS",
+        "S....................SSSSSS",
+        "S.........$+$........SSSSSS",
+        "S....................SSSSSS",
+        "S...x............x...SSSSSS",
+        "S..====........====..SSSSSS",
+        "S....................SSSSSS",
+        "S..t..............t..SSSSSS",
+        "S.Px..O........O..xZ.SSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 0);
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(14), at_y(10), DEMO_BOSS, 2, 240, 40, 60));
+    return ok;
+}
+
+// 11. Root tunnels: a beam to crawl under past a clockwork soldier, a door down to the lower
+// tunnel, a bouncer, the code on the planks and a wisp at its post.
+bool root_tunnels(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "####################################################################################################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "##...............................................................................###################",
+        "##...............................................................................###################",
+        "##..........................................................+....................###################",
+        "##........$..$..$.......................$...$.......$...$........................###################",
+        "##...............................................................................###################",
+        "##..................___________..................................................###################",
+        "##.P....q.....q....................q............q.............q.......q.....D....###################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "##................................................................................................##",
+        "##................................................................................................##",
+        "##................................................................................................##",
+        "##.......................$..$..$..........................$..$..$...............$.................##",
+        "##...........................................?..............................................F.....##",
+        "##......................................===========...............................###.......|.....##",
+        "##..D...............q.........q........................q....!....q......q.........###.......|Z....##",
+        "####################################################################################################",
+    });
+    // clang-format on
+    camera_limits(&level, 100);
+    ok = ok && kit_level_add_enemy(&level, demo_timed_walker(at_x(45), at_y(9), DEMO_CLOCKWORK, 1, 120, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_bouncer(at_x(30), at_y(20), DEMO_BOUNCER, 10, 20, 50));
+    ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(66), 280, DEMO_WISP, 1, 1, 96, 32, 40));
+    ok = ok && kit_level_add_gate(&level, {76, 10, 0, 12, 4, 21, false});
+    return ok;
+}
+
+// 12. Mole mines: a ladder down into a mossy gallery, a lift that comes over the spikes to fetch
+// Vokle, a rope bridge to drop through, and the way back under it all to the flag.
+bool mole_mines(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "##############################################################################################################",
+        "##############################################################################################################",
+        "##.......................................#####################################################################",
+        "##.......................................#####################################################################",
+        "##....................$..................#####################################################################",
+        "##.P......$.....$........................#####################################################################",
+        "######################################H#######################################################################",
+        "######################################H#######################################################################",
+        "######################################H#######################################################################",
+        "######################################H#######################################################################",
+        "##..........................................................................................................##",
+        "##..........................................$...$...$...$...................................................##",
+        "##..........................................................................................................##",
+        "##..............................................................................?.....$........$............##",
+        "##mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm..............#############------################",
+        "#############################################################^^^^^^^^^^^^^^#############......################",
+        "#######.....................................................................................................##",
+        "#######.....................................................................................................##",
+        "#######.....................................................................................................##",
+        "#######.....F...........................$....$....$....$....................................................##",
+        "#######.....|...............................................................................................##",
+        "#######...q.|Z.!....q.........+...................q.........q.........q.....................................##",
+        "##wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww##",
+        "##############################################################################################################",
+    });
+    // clang-format on
+    camera_limits(&level, 110);
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(24), at_y(13), DEMO_MOLE, 1, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(60), at_y(21), DEMO_MOLE, 2, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(36), at_y(21), DEMO_BEETLE, 1, 40, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 96, 73 * 16, 14 * 16, 3});
+    return ok;
+}
+
+// 14. Sky stair: a spring up to the planks, planks up to the archer's ledge with the checkpoint, the
+// code and a crate to throw at him, and a ladder (or the lift beside it) up to the owl's roof and the flag.
+bool sky_stair(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS............................................................................SS",
+        "SS............................................................................SS",
+        "SS......cC....................cC..................cC..................cC......SS",
+        "SS.......................................................................F....SS",
+        "SS.......................................................................|....SS",
+        "SS.............................................................$..$..$...|Z...SS",
+        "SS..................................................HSSSSS..SSSSSSSSSSSSSSSSSSSS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS....................................t.?.x...!.....H.........................SS",
+        "SS.................................SSSSSSSSSSSSSSSSSSSS.......................SS",
+        "SS............................$..$............................................SS",
+        "SS...........................=====............................................SS",
+        "SS....................$..$....................................................SS",
+        "SS...................=======..................................................SS",
+        "SS..........$..$..$...........................................................SS",
+        "SS........=========...........................................................SS",
+        "SS............................................................................SS",
+        "SS............................................................................SS",
+        "SS.P..>...t.s...............t...............t.....................+...........SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..SSSSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 80);
+    ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(48), at_y(13), DEMO_ARCHER, 1, 120, 30, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(68), at_y(5), DEMO_OWL, 0, ENEMY_KIND_STILL));
+    ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(30), 320, DEMO_WISP, 1, 1, 64, 32, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 144, 58 * 16, 24 * 16, 0});
+    return ok;
+}
+
 }  // namespace
 
 bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
@@ -418,9 +661,16 @@ bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
         {1, SQZ_HUFFMAN, "WILLOW MARSH", 3, 0, {30, 46, 44}, willow_marsh},
         {0, SQZ_LZW, "CRATE HILL", 3, 0, {36, 50, 62}, crate_hill},
         {5, SQZ_LZW, "FROSTBITE CAVES", 10, 0, {6, 10, 22}, frost_caves},
-        {12, SQZ_LZW, "DEEP WARREN", 12, 0, {14, 10, 8}, deep_warren},
+        {2, SQZ_HUFFMAN, "ICEFALL", 10, 0, {8, 12, 26}, icefall},
+        {4, SQZ_LZW, "CRYSTAL LAKE", 10, 0, {20, 30, 44}, crystal_lake},
         {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, {40, 24, 22}, cinder_tower},
+        {6, SQZ_LZW, "EMBER BRIDGE", 11, 0, {44, 20, 14}, ember_bridge},
+        {8, SQZ_HUFFMAN, "THE FURNACE", 14, 3, {30, 12, 10}, furnace},
+        {12, SQZ_LZW, "DEEP WARREN", 12, 0, {14, 10, 8}, deep_warren},
+        {11, SQZ_HUFFMAN, "ROOT TUNNELS", 12, 0, {16, 12, 8}, root_tunnels},
+        {13, SQZ_LZW, "MOLE MINES", 12, 0, {12, 10, 10}, mole_mines},
         {9, SQZ_HUFFMAN, "THE GLOW STONE", 13, 0, {26, 34, 50}, glow_temple},
+        {14, SQZ_LZW, "SKY STAIR", 13, 0, {32, 40, 56}, sky_stair},
         {16, SQZ_LZW, "THE GRUMBOLD", 14, 5, {10, 12, 26}, grumbold},
     };
     const auto tiles = demo_tiles();
