@@ -32,6 +32,10 @@ TEST(DemoGame, TheBuiltGameHasNoFault)
     for (const std::string &f : check.faults)
         ADD_FAILURE() << f;
     EXPECT_EQ(check.sprite_count, 356);
+    // Every tile class, enemy kind, kind of elevator, gates and boss halls, each in two levels or
+    // more, and no bonus that gives nothing.
+    for (const std::string &f : kit_check_uses(check.uses, 2))
+        ADD_FAILURE() << f;
     // Played in another order than their letters, with the boss's hall (g) last.
     const auto &letters = DEMO_LETTERS;
     ASSERT_EQ(check.levels.size(), std::size(letters));
@@ -372,4 +376,26 @@ TEST(DemoGame, TheStoneLevelAndTheLastLevelKeepTheirRules)
     EXPECT_LE(view_y, 180 - 40);
     EXPECT_GE(view_y + 240, 180);
     level_free(&l);
+}
+
+TEST(DemoGame, TheUsesCheckNamesWhatALevelSetLacks)
+{
+    GameCheckUses uses;
+    for (int &n : uses.wall) n = 2;
+    for (int &n : uses.floor) n = 2;
+    for (int &n : uses.ceiling) n = 2;
+    for (int &n : uses.enemy_kind) n = 2;
+    for (int &n : uses.elevator) n = 2;
+    uses.gates = uses.bosses = 2;
+    EXPECT_TRUE(kit_check_uses(uses, 2).empty());
+    uses.enemy_kind[7] = 1;
+    uses.elevator[3] = 0;
+    uses.floor[12] = 0;
+    uses.bosses = 1;
+    uses.empty_bonuses = 3;
+    const std::vector<std::string> want = {"floor class 12 is never used", "enemy kind 7 is used in one level only",
+                                           "an elevator setting off left is never used",
+                                           "a boss hall is used in one level only", "3 bonuses give nothing"};
+    EXPECT_EQ(kit_check_uses(uses, 2), want);
+    EXPECT_EQ(kit_check_uses(uses, 1).size(), 3u);
 }

@@ -392,6 +392,7 @@ bool crate_hill(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 132);
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(89), at_y(9), DEMO_GOLEM, 1, 16, ENEMY_KIND_LURKER_B));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(31), at_y(10), DEMO_SNAPPER, 1, 40, 40));
     ok = ok && kit_level_add_enemy(&level, demo_still(at_x(57), at_y(13), DEMO_THORN, 40, ENEMY_KIND_STILL_B));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(76), at_y(13), DEMO_BEETLE, 1, 32, 40));
@@ -428,6 +429,7 @@ bool icefall(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 120);
+    ok = ok && kit_level_add_enemy(&level, demo_shooter(at_x(55), at_y(9), DEMO_SPITTER, 60, 64, 40));
     ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(26), 104, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(72), at_y(17), DEMO_MOLE, 1, 40));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(108), at_y(17), DEMO_SPIKY, 1, 40, 40, ENEMY_KIND_PATROL_B));
@@ -571,7 +573,7 @@ bool mole_mines(KitLevel &level) {
         "##############################################################################################################",
         "##############################################################################################################",
         "##.......................................#####################################################################",
-        "##.......................................#####################################################################",
+        "##..........................%............#####################################################################",
         "##....................$..................#####################################################################",
         "##.P......$.....$........................#####################################################################",
         "######################################H#######################################################################",
@@ -595,6 +597,8 @@ bool mole_mines(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 110);
+    ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(100), at_y(21), DEMO_FROG, 1, 16, 40, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_sleeper(at_x(102), at_y(13), DEMO_BEAR, 2, 96, 60));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(24), at_y(13), DEMO_MOLE, 1, 40));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(60), at_y(21), DEMO_MOLE, 2, 40));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(36), at_y(21), DEMO_BEETLE, 1, 40, 40));
@@ -636,6 +640,7 @@ bool sky_stair(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 80);
+    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(20), 72, DEMO_BUZZER, 1, 40, 40, 40));
     ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(48), at_y(13), DEMO_ARCHER, 1, 120, 30, 40));
     ok = ok && kit_level_add_enemy(&level, demo_still(at_x(68), at_y(5), DEMO_OWL, 0, ENEMY_KIND_STILL));
     ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(30), 320, DEMO_WISP, 1, 1, 64, 32, 40));
