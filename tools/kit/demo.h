@@ -32,6 +32,12 @@ constexpr int DEMO_SKY = 14;  // palette entry that each level sets itself
 std::array<KitColor, 16> demo_level_palette();
 std::vector<KitSprite> demo_sprites();
 std::array<std::array<uint8_t, 256>, 256> demo_tiles();
+// The worlds: the meadow, the ice caves, the fire, the earth and the temple. Each recolours the
+// solid surfaces of the tiles its own way.
+constexpr int DEMO_WORLDS = 5;
+std::array<std::array<uint8_t, 256>, 256> demo_world_tiles(int world);
+// The other two looks of grass-topped ground (tile 1), earth (2) and stone (3).
+constexpr uint8_t DEMO_VARIANTS[3][2] = {{40, 41}, {42, 43}, {44, 45}};
 void demo_tile_classes(KitLevel *level);
 std::vector<std::array<uint8_t, 96>> demo_font();
 std::array<KitColor, 16> demo_font_palette();

@@ -1019,9 +1019,9 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
         tiles[11 + phase] = t;
     }
     tiles[14] =
-        from_art({"", "", "...33......33...", ".33f333..333f33.", "3333333333333333", "3333f3333333333f",
-                  "333333333f333333", "3f33333333333333", "33333333f3333333", "333333f333333333", "3333333333333f33",
-                  "33f3333333333333", "333333333f333333", "33333f3333333333", "3333333333333333", "333f333333333f33"},
+        from_art({"", "", "...dd......dd...", ".dd7ddd..ddd7dd.", "dddddddddddddddd", "dddd7dddddddddd7",
+                  "ddddddddd7dddddd", "d7dddddddddddddd", "dddddddd7ddddddd", "dddddd7ddddddddd", "ddddddddddddd7dd",
+                  "dd7ddddddddddddd", "ddddddddd7dddddd", "ddddd7dddddddddd", "dddddddddddddddd", "ddd7ddddddddd7dd"},
                  SKY);  // acid, bubbling
     tiles[15] = from_art({"8888888888888888", "faaaaaf.faaaaaf.", ".aaaaa...aaaaa..", ".faaaf...faaaf..",
                           "..aaa.....aaa...", "..faf.....faf...", "...f.......f...."},
@@ -1118,6 +1118,57 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
     // unit of bonus once the energy is full.
     tiles[254] = tiles[240];
     tiles[255] = tiles[241];
+    // Two more looks of each solid surface, so that no stretch repeats one tile: grass with tufts
+    // and a stone, earth with pebbles and a root, bricks cracked and with a worn corner.
+    tiles[DEMO_VARIANTS[0][0]] = tiles[1];
+    tiles[DEMO_VARIANTS[0][1]] = tiles[1];
+    for (int x = 0; x < 16; ++x) tile_set(&tiles[DEMO_VARIANTS[0][0]], x, 2 + (x % 4 == 1), DARK_GREEN);
+    tile_set(&tiles[DEMO_VARIANTS[0][0]], 5, 0, YELLOW);
+    for (int y = 8; y < 12; ++y)
+        for (int x = 9; x < 13; ++x) tile_set(&tiles[DEMO_VARIANTS[0][1]], x, y, (x + y) % 3 ? GREY : DARK_GREY);
+    tiles[DEMO_VARIANTS[1][0]] = speckled(BROWN, DARK_BROWN, 41);
+    tiles[DEMO_VARIANTS[1][1]] = speckled(BROWN, DARK_BROWN, 43);
+    for (int i = 0; i < 3; ++i) tile_set(&tiles[DEMO_VARIANTS[1][0]], 3 + 4 * i, 5 + 3 * i, GREY);
+    for (int y = 2; y < 14; ++y) tile_set(&tiles[DEMO_VARIANTS[1][1]], 6 + (y / 4) % 2, y, TAN);
+    tiles[DEMO_VARIANTS[2][0]] = tiles[3];
+    tiles[DEMO_VARIANTS[2][1]] = tiles[3];
+    for (int y = 1; y < 7; ++y) tile_set(&tiles[DEMO_VARIANTS[2][0]], 4 + y / 2, y, DARK_GREY);
+    for (int y = 9; y < 15; ++y)
+        for (int x = 9; x < 15; ++x)
+            if (x + y > 21) tile_set(&tiles[DEMO_VARIANTS[2][1]], x, y, LIGHT_GREY);
+    return tiles;
+}
+
+std::array<std::array<uint8_t, 256>, 256> demo_world_tiles(int world) {
+    auto tiles = demo_tiles();
+    // Each world recolours its solid surfaces: {from, to} pairs of palette entries.
+    struct Recolour {
+        uint8_t from, to;
+    };
+    static const std::vector<Recolour> LOOKS[DEMO_WORLDS] = {
+        {},                                                                          // the meadow
+        {{GREEN, WHITE}, {DARK_GREEN, LIGHT_BLUE}, {BROWN, GREY}, {DARK_BROWN, DARK_GREY},
+         {GREY, LIGHT_BLUE}, {DARK_GREY, BLUE}, {LIGHT_GREY, WHITE}},               // ice: snow and frozen bricks
+        {{GREEN, YELLOW}, {DARK_GREEN, RED}, {GREY, BROWN}, {DARK_GREY, RED},
+         {LIGHT_GREY, YELLOW}},                                                      // fire: glowing bricks
+        {{GREEN, TAN}, {DARK_GREEN, BROWN}, {GREY, DARK_BROWN}, {DARK_GREY, BLACK},
+         {LIGHT_GREY, TAN}},                                                         // earth: roots and clay
+        {{GREEN, PURPLE}, {DARK_GREEN, DARK_BROWN}, {GREY, TAN}, {DARK_GREY, BROWN},
+         {LIGHT_GREY, YELLOW}},                                                      // the temple: sandstone
+    };
+    const int surfaces[] = {1, 2, 3, 24, 29, DEMO_VARIANTS[0][0], DEMO_VARIANTS[0][1], DEMO_VARIANTS[1][0],
+                            DEMO_VARIANTS[1][1], DEMO_VARIANTS[2][0], DEMO_VARIANTS[2][1]};
+    if (world < 0 || world >= DEMO_WORLDS) return tiles;
+    for (int t : surfaces) {
+        for (uint8_t &pixel : tiles[static_cast<size_t>(t)]) {
+            for (const Recolour &r : LOOKS[world]) {
+                if (pixel == r.from) {
+                    pixel = r.to;
+                    break;
+                }
+            }
+        }
+    }
     return tiles;
 }
 
@@ -1139,6 +1190,13 @@ void demo_tile_classes(KitLevel *level) {
         level->wall[c.tile] = c.wall;
         level->floor[c.tile] = c.floor;
         level->ceiling[c.tile] = c.ceiling;
+    }
+    for (int surface = 0; surface < 3; ++surface) {  // the variants behave as the tile they vary
+        for (uint8_t v : DEMO_VARIANTS[surface]) {
+            level->wall[v] = level->wall[surface + 1];
+            level->floor[v] = level->floor[surface + 1];
+            level->ceiling[v] = level->ceiling[surface + 1];
+        }
     }
 }
 

@@ -65,7 +65,16 @@ bool read_map(KitLevel *level, std::vector<std::string_view> rows) {
         plain.push_back(row);
     }
     std::vector<std::string_view> views(plain.begin(), plain.end());
-    return kit_level_map_from_text(level, views, TILES);
+    if (!kit_level_map_from_text(level, views, TILES)) return false;
+    // Ground, earth and stone take one of their three looks by place, so that no stretch repeats.
+    for (int r = 0; r < level->rows; ++r) {
+        for (int c = 0; c < 256; ++c) {
+            uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
+            const int look = (c * 7 + r * 5 + (c / 3) * (r + 1)) % 3;
+            if (t >= 1 && t <= 3 && look > 0) t = DEMO_VARIANTS[t - 1][look - 1];
+        }
+    }
+    return true;
 }
 
 KitLevel base_level(const std::array<std::array<uint8_t, 256>, 256> &tiles) {
@@ -658,31 +667,33 @@ bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
         SqzMethod method;
         const char *title;
         uint8_t song, boss_hit_points;
+        int world;
         KitColor sky;
         bool (*build)(KitLevel &);
     };
     const DemoLevel levels[] = {
-        {3, SQZ_LZW, "GREEN HOLLOW", 3, 0, {34, 48, 60}, green_hollow},
-        {1, SQZ_HUFFMAN, "WILLOW MARSH", 3, 0, {30, 46, 44}, willow_marsh},
-        {0, SQZ_LZW, "CRATE HILL", 3, 0, {36, 50, 62}, crate_hill},
-        {5, SQZ_LZW, "FROSTBITE CAVES", 10, 0, {6, 10, 22}, frost_caves},
-        {2, SQZ_HUFFMAN, "ICEFALL", 10, 0, {8, 12, 26}, icefall},
-        {4, SQZ_LZW, "CRYSTAL LAKE", 10, 0, {20, 30, 44}, crystal_lake},
-        {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, {40, 24, 22}, cinder_tower},
-        {6, SQZ_LZW, "EMBER BRIDGE", 11, 0, {44, 20, 14}, ember_bridge},
-        {8, SQZ_HUFFMAN, "THE FURNACE", 14, 3, {30, 12, 10}, furnace},
-        {12, SQZ_LZW, "DEEP WARREN", 12, 0, {14, 10, 8}, deep_warren},
-        {11, SQZ_HUFFMAN, "ROOT TUNNELS", 12, 0, {16, 12, 8}, root_tunnels},
-        {13, SQZ_LZW, "MOLE MINES", 12, 0, {12, 10, 10}, mole_mines},
-        {9, SQZ_HUFFMAN, "THE GLOW STONE", 13, 0, {26, 34, 50}, glow_temple},
-        {14, SQZ_LZW, "SKY STAIR", 13, 0, {32, 40, 56}, sky_stair},
-        {16, SQZ_LZW, "THE GRUMBOLD", 14, 5, {10, 12, 26}, grumbold},
+        {3, SQZ_LZW, "GREEN HOLLOW", 3, 0, 0, {34, 48, 60}, green_hollow},
+        {1, SQZ_HUFFMAN, "WILLOW MARSH", 3, 0, 0, {30, 46, 44}, willow_marsh},
+        {0, SQZ_LZW, "CRATE HILL", 3, 0, 0, {36, 50, 62}, crate_hill},
+        {5, SQZ_LZW, "FROSTBITE CAVES", 10, 0, 1, {6, 10, 22}, frost_caves},
+        {2, SQZ_HUFFMAN, "ICEFALL", 10, 0, 1, {8, 12, 26}, icefall},
+        {4, SQZ_LZW, "CRYSTAL LAKE", 10, 0, 1, {20, 30, 44}, crystal_lake},
+        {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, 2, {40, 24, 22}, cinder_tower},
+        {6, SQZ_LZW, "EMBER BRIDGE", 11, 0, 2, {44, 20, 14}, ember_bridge},
+        {8, SQZ_HUFFMAN, "THE FURNACE", 14, 3, 2, {30, 12, 10}, furnace},
+        {12, SQZ_LZW, "DEEP WARREN", 12, 0, 3, {14, 10, 8}, deep_warren},
+        {11, SQZ_HUFFMAN, "ROOT TUNNELS", 12, 0, 3, {16, 12, 8}, root_tunnels},
+        {13, SQZ_LZW, "MOLE MINES", 12, 0, 3, {12, 10, 10}, mole_mines},
+        {9, SQZ_HUFFMAN, "THE GLOW STONE", 13, 0, 4, {26, 34, 50}, glow_temple},
+        {14, SQZ_LZW, "SKY STAIR", 13, 0, 4, {32, 40, 56}, sky_stair},
+        {16, SQZ_LZW, "THE GRUMBOLD", 14, 5, 4, {10, 12, 26}, grumbold},
     };
-    const auto tiles = demo_tiles();
+    std::vector<std::array<std::array<uint8_t, 256>, 256>> looks;
+    for (int world = 0; world < DEMO_WORLDS; ++world) looks.push_back(demo_world_tiles(world));
     std::array<KitLevelSlot, 20> slots{};
     for (size_t k = 0; k < std::size(levels); ++k) {
         const DemoLevel &d = levels[k];
-        KitLevel level = base_level(tiles);
+        KitLevel level = base_level(looks[static_cast<size_t>(d.world)]);
         if (!d.build(level)) return false;
         const std::string name = std::string("LEVEL") + "0123456789ABCDEFGHIJ"[d.letter] + ".SQZ";
         files->push_back({name, kit_level_file(level), d.method});
