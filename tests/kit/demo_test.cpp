@@ -10,6 +10,7 @@
 #include "menu/password.h"
 #include "test_support.h"
 #include "video/gfx.h"
+#include "world/camera.h"
 #include "world/level.h"
 #include "world/tables.h"
 
@@ -398,4 +399,35 @@ TEST(DemoGame, TheUsesCheckNamesWhatALevelSetLacks)
                                            "a boss hall is used in one level only", "3 bonuses give nothing"};
     EXPECT_EQ(kit_check_uses(uses, 2), want);
     EXPECT_EQ(kit_check_uses(uses, 1).size(), 3u);
+}
+
+// A hidden area is out of every view while Vokle is anywhere outside it: the camera's right edge
+// (which does not depend on the view's width) stays left of the area for every open cell of the
+// level, and the area lies wholly within the map.
+TEST(DemoGame, HiddenAreasStayOutOfEveryView)
+{
+    LevelsLoaded loaded;
+    ASSERT_TRUE(loaded.ok);
+    const std::vector<DemoHiddenArea> areas = demo_hidden_areas();
+    ASSERT_FALSE(areas.empty());
+    for (const DemoHiddenArea &a : areas) {
+        int index = -1;
+        for (int i = 0; i < level_count(); ++i)
+            if (level_entry(i)->letter_index == a.letter)
+                index = i;
+        ASSERT_GE(index, 0) << "letter " << a.letter;
+        Level l{};
+        ASSERT_TRUE(level_load(&l, index));
+        ASSERT_LT(a.last_row, l.rows);
+        for (int r = 0; r < l.rows; ++r) {
+            for (int c = 0; c < 256; ++c) {
+                const bool inside = c >= a.first_column && c <= a.last_column && r >= a.first_row && r <= a.last_row;
+                if (inside || !empty_cell(l, c, r, false))
+                    continue;
+                EXPECT_LE(camera_right(&l, c * 16 + 8), a.first_column * 16)
+                    << level_entry(index)->title << ": seen from column " << c << ", row " << r;
+            }
+        }
+        level_free(&l);
+    }
 }

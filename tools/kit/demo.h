@@ -72,3 +72,11 @@ KitEnemy demo_dropper(int x, int y, uint16_t look, int side, int every, int belo
 KitEnemy demo_guard(int x, int y, uint16_t look, int speed, int climb, int range_x, int range_y, int knock);
 
 KitMusic demo_music();
+
+// The areas meant to be found, not seen: a level's letter and the cells of the area. No camera
+// position the level allows while Vokle is outside shows any of them.
+struct DemoHiddenArea {
+    int letter;
+    int first_column, first_row, last_column, last_row;
+};
+std::vector<DemoHiddenArea> demo_hidden_areas();

@@ -118,6 +118,10 @@ bool green_hollow(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 141);  // the hidden room stays out of sight, even in the widest view
+    // Stone all the way to the map's edge, so that the widest view from inside the room shows
+    // no sky beside it.
+    for (int r = 0; r < level.rows; ++r)
+        for (int c = 172; c < 256; ++c) level.map[static_cast<size_t>(r * 256 + c)] = 3;
     // The first enemy: a snapper that walks to and fro on the wide meadow.
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(21), at_y(14), DEMO_SNAPPER, 1, 40, 50));
     ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
@@ -658,6 +662,10 @@ bool sky_stair(KitLevel &level) {
 }
 
 }  // namespace
+
+std::vector<DemoHiddenArea> demo_hidden_areas() {
+    return {{3, 144, 3, 158, 14}};  // Green Hollow's room behind the door
+}
 
 bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
     // In play order: letters 3, 1, 5, 7, c, 9 (whose finish wants the glow stone carried) and g
