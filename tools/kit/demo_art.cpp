@@ -895,20 +895,38 @@ void closing_sprites(std::vector<KitSprite> *out) {
         out->push_back(actor(p));
     }
     {
-        HeroPose p;  // 346 the bride after the meeting (drawn mirrored)
-        p.body = PURPLE;
-        p.outline = BLUE;
-        p.flower = true;
-        p.eyes = 1;
-        p.arms_up = true;
-        out->push_back(actor(p));
+        // 346 the pair after the meeting, side by side and apart (drawn mirrored): in the picture
+        // the bride stands left facing right and Vokle right facing left, so that on the screen
+        // Vokle is on the left where he walked in and she is on the right.
+        HeroPose she;
+        she.body = PURPLE;
+        she.outline = BLUE;
+        she.flower = true;
+        she.eyes = 1;
+        she.arms_up = true;
+        HeroPose he;
+        he.eyes = 1;
+        he.arms_up = true;
+        const Canvas bride_pose = draw_hero(she);
+        Canvas vokle_pose = draw_hero(he);
+        vokle_pose.flip();
+        Canvas pair(48, 24);
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                pair.set(x, y, bride_pose.get(x, y));
+                pair.set(24 + x, y, vokle_pose.get(x, y));
+            }
+        }
+        out->push_back(make_sprite(pair, 32, 29, 44, 22));
     }
-    for (int n = 347; n <= 354; ++n) {  // 347-354 the meeting: Vokle hops for joy
-        HeroPose p;
-        p.arms_up = n % 2 == 1;
-        p.eyes = n % 3 == 0 ? 1 : 0;
-        p.squash = n % 2 ? 0 : 2;
-        out->push_back(actor(p));
+    for (int n = 347; n <= 354; ++n) {  // 347-354 the meeting: little hearts rise over the pair
+        Canvas c(16, 16);
+        const int k = n - 347;
+        for (int h = 0; h < 3; ++h) {
+            const int x = 2 + (h * 5 + k * 3) % 11, y = 10 - (k + h * 3) % 8;
+            c.art(x, y, {"1.1", "111", ".1."});
+        }
+        out->push_back(make_sprite(c, 8, 30, 16, 16));
     }
     Canvas heart(16, 16);  // 355 a heart that flies round the pair
     heart.art(1, 2,

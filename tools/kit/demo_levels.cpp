@@ -170,7 +170,7 @@ bool willow_marsh(KitLevel &level) {
     return ok;
 }
 
-// 3. The ice caves: ice and wet rock, a shell to kick, a spitter, a bat, a corridor under
+// 4. The ice caves: ice and wet rock, a shell to kick, a spitter, a bat, a corridor under
 // stalactites where a jump is the end, lifts up and down, a sleeping bear to sneak past, a mole
 // that paces its run, and a secret in the wall of the last shaft.
 bool frost_caves(KitLevel &level) {
@@ -209,7 +209,7 @@ bool frost_caves(KitLevel &level) {
     return ok;
 }
 
-// 4. The tower: a lava pool with a firefish, a ladder, a ram to deal with (a crate, or carry it
+// 7. The tower: a lava pool with a firefish, a ladder, a ram to deal with (a crate, or carry it
 // off from behind), a spring up through the planks, a lift to the top under a smoke cloud, and
 // the shade that opens when thrown up and carries Vokle gliding down over the lava lake.
 bool cinder_tower(KitLevel &level) {
@@ -261,7 +261,7 @@ bool cinder_tower(KitLevel &level) {
     return ok;
 }
 
-// 5. The warren: rooms under the earth joined by doors (crouch on a door to go through), a
+// 10. The warren: rooms under the earth joined by doors (crouch on a door to go through), a
 // clockwork soldier, a boulder that rolls its run, a beam to crawl under, a wisp that guards its
 // post, a spring up to a ledge door, and a long last room. The password table gives level 5 the
 // code of level 2, so this level shows no code.
@@ -317,7 +317,7 @@ bool deep_warren(KitLevel &level) {
     return ok;
 }
 
-// 6. The temple of the glow stone (letter 9: its finish counts only while Vokle carries the stone):
+// 13. The temple of the glow stone (letter 9: its finish counts only while Vokle carries the stone):
 // carry it up a ladder, past a slinger (throw the stone at him and pick it up again), save it at
 // the checkpoint, roll it through a tunnel too low to carry it in, ride the lift with it over the
 // spikes, and bring it past the wisp and another slinger to the altar.
@@ -355,8 +355,9 @@ bool glow_temple(KitLevel &level) {
     return ok;
 }
 
-// 7. The Grumbold's hall (letter g, the last level): one screen, the boss that leaps at Vokle,
-// crates and balls to throw at it (a ball comes back), and when it falls the final scene.
+// 15. The Grumbold's hall (letter g, the last level): one screen, the boss that leaps at Vokle,
+// crates and balls to throw at it (a ball comes back), and when it falls the final scene (with no
+// bonus left in the hall to stay on the screen through it).
 bool grumbold(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
@@ -364,8 +365,8 @@ bool grumbold(KitLevel &level) {
         "S....................SSSSSS",
         "S....................SSSSSS",
         "S....................SSSSSS",
-        "S.........++.........SSSSSS",
-        "S.....$..............SSSSSS",
+        "S....................SSSSSS",
+        "S....................SSSSSS",
         "S...xx..........xx...SSSSSS",
         "S..====........====..SSSSSS",
         "S....................SSSSSS",
@@ -668,8 +669,11 @@ std::vector<DemoHiddenArea> demo_hidden_areas() {
 }
 
 bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
-    // In play order: letters 3, 1, 5, 7, c, 9 (whose finish wants the glow stone carried) and g
-    // (the last, with the boss and the final scene). Each has a tune and a sky colour of its own.
+    // In play order, three levels to a world: the meadow, the ice caves, the fire, the earth and
+    // the temple. Letter 9 (the glow stone) wants the stone carried to its finish, letter g is the
+    // last, with the boss and the final scene; letter a is the ending picture and stays free. A
+    // world's levels share its song and its look; each level has a sky colour of its own. Levels 5
+    // and 15 share their codes with levels 2 and 1, so they hold no code bonus.
     struct DemoLevel {
         int letter;
         SqzMethod method;
