@@ -38,6 +38,9 @@ constexpr int DEMO_WORLDS = 5;
 std::array<std::array<uint8_t, 256>, 256> demo_world_tiles(int world);
 // The other two looks of grass-topped ground (tile 1), earth (2) and stone (3).
 constexpr uint8_t DEMO_VARIANTS[3][2] = {{40, 41}, {42, 43}, {44, 45}};
+// Scenery drawn by the level builder rather than the text maps: the far hills (top, body), and
+// stone with a lit window (which is stone to walk on).
+constexpr uint8_t DEMO_HILL_TOP = 46, DEMO_HILL = 47, DEMO_WINDOW = 48;
 void demo_tile_classes(KitLevel *level);
 std::vector<std::array<uint8_t, 96>> demo_font();
 std::array<KitColor, 16> demo_font_palette();

@@ -1154,6 +1154,19 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
     for (int y = 9; y < 15; ++y)
         for (int x = 9; x < 15; ++x)
             if (x + y > 21) tile_set(&tiles[DEMO_VARIANTS[2][1]], x, y, LIGHT_GREY);
+    // The far hills behind a level: pale, with a soft rounded top, so that they read as distance.
+    tiles[DEMO_HILL] = fill_tile(LIGHT_BLUE);
+    tiles[DEMO_HILL_TOP] = fill_tile(SKY);
+    for (int x = 0; x < 16; ++x) {
+        const int top = 7 + static_cast<int>(std::lround(3 * std::cos((x - 7.5) / 5.0 * 3.14159)));
+        for (int y = top; y < 16; ++y) tile_set(&tiles[DEMO_HILL_TOP], x, y, LIGHT_BLUE);
+    }
+    // Stone bricks with an arched window lit from inside.
+    tiles[DEMO_WINDOW] = tiles[3];
+    for (int y = 3; y < 13; ++y)
+        for (int x = 5; x < 11; ++x)
+            if (y > 4 || (x > 5 && x < 10)) tile_set(&tiles[DEMO_WINDOW], x, y, y < 8 ? YELLOW : TAN);
+    for (int y = 3; y < 13; ++y) tile_set(&tiles[DEMO_WINDOW], 7, y, DARK_GREY);
     return tiles;
 }
 
@@ -1209,6 +1222,9 @@ void demo_tile_classes(KitLevel *level) {
         level->floor[c.tile] = c.floor;
         level->ceiling[c.tile] = c.ceiling;
     }
+    level->wall[DEMO_WINDOW] = level->wall[3];
+    level->floor[DEMO_WINDOW] = level->floor[3];
+    level->ceiling[DEMO_WINDOW] = level->ceiling[3];
     for (int surface = 0; surface < 3; ++surface) {  // the variants behave as the tile they vary
         for (uint8_t v : DEMO_VARIANTS[surface]) {
             level->wall[v] = level->wall[surface + 1];

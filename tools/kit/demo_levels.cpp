@@ -1,5 +1,6 @@
 // The demo game's levels, drawn as text maps with a legend, and the level list that puts them
 // in order. The creatures placed here are made in demo_creatures.cpp.
+#include <cmath>
 #include "kit/demo.h"
 
 namespace {
@@ -77,6 +78,44 @@ bool read_map(KitLevel *level, std::vector<std::string_view> rows) {
     return true;
 }
 
+// Whether a bonus record sits on the cell (its tile comes back as the cell's when it is taken).
+bool has_bonus(const KitLevel &level, int column, int row) {
+    for (int i = 0; i < 100; ++i) {
+        const uint8_t *b = level.bonuses.data() + 4 * i;
+        if (b[2] == column && b[3] == row && b[0] != 0xFF) return true;
+    }
+    return false;
+}
+
+// A ridge of far hills along the backdrop of an open-air level: `ground` is the first row of the
+// ground below them; only empty sky without a bonus is painted, so nothing changes for play.
+void far_hills(KitLevel *level, int ground, int first_column, int last_column) {
+    for (int c = first_column; c <= last_column; ++c) {
+        const double wave = std::sin(c * 0.21) + 0.6 * std::sin(c * 0.53 + 1.0);
+        const int height = 1 + static_cast<int>(std::lround(wave * 0.8 + 1.0));
+        for (int r = ground - height; r < ground; ++r) {
+            if (r < 0) continue;
+            uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
+            if (t != 0 || has_bonus(*level, c, r)) continue;
+            t = r == ground - height ? DEMO_HILL_TOP : DEMO_HILL;
+        }
+    }
+}
+
+// Windows in the inner stones of a stone mass (every stone of the cell's cross is stone).
+void windows(KitLevel *level) {
+    auto stone = [&](int c, int r) {
+        if (c < 0 || c > 255 || r < 0 || r >= level->rows) return false;
+        const uint8_t t = level->map[static_cast<size_t>(r * 256 + c)];
+        return t == 3 || t == DEMO_VARIANTS[2][0] || t == DEMO_VARIANTS[2][1];
+    };
+    for (int r = 1; r < level->rows - 1; ++r)
+        for (int c = 1; c < 255; ++c)
+            if (c % 5 == 2 && r % 4 == 1 && stone(c, r) && stone(c - 1, r) && stone(c + 1, r) && stone(c, r - 1) &&
+                stone(c, r + 1))
+                level->map[static_cast<size_t>(r * 256 + c)] = DEMO_WINDOW;
+}
+
 KitLevel base_level(const std::array<std::array<uint8_t, 256>, 256> &tiles) {
     KitLevel level;
     level.tiles = tiles;
@@ -118,6 +157,7 @@ bool green_hollow(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 141);  // the hidden room stays out of sight, even in the widest view
+    far_hills(&level, 15, 24, 140);  // the first screen keeps a clear sky
     // Stone all the way to the map's edge, so that the widest view from inside the room shows
     // no sky beside it.
     for (int r = 0; r < level.rows; ++r)
@@ -406,6 +446,7 @@ bool crate_hill(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 132);
+    far_hills(&level, 14, 2, 129);
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(89), at_y(9), DEMO_GOLEM, 1, 16, ENEMY_KIND_LURKER_B));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(31), at_y(10), DEMO_SNAPPER, 1, 40, 40));
     ok = ok && kit_level_add_enemy(&level, demo_still(at_x(57), at_y(13), DEMO_THORN, 40, ENEMY_KIND_STILL_B));
@@ -477,6 +518,7 @@ bool crystal_lake(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 140);
+    far_hills(&level, 16, 2, 137);
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(22), at_y(15), DEMO_SPIKY, 1, 32, 40, ENEMY_KIND_PATROL_B));
     ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(42), 72, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(78), at_y(15), DEMO_BEETLE, 1, 40, 40));
@@ -654,6 +696,7 @@ bool sky_stair(KitLevel &level) {
     });
     // clang-format on
     camera_limits(&level, 80);
+    far_hills(&level, 24, 2, 77);
     ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(20), 72, DEMO_BUZZER, 1, 40, 40, 40));
     ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(48), at_y(13), DEMO_ARCHER, 1, 120, 30, 40));
     ok = ok && kit_level_add_enemy(&level, demo_still(at_x(68), at_y(5), DEMO_OWL, 0, ENEMY_KIND_STILL));
@@ -707,6 +750,7 @@ bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
         const DemoLevel &d = levels[k];
         KitLevel level = base_level(looks[static_cast<size_t>(d.world)]);
         if (!d.build(level)) return false;
+        if (d.world == 4) windows(&level);  // the temple's walls
         const std::string name = std::string("LEVEL") + "0123456789ABCDEFGHIJ"[d.letter] + ".SQZ";
         files->push_back({name, kit_level_file(level), d.method});
         slots[static_cast<size_t>(d.letter)] = {true, static_cast<uint8_t>(k), d.title, d.song,
