@@ -818,8 +818,8 @@ void enemy_sprites(std::vector<KitSprite> *out) {
             k = {TAN, DARK_BROWN, 24, 24, a - (DEMO_RAM + 1), false, false, false, true, 0, false};
         } else if (a >= DEMO_BOSS && a < DEMO_BOSS + 8) {  // the boss
             k = {PURPLE, DARK_GREY, 48, 40, (a % 2) * 2 - 1, true, false, false, true, a == DEMO_BOSS + 7 ? 2 : 0, false};
-        } else if (a == DEMO_SPIKY) {  // spiky: turns for nobody
-            k = {GREY, DARK_GREY, 16, 16, 0, true, false, false, false, 1, false};
+        } else if (a == DEMO_SPIKY || a == DEMO_SPIKY + 1) {  // spiky: turns for nobody, two steps
+            k = {GREY, DARK_GREY, 16, 16, a == DEMO_SPIKY ? -1 : 1, true, false, false, false, 1, false};
         } else if (a >= DEMO_CARRIED_FORMS && a < DEMO_CARRIED_FORMS + 7) {  // carried forms: rolled up
             k = {static_cast<uint8_t>(1 + (a - DEMO_CARRIED_FORMS) * 2), DARK_GREY, 16, 16, 0, false, false, true, false, 1, false};
         } else if (a >= DEMO_FALLING_FORMS && a < DEMO_FALLING_FORMS + 6) {  // falling forms: on their backs
