@@ -36,8 +36,10 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles();
 // solid surfaces of the tiles its own way.
 constexpr int DEMO_WORLDS = 5;
 std::array<std::array<uint8_t, 256>, 256> demo_world_tiles(int world);
-// The other two looks of grass-topped ground (tile 1), earth (2) and stone (3).
-constexpr uint8_t DEMO_VARIANTS[3][2] = {{40, 41}, {42, 43}, {44, 45}};
+// The other two looks of grass-topped ground (tile 1), earth (2) and stone (3), and of moss (6),
+// wet rock (7) and ice (8).
+constexpr uint8_t DEMO_VARIANT_OF[6] = {1, 2, 3, 6, 7, 8};
+constexpr uint8_t DEMO_VARIANTS[6][2] = {{40, 41}, {42, 43}, {44, 45}, {50, 51}, {52, 53}, {54, 55}};
 // Scenery drawn by the level builder rather than the text maps: the far hills (top, body), and
 // stone with a lit window (which is stone to walk on).
 constexpr uint8_t DEMO_HILL_TOP = 46, DEMO_HILL = 47, DEMO_WINDOW = 48;

@@ -1154,6 +1154,16 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
     for (int y = 9; y < 15; ++y)
         for (int x = 9; x < 15; ++x)
             if (x + y > 21) tile_set(&tiles[DEMO_VARIANTS[2][1]], x, y, LIGHT_GREY);
+    // Moss, wet rock and ice: the same colours strewn otherwise, and a glint or a crack.
+    tiles[DEMO_VARIANTS[3][0]] = speckled(DARK_GREEN, GREEN, 61);
+    tiles[DEMO_VARIANTS[3][1]] = speckled(DARK_GREEN, GREEN, 67);
+    tiles[DEMO_VARIANTS[4][0]] = speckled(BLUE, LIGHT_BLUE, 71);
+    tiles[DEMO_VARIANTS[4][1]] = speckled(BLUE, LIGHT_BLUE, 73);
+    tiles[DEMO_VARIANTS[5][0]] = speckled(LIGHT_BLUE, WHITE, 81);
+    tiles[DEMO_VARIANTS[5][1]] = speckled(LIGHT_BLUE, WHITE, 83);
+    for (int i = 0; i < 5; ++i) tile_set(&tiles[DEMO_VARIANTS[3][1]], 4 + i, 1, YELLOW);  // a tuft in flower
+    for (int i = 0; i < 6; ++i) tile_set(&tiles[DEMO_VARIANTS[4][1]], 3 + i, 5 + i / 2, DARK_GREY);
+    for (int i = 0; i < 6; ++i) tile_set(&tiles[DEMO_VARIANTS[5][1]], 9 - i, 3 + i, BLUE);
     // The far hills behind a level: pale, with a soft rounded top, so that they read as distance.
     tiles[DEMO_HILL] = fill_tile(LIGHT_BLUE);
     tiles[DEMO_HILL_TOP] = fill_tile(SKY);
@@ -1225,11 +1235,12 @@ void demo_tile_classes(KitLevel *level) {
     level->wall[DEMO_WINDOW] = level->wall[3];
     level->floor[DEMO_WINDOW] = level->floor[3];
     level->ceiling[DEMO_WINDOW] = level->ceiling[3];
-    for (int surface = 0; surface < 3; ++surface) {  // the variants behave as the tile they vary
+    for (int surface = 0; surface < 6; ++surface) {  // the variants behave as the tile they vary
+        const uint8_t of = DEMO_VARIANT_OF[surface];
         for (uint8_t v : DEMO_VARIANTS[surface]) {
-            level->wall[v] = level->wall[surface + 1];
-            level->floor[v] = level->floor[surface + 1];
-            level->ceiling[v] = level->ceiling[surface + 1];
+            level->wall[v] = level->wall[of];
+            level->floor[v] = level->floor[of];
+            level->ceiling[v] = level->ceiling[of];
         }
     }
 }

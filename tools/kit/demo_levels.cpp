@@ -67,12 +67,18 @@ bool read_map(KitLevel *level, std::vector<std::string_view> rows) {
     }
     std::vector<std::string_view> views(plain.begin(), plain.end());
     if (!kit_level_map_from_text(level, views, TILES)) return false;
-    // Ground, earth and stone take one of their three looks by place, so that no stretch repeats.
+    // Ground, earth, stone, moss, wet rock and ice take one of their three looks by place, so that
+    // no stretch repeats.
     for (int r = 0; r < level->rows; ++r) {
         for (int c = 0; c < 256; ++c) {
             uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
             const int look = (c * 7 + r * 5 + (c / 3) * (r + 1)) % 3;
-            if (t >= 1 && t <= 3 && look > 0) t = DEMO_VARIANTS[t - 1][look - 1];
+            for (int v = 0; v < 6 && look > 0; ++v) {
+                if (t == DEMO_VARIANT_OF[v]) {
+                    t = DEMO_VARIANTS[v][look - 1];
+                    break;
+                }
+            }
         }
     }
     return true;
