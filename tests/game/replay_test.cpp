@@ -136,12 +136,12 @@ TEST(Replay, ARecordedRunIsCheckedToTheSameEnd) {
     ProgramResult missing = run_program(lumbrel_binary(), {"--replay", "none.replay", "--check"}, dir.path, headless_env());
     EXPECT_EQ(missing.exit_code, 1);
 
-    // The demo game has seven levels: an eighth is refused rather than wrapped round to the first.
-    write_text(dir.file("far.replay"), "lumbrel replay 1\nlevel 8\n5 R\n");
+    // A level past the demo game's last is refused rather than wrapped round to the first.
+    write_text(dir.file("far.replay"), "lumbrel replay 1\nlevel 16\n5 R\n");
     for (const char *mode : {"--check", "--trace"}) {
         ProgramResult far = run_program(lumbrel_binary(), {"--replay", "far.replay", mode}, dir.path, headless_env());
         EXPECT_EQ(far.exit_code, 1) << mode;
-        EXPECT_NE(far.err.find("replay: far.replay:2: the game has no level 8"), std::string::npos) << far.err;
+        EXPECT_NE(far.err.find("replay: far.replay:2: the game has no level 16"), std::string::npos) << far.err;
     }
 }
 

@@ -114,11 +114,11 @@ TEST(QuickSave, LoadingPlaysOnExactlyAsTheFirstRun) {
     const Case cases[] = {
         {1, "carrying", [](const Session &s) { return s.play.world.hero.carrying != 0; }},
         {2, "on an elevator", [](const Session &s) { return riding(s.play.world); }},
-        {3, "on an elevator", [](const Session &s) { return riding(s.play.world); }},
-        {4, "carrying", [](const Session &s) { return s.play.world.hero.carrying != 0; }},
-        {5, "well into the level", [](const Session &s) { return s.tick_count > 700; }},
-        {6, "at the boss", [](const Session &s) { return s.play.world.enemies.boss_count > 0; }},
-        {7, "fighting the boss",
+        {4, "on an elevator", [](const Session &s) { return riding(s.play.world); }},
+        {7, "carrying", [](const Session &s) { return s.play.world.hero.carrying != 0; }},
+        {10, "well into the level", [](const Session &s) { return s.tick_count > 700; }},
+        {14, "at the boss", [](const Session &s) { return s.play.world.enemies.boss_count > 0; }},
+        {15, "fighting the boss",
          [](const Session &s) { return s.play.world.enemies.boss_count > 0 && s.play.world.hero.carrying != 0; }},
     };
     TempDir dir;

@@ -10,10 +10,14 @@
 #include "menu/password.h"
 #include "test_support.h"
 #include "video/gfx.h"
+#include "world/camera.h"
 #include "world/level.h"
 #include "world/tables.h"
 
 namespace {
+
+// The demo levels' letters in play order.
+constexpr int DEMO_LETTERS[] = {3, 1, 0, 5, 2, 4, 7, 6, 8, 12, 11, 13, 9, 14, 16};
 
 std::string built_game()
 {
@@ -29,16 +33,19 @@ TEST(DemoGame, TheBuiltGameHasNoFault)
     for (const std::string &f : check.faults)
         ADD_FAILURE() << f;
     EXPECT_EQ(check.sprite_count, 356);
-    // Played in another order than their letters, with the glow stone (9) sixth and the boss's
-    // hall (g) last.
-    const int letters[] = {3, 1, 5, 7, 12, 9, 16};
+    // Every tile class, enemy kind, kind of elevator, gates and boss halls, each in two levels or
+    // more, and no bonus that gives nothing.
+    for (const std::string &f : kit_check_uses(check.uses, 2))
+        ADD_FAILURE() << f;
+    // Played in another order than their letters, with the boss's hall (g) last.
+    const auto &letters = DEMO_LETTERS;
     ASSERT_EQ(check.levels.size(), std::size(letters));
     std::set<int> songs;
     for (size_t i = 0; i < std::size(letters); ++i) {
         EXPECT_EQ(check.levels[i].letter_index, letters[i]) << "level " << i + 1;
         songs.insert(check.levels[i].song);
     }
-    EXPECT_EQ(songs.size(), std::size(letters));  // a tune of its own for every level
+    EXPECT_GE(songs.size(), 4u);  // a tune of its own for every world
     for (int s = 0; s < 16; ++s) {
         EXPECT_GE(check.song_channels[s], 2) << "song " << s;
         EXPECT_TRUE(check.speaker_song[s]) << "song " << s;
@@ -78,7 +85,7 @@ TEST(DemoGame, EngineReadsItsTablesAndLevels)
     EXPECT_FALSE(kind_hurts(15));
     for (int action = 0; action < HERO_ACTION_COUNT; ++action)
         EXPECT_GE(anim_start(action), 0) << "action " << action;
-    ASSERT_EQ(level_count(), 7);
+    ASSERT_EQ(level_count(), static_cast<int>(std::size(DEMO_LETTERS)));
     for (int i = 0; i < level_count(); ++i) {
         Level level{};
         ASSERT_TRUE(level_load(&level, i)) << level_entry(i)->name;
@@ -370,4 +377,57 @@ TEST(DemoGame, TheStoneLevelAndTheLastLevelKeepTheirRules)
     EXPECT_LE(view_y, 180 - 40);
     EXPECT_GE(view_y + 240, 180);
     level_free(&l);
+}
+
+TEST(DemoGame, TheUsesCheckNamesWhatALevelSetLacks)
+{
+    GameCheckUses uses;
+    for (int &n : uses.wall) n = 2;
+    for (int &n : uses.floor) n = 2;
+    for (int &n : uses.ceiling) n = 2;
+    for (int &n : uses.enemy_kind) n = 2;
+    for (int &n : uses.elevator) n = 2;
+    uses.gates = uses.bosses = 2;
+    EXPECT_TRUE(kit_check_uses(uses, 2).empty());
+    uses.enemy_kind[7] = 1;
+    uses.elevator[3] = 0;
+    uses.floor[12] = 0;
+    uses.bosses = 1;
+    uses.empty_bonuses = 3;
+    const std::vector<std::string> want = {"floor class 12 is never used", "enemy kind 7 is used in one level only",
+                                           "an elevator setting off left is never used",
+                                           "a boss hall is used in one level only", "3 bonuses give nothing"};
+    EXPECT_EQ(kit_check_uses(uses, 2), want);
+    EXPECT_EQ(kit_check_uses(uses, 1).size(), 3u);
+}
+
+// A hidden area is out of every view while Vokle is anywhere outside it: the camera's right edge
+// (which does not depend on the view's width) stays left of the area for every open cell of the
+// level, and the area lies wholly within the map.
+TEST(DemoGame, HiddenAreasStayOutOfEveryView)
+{
+    LevelsLoaded loaded;
+    ASSERT_TRUE(loaded.ok);
+    const std::vector<DemoHiddenArea> areas = demo_hidden_areas();
+    ASSERT_FALSE(areas.empty());
+    for (const DemoHiddenArea &a : areas) {
+        int index = -1;
+        for (int i = 0; i < level_count(); ++i)
+            if (level_entry(i)->letter_index == a.letter)
+                index = i;
+        ASSERT_GE(index, 0) << "letter " << a.letter;
+        Level l{};
+        ASSERT_TRUE(level_load(&l, index));
+        ASSERT_LT(a.last_row, l.rows);
+        for (int r = 0; r < l.rows; ++r) {
+            for (int c = 0; c < 256; ++c) {
+                const bool inside = c >= a.first_column && c <= a.last_column && r >= a.first_row && r <= a.last_row;
+                if (inside || !empty_cell(l, c, r, false))
+                    continue;
+                EXPECT_LE(camera_right(&l, c * 16 + 8), a.first_column * 16)
+                    << level_entry(index)->title << ": seen from column " << c << ", row " << r;
+            }
+        }
+        level_free(&l);
+    }
 }

@@ -1,12 +1,18 @@
 // The music assembler, and the demo's tunes played by the engine's own drivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include "audio/adlib.h"
+#include "audio/audio.h"
 #include "audio/pcspeaker.h"
 #include "kit/demo.h"
 #include "kit/game_check.h"
 #include "kit/music_writer.h"
+#include "test_support.h"
 
 TEST(KitMusic, EventTextAssemblesToTheDriversBytes)
 {
@@ -122,4 +128,55 @@ TEST(KitMusic, StreamCheckFindsStreamsThatNeverPlayANote)
     EXPECT_TRUE(kit_check_stream(image.data(), 0x2000, &why));
     EXPECT_FALSE(kit_check_stream(image.data(), 0x3000, &why));
     EXPECT_EQ(why, "commands run on without a note");
+}
+
+namespace {
+
+// The median loudness of a song as the FM chip plays it: the level (dBFS) of each tenth of a
+// second over its first 40 seconds, the middle one of them.
+double median_level(const KitImage &image, int song)
+{
+    auto music = std::make_unique<OplMusic>();
+    if (!opl_setup(music.get(), image.bytes.data(), 72.8260498046875))
+        return -999.0;
+    music_start_song(&music->driver, song);
+    constexpr int WINDOW = 4972;  // a tenth of a second at 49,716 Hz
+    std::vector<int16_t> samples(WINDOW);
+    std::vector<double> levels;
+    for (int w = 0; w < 400; ++w) {
+        opl_render(music.get(), samples.data(), WINDOW);
+        double sum = 0;
+        for (int16_t v : samples)
+            sum += static_cast<double>(v) * v;
+        const double rms = std::sqrt(sum / WINDOW) / 32768.0;
+        levels.push_back(rms > 0 ? 20.0 * std::log10(rms) : -120.0);
+    }
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    return levels[levels.size() / 2];
+}
+
+}  // namespace
+
+TEST(KitMusic, TheLevelSongsAreEquallyLoud)
+{
+    auto game = std::make_unique<DemoGame>();
+    ASSERT_TRUE(demo_build(game.get()));
+    GameCheck check;
+    kit_check_game((std::string(lumbrel_build_dir()) + "/game").c_str(), &check);
+    std::set<int> songs;
+    for (const GameCheckLevel &l : check.levels)
+        songs.insert(l.song);
+    ASSERT_GE(songs.size(), 4u);
+    double lowest = 0, highest = -999;
+    std::string report;
+    for (int song : songs) {
+        const double level = median_level(game->image, song);
+        lowest = std::min(lowest, level);
+        highest = std::max(highest, level);
+        report += " " + std::to_string(song) + ": " + std::to_string(level);
+        // Each world's song is a full band: the percussion mode, or six melodic channels.
+        EXPECT_GE(check.song_channels[song], 6) << "song " << song;
+    }
+    EXPECT_LE(highest - lowest, 3.0) << "median levels in dBFS:" << report;
+    std::printf("median levels in dBFS:%s\n", report.c_str());
 }

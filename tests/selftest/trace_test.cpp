@@ -134,11 +134,12 @@ TEST(SessionTrace, GoldenTracesOfTheDemoLevels) {
     struct Reckless {
         const char *difficulty, *keys;
     };
-    constexpr Reckless RECKLESS[] = {{"HIGH", "RJ"},  {"HIGH", "RJ"},   {"HIGH", "RJ"}, {"HIGH", "R"},
-                                     {"MEDIUM", "R"}, {"HIGH", "R"},    {"LOW", "L"}};
+    constexpr Reckless RECKLESS[] = {
+        {"HIGH", "RJ"}, {"HIGH", "RJ"}, {"HIGH", "R"}, {"HIGH", "RJ"}, {"HIGH", "R"}, {"MEDIUM", "RJ"}, {"HIGH", "R"},  {"HIGH", "RJ"},
+        {"LOW", "R"},   {"MEDIUM", "R"}, {"HIGH", "R"}, {"HIGH", "RJ"}, {"HIGH", "R"}, {"MEDIUM", "RJ"}, {"LOW", "L"}};
     TempDir dir;
     write_text(dir.file("engine.ini"), "");  // the game's own lives and rules, whatever lies beside the program
-    for (int level = 1; level <= 7; ++level) {
+    for (int level = 1; level <= static_cast<int>(std::size(RECKLESS)); ++level) {
         const Reckless &r = RECKLESS[level - 1];
         const std::string reckless = dir.file("reckless.replay");
         write_text(reckless, "lumbrel replay 1\nlevel " + std::to_string(level) + "\ndifficulty " + r.difficulty +

@@ -32,6 +32,17 @@ constexpr int DEMO_SKY = 14;  // palette entry that each level sets itself
 std::array<KitColor, 16> demo_level_palette();
 std::vector<KitSprite> demo_sprites();
 std::array<std::array<uint8_t, 256>, 256> demo_tiles();
+// The worlds: the meadow, the ice caves, the fire, the earth and the temple. Each recolours the
+// solid surfaces of the tiles its own way.
+constexpr int DEMO_WORLDS = 5;
+std::array<std::array<uint8_t, 256>, 256> demo_world_tiles(int world);
+// The other two looks of grass-topped ground (tile 1), earth (2) and stone (3), and of moss (6),
+// wet rock (7) and ice (8).
+constexpr uint8_t DEMO_VARIANT_OF[6] = {1, 2, 3, 6, 7, 8};
+constexpr uint8_t DEMO_VARIANTS[6][2] = {{40, 41}, {42, 43}, {44, 45}, {50, 51}, {52, 53}, {54, 55}};
+// Scenery drawn by the level builder rather than the text maps: the far hills (top, body), and
+// stone with a lit window (which is stone to walk on).
+constexpr uint8_t DEMO_HILL_TOP = 46, DEMO_HILL = 47, DEMO_WINDOW = 48;
 void demo_tile_classes(KitLevel *level);
 std::vector<std::array<uint8_t, 96>> demo_font();
 std::array<KitColor, 16> demo_font_palette();
@@ -66,3 +77,11 @@ KitEnemy demo_dropper(int x, int y, uint16_t look, int side, int every, int belo
 KitEnemy demo_guard(int x, int y, uint16_t look, int speed, int climb, int range_x, int range_y, int knock);
 
 KitMusic demo_music();
+
+// The areas meant to be found, not seen: a level's letter and the cells of the area. No camera
+// position the level allows while Vokle is outside shows any of them.
+struct DemoHiddenArea {
+    int letter;
+    int first_column, first_row, last_column, last_row;
+};
+std::vector<DemoHiddenArea> demo_hidden_areas();

@@ -818,8 +818,8 @@ void enemy_sprites(std::vector<KitSprite> *out) {
             k = {TAN, DARK_BROWN, 24, 24, a - (DEMO_RAM + 1), false, false, false, true, 0, false};
         } else if (a >= DEMO_BOSS && a < DEMO_BOSS + 8) {  // the boss
             k = {PURPLE, DARK_GREY, 48, 40, (a % 2) * 2 - 1, true, false, false, true, a == DEMO_BOSS + 7 ? 2 : 0, false};
-        } else if (a == DEMO_SPIKY) {  // spiky: turns for nobody
-            k = {GREY, DARK_GREY, 16, 16, 0, true, false, false, false, 1, false};
+        } else if (a == DEMO_SPIKY || a == DEMO_SPIKY + 1) {  // spiky: turns for nobody, two steps
+            k = {GREY, DARK_GREY, 16, 16, a == DEMO_SPIKY ? -1 : 1, true, false, false, false, 1, false};
         } else if (a >= DEMO_CARRIED_FORMS && a < DEMO_CARRIED_FORMS + 7) {  // carried forms: rolled up
             k = {static_cast<uint8_t>(1 + (a - DEMO_CARRIED_FORMS) * 2), DARK_GREY, 16, 16, 0, false, false, true, false, 1, false};
         } else if (a >= DEMO_FALLING_FORMS && a < DEMO_FALLING_FORMS + 6) {  // falling forms: on their backs
@@ -895,20 +895,38 @@ void closing_sprites(std::vector<KitSprite> *out) {
         out->push_back(actor(p));
     }
     {
-        HeroPose p;  // 346 the bride after the meeting (drawn mirrored)
-        p.body = PURPLE;
-        p.outline = BLUE;
-        p.flower = true;
-        p.eyes = 1;
-        p.arms_up = true;
-        out->push_back(actor(p));
+        // 346 the pair after the meeting, side by side and apart (drawn mirrored): in the picture
+        // the bride stands left facing right and Vokle right facing left, so that on the screen
+        // Vokle is on the left where he walked in and she is on the right.
+        HeroPose she;
+        she.body = PURPLE;
+        she.outline = BLUE;
+        she.flower = true;
+        she.eyes = 1;
+        she.arms_up = true;
+        HeroPose he;
+        he.eyes = 1;
+        he.arms_up = true;
+        const Canvas bride_pose = draw_hero(she);
+        Canvas vokle_pose = draw_hero(he);
+        vokle_pose.flip();
+        Canvas pair(48, 24);
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                pair.set(x, y, bride_pose.get(x, y));
+                pair.set(24 + x, y, vokle_pose.get(x, y));
+            }
+        }
+        out->push_back(make_sprite(pair, 32, 29, 44, 22));
     }
-    for (int n = 347; n <= 354; ++n) {  // 347-354 the meeting: Vokle hops for joy
-        HeroPose p;
-        p.arms_up = n % 2 == 1;
-        p.eyes = n % 3 == 0 ? 1 : 0;
-        p.squash = n % 2 ? 0 : 2;
-        out->push_back(actor(p));
+    for (int n = 347; n <= 354; ++n) {  // 347-354 the meeting: little hearts rise over the pair
+        Canvas c(16, 16);
+        const int k = n - 347;
+        for (int h = 0; h < 3; ++h) {
+            const int x = 2 + (h * 5 + k * 3) % 11, y = 10 - (k + h * 3) % 8;
+            c.art(x, y, {"1.1", "111", ".1."});
+        }
+        out->push_back(make_sprite(c, 8, 30, 16, 16));
     }
     Canvas heart(16, 16);  // 355 a heart that flies round the pair
     heart.art(1, 2,
@@ -1019,9 +1037,9 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
         tiles[11 + phase] = t;
     }
     tiles[14] =
-        from_art({"", "", "...33......33...", ".33f333..333f33.", "3333333333333333", "3333f3333333333f",
-                  "333333333f333333", "3f33333333333333", "33333333f3333333", "333333f333333333", "3333333333333f33",
-                  "33f3333333333333", "333333333f333333", "33333f3333333333", "3333333333333333", "333f333333333f33"},
+        from_art({"", "", "...dd......dd...", ".dd7ddd..ddd7dd.", "dddddddddddddddd", "dddd7dddddddddd7",
+                  "ddddddddd7dddddd", "d7dddddddddddddd", "dddddddd7ddddddd", "dddddd7ddddddddd", "ddddddddddddd7dd",
+                  "dd7ddddddddddddd", "ddddddddd7dddddd", "ddddd7dddddddddd", "dddddddddddddddd", "ddd7ddddddddd7dd"},
                  SKY);  // acid, bubbling
     tiles[15] = from_art({"8888888888888888", "faaaaaf.faaaaaf.", ".aaaaa...aaaaa..", ".faaaf...faaaf..",
                           "..aaa.....aaa...", "..faf.....faf...", "...f.......f...."},
@@ -1100,19 +1118,97 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
     tiles[251] = from_art({"", "", "...1111111111...", "...1ffffffff1...", "...1f111111f1...", "...1f1....1f1...",
                            "...1f1....1f1...", "...1f111111f1...", "...1ffffffff1...", "...1111111111..."},
                           SKY);                // special code bonus
-    for (int phase = 0; phase < 3; ++phase) {  // energy hearts, animated
+    {  // the energy heart
         Tile t = fill_tile(SKY);
-        int r = 4 + phase;
+        const int r = 5;
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < 16; ++x) {
                 double dx = std::abs(x - 7.5), dy = y - 7.0;
                 bool lobe = (dx - r / 2.0) * (dx - r / 2.0) + (dy + 1) * (dy + 1) <= r * r / 3.0 + 1;
                 bool point = dy >= -1 && dy <= r && dx <= r - dy;
-                if (lobe || point) tile_set(&t, x, y, phase == 1 ? RED : (phase == 2 ? WHITE : RED));
+                if (lobe || point) tile_set(&t, x, y, RED);
             }
         }
         tile_set(&t, 5, 5, WHITE);
-        tiles[253 + phase] = t;
+        tiles[253] = t;
+    }
+    // Gems and coins are energy bonuses too (tiles above 252): each gives a unit of energy, or a
+    // unit of bonus once the energy is full.
+    tiles[254] = tiles[240];
+    tiles[255] = tiles[241];
+    // Two more looks of each solid surface, so that no stretch repeats one tile: grass with tufts
+    // and a stone, earth with pebbles and a root, bricks cracked and with a worn corner.
+    tiles[DEMO_VARIANTS[0][0]] = tiles[1];
+    tiles[DEMO_VARIANTS[0][1]] = tiles[1];
+    for (int x = 0; x < 16; ++x) tile_set(&tiles[DEMO_VARIANTS[0][0]], x, 2 + (x % 4 == 1), DARK_GREEN);
+    tile_set(&tiles[DEMO_VARIANTS[0][0]], 5, 0, YELLOW);
+    for (int y = 8; y < 12; ++y)
+        for (int x = 9; x < 13; ++x) tile_set(&tiles[DEMO_VARIANTS[0][1]], x, y, (x + y) % 3 ? GREY : DARK_GREY);
+    tiles[DEMO_VARIANTS[1][0]] = speckled(BROWN, DARK_BROWN, 41);
+    tiles[DEMO_VARIANTS[1][1]] = speckled(BROWN, DARK_BROWN, 43);
+    for (int i = 0; i < 3; ++i) tile_set(&tiles[DEMO_VARIANTS[1][0]], 3 + 4 * i, 5 + 3 * i, GREY);
+    for (int y = 2; y < 14; ++y) tile_set(&tiles[DEMO_VARIANTS[1][1]], 6 + (y / 4) % 2, y, TAN);
+    tiles[DEMO_VARIANTS[2][0]] = tiles[3];
+    tiles[DEMO_VARIANTS[2][1]] = tiles[3];
+    for (int y = 1; y < 7; ++y) tile_set(&tiles[DEMO_VARIANTS[2][0]], 4 + y / 2, y, DARK_GREY);
+    for (int y = 9; y < 15; ++y)
+        for (int x = 9; x < 15; ++x)
+            if (x + y > 21) tile_set(&tiles[DEMO_VARIANTS[2][1]], x, y, LIGHT_GREY);
+    // Moss, wet rock and ice: the same colours strewn otherwise, and a glint or a crack.
+    tiles[DEMO_VARIANTS[3][0]] = speckled(DARK_GREEN, GREEN, 61);
+    tiles[DEMO_VARIANTS[3][1]] = speckled(DARK_GREEN, GREEN, 67);
+    tiles[DEMO_VARIANTS[4][0]] = speckled(BLUE, LIGHT_BLUE, 71);
+    tiles[DEMO_VARIANTS[4][1]] = speckled(BLUE, LIGHT_BLUE, 73);
+    tiles[DEMO_VARIANTS[5][0]] = speckled(LIGHT_BLUE, WHITE, 81);
+    tiles[DEMO_VARIANTS[5][1]] = speckled(LIGHT_BLUE, WHITE, 83);
+    for (int i = 0; i < 5; ++i) tile_set(&tiles[DEMO_VARIANTS[3][1]], 4 + i, 1, YELLOW);  // a tuft in flower
+    for (int i = 0; i < 6; ++i) tile_set(&tiles[DEMO_VARIANTS[4][1]], 3 + i, 5 + i / 2, DARK_GREY);
+    for (int i = 0; i < 6; ++i) tile_set(&tiles[DEMO_VARIANTS[5][1]], 9 - i, 3 + i, BLUE);
+    // The far hills behind a level: pale, with a soft rounded top, so that they read as distance.
+    tiles[DEMO_HILL] = fill_tile(LIGHT_BLUE);
+    tiles[DEMO_HILL_TOP] = fill_tile(SKY);
+    for (int x = 0; x < 16; ++x) {
+        const int top = 7 + static_cast<int>(std::lround(3 * std::cos((x - 7.5) / 5.0 * 3.14159)));
+        for (int y = top; y < 16; ++y) tile_set(&tiles[DEMO_HILL_TOP], x, y, LIGHT_BLUE);
+    }
+    // Stone bricks with an arched window lit from inside.
+    tiles[DEMO_WINDOW] = tiles[3];
+    for (int y = 3; y < 13; ++y)
+        for (int x = 5; x < 11; ++x)
+            if (y > 4 || (x > 5 && x < 10)) tile_set(&tiles[DEMO_WINDOW], x, y, y < 8 ? YELLOW : TAN);
+    for (int y = 3; y < 13; ++y) tile_set(&tiles[DEMO_WINDOW], 7, y, DARK_GREY);
+    return tiles;
+}
+
+std::array<std::array<uint8_t, 256>, 256> demo_world_tiles(int world) {
+    auto tiles = demo_tiles();
+    // Each world recolours its solid surfaces: {from, to} pairs of palette entries.
+    struct Recolour {
+        uint8_t from, to;
+    };
+    static const std::vector<Recolour> LOOKS[DEMO_WORLDS] = {
+        {},                                                                          // the meadow
+        {{GREEN, WHITE}, {DARK_GREEN, LIGHT_BLUE}, {BROWN, GREY}, {DARK_BROWN, DARK_GREY},
+         {GREY, LIGHT_BLUE}, {DARK_GREY, BLUE}, {LIGHT_GREY, WHITE}},               // ice: snow and frozen bricks
+        {{GREEN, YELLOW}, {DARK_GREEN, RED}, {GREY, BROWN}, {DARK_GREY, RED},
+         {LIGHT_GREY, YELLOW}},                                                      // fire: glowing bricks
+        {{GREEN, TAN}, {DARK_GREEN, BROWN}, {GREY, DARK_BROWN}, {DARK_GREY, BLACK},
+         {LIGHT_GREY, TAN}},                                                         // earth: roots and clay
+        {{GREEN, PURPLE}, {DARK_GREEN, DARK_BROWN}, {GREY, TAN}, {DARK_GREY, BROWN},
+         {LIGHT_GREY, YELLOW}},                                                      // the temple: sandstone
+    };
+    const int surfaces[] = {1, 2, 3, 24, 29, DEMO_VARIANTS[0][0], DEMO_VARIANTS[0][1], DEMO_VARIANTS[1][0],
+                            DEMO_VARIANTS[1][1], DEMO_VARIANTS[2][0], DEMO_VARIANTS[2][1]};
+    if (world < 0 || world >= DEMO_WORLDS) return tiles;
+    for (int t : surfaces) {
+        for (uint8_t &pixel : tiles[static_cast<size_t>(t)]) {
+            for (const Recolour &r : LOOKS[world]) {
+                if (pixel == r.from) {
+                    pixel = r.to;
+                    break;
+                }
+            }
+        }
     }
     return tiles;
 }
@@ -1126,7 +1222,7 @@ void demo_tile_classes(KitLevel *level) {
         {6, 1, 2, 1},     {7, 1, 3, 1},     {8, 1, 4, 1},      {9, 0, 6, 2},   {10, 3, 8, 0},
         {11, 3, 9, 0x80}, {12, 3, 9, 0},    {13, 3, 9, 0},     {14, 3, 10, 0}, {15, 0, 0, 4},
         {16, 0, 1, 1},    {31, 0, 0, 0x80}, {240, 2, 7, 0},    {241, 2, 7, 0}, {248, 5, 12, 3},
-        {250, 4, 11, 0},  {251, 6, 13, 0},  {253, 2, 7, 0x80}, {254, 2, 7, 0}, {255, 2, 7, 0},
+        {250, 4, 11, 0},  {251, 6, 13, 0},  {253, 2, 7, 0}, {254, 2, 7, 0}, {255, 2, 7, 0},
     };
     level->wall.fill(0);
     level->floor.fill(0);
@@ -1135,6 +1231,17 @@ void demo_tile_classes(KitLevel *level) {
         level->wall[c.tile] = c.wall;
         level->floor[c.tile] = c.floor;
         level->ceiling[c.tile] = c.ceiling;
+    }
+    level->wall[DEMO_WINDOW] = level->wall[3];
+    level->floor[DEMO_WINDOW] = level->floor[3];
+    level->ceiling[DEMO_WINDOW] = level->ceiling[3];
+    for (int surface = 0; surface < 6; ++surface) {  // the variants behave as the tile they vary
+        const uint8_t of = DEMO_VARIANT_OF[surface];
+        for (uint8_t v : DEMO_VARIANTS[surface]) {
+            level->wall[v] = level->wall[of];
+            level->floor[v] = level->floor[of];
+            level->ceiling[v] = level->ceiling[of];
+        }
     }
 }
 

@@ -192,7 +192,7 @@ KitScript creature_scripts() {
     sequence(&s, held({DEMO_BOSS + 4, DEMO_BOSS + 5}, 5));                            // leaps
     sequence(&s, held({DEMO_BOSS + 6, DEMO_BOSS + 5}, 5));                            // comes down
     sequence(&s, held({DEMO_BOSS + 7}, 1));                                           // lands
-    sequence(&s, held({DEMO_SPIKY}, 1));
+    sequence(&s, held({DEMO_SPIKY, DEMO_SPIKY + 1}, 5));  // trots
 
     sequence(&s, held({DEMO_FROG, DEMO_FROG + 1}, 8));                                      // croaks
     sequence(&s, held({DEMO_FROG + 2}, 1));                                                 // leaps up

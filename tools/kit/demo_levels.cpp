@@ -1,5 +1,6 @@
 // The demo game's levels, drawn as text maps with a legend, and the level list that puts them
 // in order. The creatures placed here are made in demo_creatures.cpp.
+#include <cmath>
 #include "kit/demo.h"
 
 namespace {
@@ -10,8 +11,8 @@ namespace {
 // 'L' lava, 'a' acid, 'v' stalactites (deadly from below), '_' a low beam, and scenery that nothing
 // touches: 'b' bush, 'f' flower, 'c' 'C' cloud, 'k' dark wall, '>' signpost, 'F' '|' the flag,
 // 'D' door, 'K' cave earth, 'y' icicles, 't' torch, 'q' toadstools.
-// Bonuses: '$' gem, '*' coin, '!' checkpoint, '?' this level's code, '%' the special code,
-// '+' energy. Objects: 'x' crate, 'O' ball, 's' spring, 'u' the shade, 'n' heavy stone, 'e' 'E'
+// Bonuses (each gives energy, or bonus when the energy is full): '$' gem, '*' coin, '+' heart;
+// and '!' checkpoint, '?' this level's code, '%' the special code. Objects: 'x' crate, 'O' ball, 's' spring, 'u' the shade, 'n' heavy stone, 'e' 'E'
 // shells to kick, 'g' the glow stone. 'P' is where Vokle starts, 'Z' the finish.
 constexpr KitLegendEntry TILES[] = {
     {'.', 0},  {'G', 1},  {'#', 2},  {'S', 3},  {'=', 4},  {'-', 5},  {'m', 6},  {'w', 7},  {'i', 8},  {'H', 9},
@@ -23,7 +24,7 @@ struct BonusSymbol {
     uint8_t tile;
 };
 constexpr BonusSymbol BONUSES[] = {
-    {'$', 240}, {'*', 241}, {'!', 248}, {'?', 250}, {'%', 251}, {'+', 253},
+    {'$', 254}, {'*', 255}, {'!', 248}, {'?', 250}, {'%', 251}, {'+', 253},
 };
 struct ObjectSymbol {
     char symbol;
@@ -65,7 +66,60 @@ bool read_map(KitLevel *level, std::vector<std::string_view> rows) {
         plain.push_back(row);
     }
     std::vector<std::string_view> views(plain.begin(), plain.end());
-    return kit_level_map_from_text(level, views, TILES);
+    if (!kit_level_map_from_text(level, views, TILES)) return false;
+    // Ground, earth, stone, moss, wet rock and ice take one of their three looks by place, so that
+    // no stretch repeats.
+    for (int r = 0; r < level->rows; ++r) {
+        for (int c = 0; c < 256; ++c) {
+            uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
+            const int look = (c * 7 + r * 5 + (c / 3) * (r + 1)) % 3;
+            for (int v = 0; v < 6 && look > 0; ++v) {
+                if (t == DEMO_VARIANT_OF[v]) {
+                    t = DEMO_VARIANTS[v][look - 1];
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Whether a bonus record sits on the cell (its tile comes back as the cell's when it is taken).
+bool has_bonus(const KitLevel &level, int column, int row) {
+    for (int i = 0; i < 100; ++i) {
+        const uint8_t *b = level.bonuses.data() + 4 * i;
+        if (b[2] == column && b[3] == row && b[0] != 0xFF) return true;
+    }
+    return false;
+}
+
+// A ridge of far hills along the backdrop of an open-air level: `ground` is the first row of the
+// ground below them; only empty sky without a bonus is painted, so nothing changes for play.
+void far_hills(KitLevel *level, int ground, int first_column, int last_column) {
+    for (int c = first_column; c <= last_column; ++c) {
+        const double wave = std::sin(c * 0.21) + 0.6 * std::sin(c * 0.53 + 1.0);
+        const int height = 1 + static_cast<int>(std::lround(wave * 0.8 + 1.0));
+        for (int r = ground - height; r < ground; ++r) {
+            if (r < 0) continue;
+            uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
+            if (t != 0 || has_bonus(*level, c, r)) continue;
+            t = r == ground - height ? DEMO_HILL_TOP : DEMO_HILL;
+        }
+    }
+}
+
+// Windows in the inner stones of a stone mass (every stone of the cell's cross is stone).
+void windows(KitLevel *level) {
+    auto stone = [&](int c, int r) {
+        if (c < 0 || c > 255 || r < 0 || r >= level->rows) return false;
+        const uint8_t t = level->map[static_cast<size_t>(r * 256 + c)];
+        return t == 3 || t == DEMO_VARIANTS[2][0] || t == DEMO_VARIANTS[2][1];
+    };
+    for (int r = 1; r < level->rows - 1; ++r)
+        for (int c = 1; c < 255; ++c)
+            if (c % 5 == 2 && r % 4 == 1 && stone(c, r) && stone(c - 1, r) && stone(c + 1, r) && stone(c, r - 1) &&
+                stone(c, r + 1))
+                level->map[static_cast<size_t>(r * 256 + c)] = DEMO_WINDOW;
 }
 
 KitLevel base_level(const std::array<std::array<uint8_t, 256>, 256> &tiles) {
@@ -90,25 +144,30 @@ void camera_limits(KitLevel *level, int columns) {
 bool green_hollow(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
-        "SS...........................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-        "SS...........................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-        "SS...................cC......................................cC.......................................................cC.....................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-        "SS....cC....................................................................................cC...............................................SSS...............SSSSSSSSSSSSS",
-        "SS..................................cC.................................................................................................cC....SSS...............SSSSSSSSSSSSS",
-        "SS.................................................................$$...$$...................................................................SSS...............SSSSSSSSSSSSS",
-        "SS................................................................====H====..................................................................SSS...............SSSSSSSSSSSSS",
-        "SS....................................................................H......................................................................SSS...............SSSSSSSSSSSSS",
-        "SS....................................................................H......................................................................SSS...............SSSSSSSSSSSSS",
-        "SS................................................$.+.$...............H......................................................................SSS...............SSSSSSSSSSSSS",
-        "SS...............................................=======..............H.....................$................................................SSS...............SSSSSSSSSSSSS",
-        "SS........$...........................$.....$....................b....H...................$...$........$...$...$...$.........................SSS...............SSSSSSSSSSSSS",
-        "SS...$...$.$..................................................GGGGGGGGGGGGGGGG.......................................................F.......SSS....$$$$$$$....SSSSSSSSSSSSS",
-        "SS..................................f.........................################.........................==..==..==..==................|.......SSS...............SSSSSSSSSSSSS",
-        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x...################...!..O...........b...........................D...+....|Z..>...SSS...?....+...D..SSSSSSSSSSSSS",
-        "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGGGGGGSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
+        "SS......................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS......................................................................................................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS...................cC......................................cC.......................................................cC................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS....cC....................................................................................cC..........................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS..................................cC............................................................................................cC....SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS.................................................................$$...$$..............................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS................................................................====H====.............................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS....................................................................H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS....................................................................H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS................................................$.+.$...............H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS...............................................=======..............H.....................$...........................................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS........$...........................$.....$....................b....H...................$...$........$...$...$...$....................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS...$...$.$..................................................GGGGGGGGGGGGGGGG.......................................................F..SSSSSSSS....$$$$$$$....SSSSSSSSSSSSS",
+        "SS..................................f.........................################.........................==..==..==..==................|..SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x..G################...!..O...........b...........................D...+....|Z.SSSSSSSS...?....+...D..SSSSSSSSSSSSS",
+        "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGSSSSSSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
     });
     // clang-format on
-    camera_limits(&level, 141);  // the hidden room stays out of sight
+    camera_limits(&level, 141);  // the hidden room stays out of sight, even in the widest view
+    far_hills(&level, 15, 24, 140);  // the first screen keeps a clear sky
+    // Stone all the way to the map's edge, so that the widest view from inside the room shows
+    // no sky beside it.
+    for (int r = 0; r < level.rows; ++r)
+        for (int c = 172; c < 256; ++c) level.map[static_cast<size_t>(r * 256 + c)] = 3;
     // The first enemy: a snapper that walks to and fro on the wide meadow.
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(21), at_y(14), DEMO_SNAPPER, 1, 40, 50));
     ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
@@ -157,7 +216,7 @@ bool willow_marsh(KitLevel &level) {
     return ok;
 }
 
-// 3. The ice caves: ice and wet rock, a shell to kick, a spitter, a bat, a corridor under
+// 4. The ice caves: ice and wet rock, a shell to kick, a spitter, a bat, a corridor under
 // stalactites where a jump is the end, lifts up and down, a sleeping bear to sneak past, a mole
 // that paces its run, and a secret in the wall of the last shaft.
 bool frost_caves(KitLevel &level) {
@@ -196,7 +255,7 @@ bool frost_caves(KitLevel &level) {
     return ok;
 }
 
-// 4. The tower: a lava pool with a firefish, a ladder, a ram to deal with (a crate, or carry it
+// 7. The tower: a lava pool with a firefish, a ladder, a ram to deal with (a crate, or carry it
 // off from behind), a spring up through the planks, a lift to the top under a smoke cloud, and
 // the shade that opens when thrown up and carries Vokle gliding down over the lava lake.
 bool cinder_tower(KitLevel &level) {
@@ -248,7 +307,7 @@ bool cinder_tower(KitLevel &level) {
     return ok;
 }
 
-// 5. The warren: rooms under the earth joined by doors (crouch on a door to go through), a
+// 10. The warren: rooms under the earth joined by doors (crouch on a door to go through), a
 // clockwork soldier, a boulder that rolls its run, a beam to crawl under, a wisp that guards its
 // post, a spring up to a ledge door, and a long last room. The password table gives level 5 the
 // code of level 2, so this level shows no code.
@@ -304,7 +363,7 @@ bool deep_warren(KitLevel &level) {
     return ok;
 }
 
-// 6. The temple of the glow stone (letter 9: its finish counts only while Vokle carries the stone):
+// 13. The temple of the glow stone (letter 9: its finish counts only while Vokle carries the stone):
 // carry it up a ladder, past a slinger (throw the stone at him and pick it up again), save it at
 // the checkpoint, roll it through a tunnel too low to carry it in, ride the lift with it over the
 // spikes, and bring it past the wisp and another slinger to the altar.
@@ -342,8 +401,9 @@ bool glow_temple(KitLevel &level) {
     return ok;
 }
 
-// 7. The Grumbold's hall (letter g, the last level): one screen, the boss that leaps at Vokle,
-// crates and balls to throw at it (a ball comes back), and when it falls the final scene.
+// 15. The Grumbold's hall (letter g, the last level): one screen, the boss that leaps at Vokle,
+// crates and balls to throw at it (a ball comes back), and when it falls the final scene (with no
+// bonus left in the hall to stay on the screen through it).
 bool grumbold(KitLevel &level) {
     // clang-format off
     bool ok = read_map(&level, {
@@ -351,8 +411,8 @@ bool grumbold(KitLevel &level) {
         "S....................SSSSSS",
         "S....................SSSSSS",
         "S....................SSSSSS",
-        "S.........++.........SSSSSS",
-        "S.....?..............SSSSSS",
+        "S....................SSSSSS",
+        "S....................SSSSSS",
         "S...xx..........xx...SSSSSS",
         "S..====........====..SSSSSS",
         "S....................SSSSSS",
@@ -366,34 +426,337 @@ bool grumbold(KitLevel &level) {
     return ok;
 }
 
+// 3. Crate hill: a cliff climbed by a crate put down before it (with a second crate in case the
+// first is thrown away), a ball thrown along a low tunnel at the thorn plant that bars it (a crate
+// does too), a spring up to the planks with the code, a pillar whose gems want two crates stacked,
+// and a rope bridge over a spiky ditch.
+bool crate_hill(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS...cC.............................................SSSSSSSSSSS.......................................................cC..........SS",
+        "SS............................cC....................SSSSSSSSSSS.............................cC....................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS..................................................SSSSSSSSSSS...................................................................SS",
+        "SS........................$..$..$..$..$.............SSSSSSSSSSS.....$..?..$..+..........$$$$......................................SS",
+        "SS.........$.$......................f...............SSSSSSSSSSS...=============.........SSSS......................................SS",
+        "SS.......$.....$......GGGGGGGGGGGGGGGGGGG...........SSSSSSSSSSS.........................SSSS................$..$..$.......F.......SS",
+        "SS....................###################.................................................................................|.......SS",
+        "SS.P..>..f..b...x..x..###################...x..O.>....$.....$...!....s..........>.x.x.x.........b...............f....+....|Z.>....SS",
+        "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG------GGGGGGGGGGGGGGGGGGGGGGGGSS",
+        "SS##################################################################################################^^^^^^########################SS",
+    });
+    // clang-format on
+    camera_limits(&level, 132);
+    far_hills(&level, 14, 2, 129);
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(89), at_y(9), DEMO_GOLEM, 1, 16, ENEMY_KIND_LURKER_B));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(31), at_y(10), DEMO_SNAPPER, 1, 40, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(57), at_y(13), DEMO_THORN, 40, ENEMY_KIND_STILL_B));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(76), at_y(13), DEMO_BEETLE, 1, 32, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(113), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
+    return ok;
+}
+
+// 5. Icefall: a rope bridge to crouch on and drop through into the gallery below, stalactites
+// that end a careless jump, a mole pacing the wet rock, a lift over the spikes, and a ladder up to
+// the finish. Level 5 shares its code with level 2, so it shows none.
+bool icefall(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS..y....y....y....y....y........y...y...................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
+        "SS..........$..$..$..$...................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............F....SS",
+        "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............|....SS",
+        "SS.P..>.......................+..............>......$.$..SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS......$.$.+..|Z...SS",
+        "SSiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii--------iiiiiiiiSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS...y.....yvvvvvyv.................y...y......................H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS...............................................$..$..........H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............................................................H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS...................$..$..$..$................................H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.........................................................!...H...............SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww.............iiiiiiiiiiiiiiiiiiiiiiSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS^^^^^^^^^^^^^SSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 120);
+    ok = ok && kit_level_add_enemy(&level, demo_shooter(at_x(55), at_y(9), DEMO_SPITTER, 60, 64, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(26), 104, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(72), at_y(17), DEMO_MOLE, 1, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(108), at_y(17), DEMO_SPIKY, 1, 40, 40, ENEMY_KIND_PATROL_B));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 88, 83 * 16, 18 * 16, 1});
+    return ok;
+}
+
+// 6. Crystal lake: a shell to kick at the hedgehog, a lift up a pillar, an ice bridge over the
+// poison lake under a bat, a lift down, the code on a ledge, and a spring up a wall.
+bool crystal_lake(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS........................................................................................................................................SS",
+        "SS...cC.................................cC......................................cC......................................cC................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS..................................$..$..$..$..$.........................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS............................SSSSiiiiiiiiiiiiiiiiiiSSSS..................................................................................SS",
+        "SS............................SSSS..................SSSS..................................................................................SS",
+        "SS............................SSSS..................SSSS..................................................................................SS",
+        "SS............................SSSS..................SSSS...........................................+......................................SS",
+        "SS............$..$..$..$......SSSS..................SSSS............$.?.$.........................iiii....................................SS",
+        "SS............................SSSS..................SSSS............=====.........................SSSS........$..$..$..$..$.......F.......SS",
+        "SS............................SSSS..................SSSS..........................................SSSS............................|.......SS",
+        "SS.P..>.....e.................SSSS..................SSSS..................................!....s..SSSS....>.......................|Z......SS",
+        "SSiiiiiiiiiiiiiiiiiiiiiiiiii..SSSSaaaaaaaaaaaaaaaaaaSSSS..iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 140);
+    far_hills(&level, 16, 2, 137);
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(22), at_y(15), DEMO_SPIKY, 1, 32, 40, ENEMY_KIND_PATROL_B));
+    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(42), 72, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(78), at_y(15), DEMO_BEETLE, 1, 40, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(118), at_y(15), DEMO_HOPPER, 2, 80, 30, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 128, 28 * 16, 8 * 16, 2});
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 1, 128, 56 * 16, 8 * 16, 2});
+    return ok;
+}
+
+// 8. Ember bridge: a lava pit with a firefish, stepping planks over the lava, crates for the ram,
+// a ladder up a wall under a smoke cloud with the code on top, and a lift over the lava lake.
+bool ember_bridge(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS........................................................................................................................................SS",
+        "SS..................................................................$.$.?.................................................................SS",
+        "SS..............................................................HSSSSSSSSSSS..............................................................SS",
+        "SS....t.............t.......................t...............t...HSSSSSSSSSSS..t.....................t.......................t.............SS",
+        "SS......$.$...............$.....$.....$...........$..$..$.......HSSSSSSSSSSS........$...$...$.....................$...$...................SS",
+        "SS..............................................................HSSSSSSSSSSS......................................................F.......SS",
+        "SS.......................===...===...===........................HSSSSSSSSSSS......................................................|.......SS",
+        "SS.P..>......................................x.x................HSSSSSSSSSSS.........................!...................+........|Z......SS",
+        "SSSSSSSSSSSSSSLLLSSSSSSSLLLLLLLLLLLLLLLLLLSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SSSSSSSSSS^^^SSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSLLLSSSSSSSLLLLLLLLLLLLLLLLLLSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSLLLLLLLLLLLLLLLLLLSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 140);
+    ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(15), 240, DEMO_FIREFISH, 1, 16, 56, 40, ENEMY_KIND_RISER_B));
+    ok = ok && kit_level_add_enemy(&level, demo_chaser(at_x(56), at_y(13), DEMO_RAM, 2, 120, 60));
+    ok = ok && kit_level_add_enemy(&level, demo_dropper(at_x(70), 40, DEMO_CLOUD, 24, 40, 80, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(121), at_y(13), DEMO_SNAPPER, 1, 32, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 128, 80 * 16, 14 * 16, 1});
+    return ok;
+}
+
+// 9. The furnace: the Grumbold's first stand, in a hall with crates and balls to throw at it; the
+// flag counts only once it has fallen.
+bool furnace(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSS",
+        "S....t.........t.....SSSSSS",
+        "S....................SSSSSS",
+        "S....................SSSSSS",
+        "S.........$+$........SSSSSS",
+        "S....................SSSSSS",
+        "S...x............x...SSSSSS",
+        "S..====........====..SSSSSS",
+        "S....................SSSSSS",
+        "S..t..............t..SSSSSS",
+        "S.Px..O........O..xZ.SSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 0);
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(14), at_y(10), DEMO_BOSS, 2, 240, 40, 60));
+    return ok;
+}
+
+// 11. Root tunnels: a beam to crawl under past a clockwork soldier, a door down to the lower
+// tunnel, a bouncer, the code on the planks and a wisp at its post.
+bool root_tunnels(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "####################################################################################################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "##...............................................................................###################",
+        "##...............................................................................###################",
+        "##..........................................................+....................###################",
+        "##........$..$..$.......................$...$.......$...$........................###################",
+        "##...............................................................................###################",
+        "##..................___________..................................................###################",
+        "##.P....q.....q....................q............q.............q.......q.....D....###################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "####################################################################################################",
+        "##................................................................................................##",
+        "##................................................................................................##",
+        "##................................................................................................##",
+        "##.......................$..$..$..........................$..$..$...............$.................##",
+        "##...........................................?..............................................F.....##",
+        "##......................................===========...............................###.......|.....##",
+        "##..D...............q.........q........................q....!....q......q.........###.......|Z....##",
+        "####################################################################################################",
+    });
+    // clang-format on
+    camera_limits(&level, 100);
+    ok = ok && kit_level_add_enemy(&level, demo_timed_walker(at_x(45), at_y(9), DEMO_CLOCKWORK, 1, 120, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_bouncer(at_x(30), at_y(20), DEMO_BOUNCER, 10, 20, 50));
+    ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(66), 280, DEMO_WISP, 1, 1, 96, 32, 40));
+    ok = ok && kit_level_add_gate(&level, {76, 10, 0, 12, 4, 21, false});
+    return ok;
+}
+
+// 12. Mole mines: a ladder down into a mossy gallery, a lift that comes over the spikes to fetch
+// Vokle, a rope bridge to drop through, and the way back under it all to the flag.
+bool mole_mines(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "##############################################################################################################",
+        "##############################################################################################################",
+        "##.......................................#####################################################################",
+        "##..........................%............#####################################################################",
+        "##....................$..................#####################################################################",
+        "##.P......$.....$........................#####################################################################",
+        "######################################H#######################################################################",
+        "######################################H#######################################################################",
+        "######################################H#######################################################################",
+        "######################################H#######################################################################",
+        "##..........................................................................................................##",
+        "##..........................................$...$...$...$...................................................##",
+        "##..........................................................................................................##",
+        "##..............................................................................?.....$........$............##",
+        "##mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm..............#############------################",
+        "#############################################################^^^^^^^^^^^^^^#############......################",
+        "#######.....................................................................................................##",
+        "#######.....................................................................................................##",
+        "#######.....................................................................................................##",
+        "#######.....F...........................$....$....$....$....................................................##",
+        "#######.....|...............................................................................................##",
+        "#######...q.|Z.!....q.........+...................q.........q.........q.....................................##",
+        "##wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww##",
+        "##############################################################################################################",
+    });
+    // clang-format on
+    camera_limits(&level, 110);
+    ok = ok && kit_level_add_enemy(&level, demo_riser(at_x(100), at_y(21), DEMO_FROG, 1, 16, 40, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_sleeper(at_x(102), at_y(13), DEMO_BEAR, 2, 96, 60));
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(24), at_y(13), DEMO_MOLE, 1, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(60), at_y(21), DEMO_MOLE, 2, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(36), at_y(21), DEMO_BEETLE, 1, 40, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 96, 73 * 16, 14 * 16, 3});
+    return ok;
+}
+
+// 14. Sky stair: a spring up to the planks, planks up to the archer's ledge with the checkpoint, the
+// code and a crate to throw at him, and a ladder (or the lift beside it) up to the owl's roof and the flag.
+bool sky_stair(KitLevel &level) {
+    // clang-format off
+    bool ok = read_map(&level, {
+        "SS............................................................................SS",
+        "SS............................................................................SS",
+        "SS......cC....................cC..................cC..................cC......SS",
+        "SS.......................................................................F....SS",
+        "SS.......................................................................|....SS",
+        "SS.............................................................$..$..$...|Z...SS",
+        "SS..................................................HSSSSS..SSSSSSSSSSSSSSSSSSSS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS..................................................H.........................SS",
+        "SS....................................t.?.x...!.....H.........................SS",
+        "SS.................................SSSSSSSSSSSSSSSSSSSS.......................SS",
+        "SS............................$..$............................................SS",
+        "SS...........................=====............................................SS",
+        "SS....................$..$....................................................SS",
+        "SS...................=======..................................................SS",
+        "SS..........$..$..$...........................................................SS",
+        "SS........=========...........................................................SS",
+        "SS............................................................................SS",
+        "SS............................................................................SS",
+        "SS.P..>...t.s...............t...............t.....................+...........SS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..SSSSSSSSSSSSSSSSSSSS",
+        "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    });
+    // clang-format on
+    camera_limits(&level, 80);
+    far_hills(&level, 24, 2, 77);
+    ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(20), 72, DEMO_BUZZER, 1, 40, 40, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_walking_shooter(at_x(48), at_y(13), DEMO_ARCHER, 1, 120, 30, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_still(at_x(68), at_y(5), DEMO_OWL, 0, ENEMY_KIND_STILL));
+    ok = ok && kit_level_add_enemy(&level, demo_guard(at_x(30), 320, DEMO_WISP, 1, 1, 64, 32, 40));
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 144, 58 * 16, 24 * 16, 0});
+    return ok;
+}
+
 }  // namespace
 
+std::vector<DemoHiddenArea> demo_hidden_areas() {
+    return {{3, 144, 3, 158, 14}};  // Green Hollow's room behind the door
+}
+
 bool demo_levels(KitImage *image, std::vector<DemoFile> *files) {
-    // In play order: letters 3, 1, 5, 7, c, 9 (whose finish wants the glow stone carried) and g
-    // (the last, with the boss and the final scene). Each has a tune and a sky colour of its own.
+    // In play order, three levels to a world: the meadow, the ice caves, the fire, the earth and
+    // the temple. Letter 9 (the glow stone) wants the stone carried to its finish, letter g is the
+    // last, with the boss and the final scene; letter a is the ending picture and stays free. A
+    // world's levels share its song and its look; each level has a sky colour of its own. Levels 5
+    // and 15 share their codes with levels 2 and 1, so they hold no code bonus.
     struct DemoLevel {
         int letter;
         SqzMethod method;
         const char *title;
         uint8_t song, boss_hit_points;
+        int world;
         KitColor sky;
         bool (*build)(KitLevel &);
     };
     const DemoLevel levels[] = {
-        {3, SQZ_LZW, "GREEN HOLLOW", 3, 0, {34, 48, 60}, green_hollow},
-        {1, SQZ_HUFFMAN, "WILLOW MARSH", 8, 0, {30, 46, 44}, willow_marsh},
-        {5, SQZ_LZW, "FROSTBITE CAVES", 10, 0, {6, 10, 22}, frost_caves},
-        {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, {40, 24, 22}, cinder_tower},
-        {12, SQZ_LZW, "DEEP WARREN", 12, 0, {14, 10, 8}, deep_warren},
-        {9, SQZ_HUFFMAN, "THE GLOW STONE", 13, 0, {26, 34, 50}, glow_temple},
-        {16, SQZ_LZW, "THE GRUMBOLD", 14, 5, {10, 12, 26}, grumbold},
+        {3, SQZ_LZW, "GREEN HOLLOW", 3, 0, 0, {34, 48, 60}, green_hollow},
+        {1, SQZ_HUFFMAN, "WILLOW MARSH", 3, 0, 0, {30, 46, 44}, willow_marsh},
+        {0, SQZ_LZW, "CRATE HILL", 3, 0, 0, {36, 50, 62}, crate_hill},
+        {5, SQZ_LZW, "FROSTBITE CAVES", 10, 0, 1, {6, 10, 22}, frost_caves},
+        {2, SQZ_HUFFMAN, "ICEFALL", 10, 0, 1, {8, 12, 26}, icefall},
+        {4, SQZ_LZW, "CRYSTAL LAKE", 10, 0, 1, {20, 30, 44}, crystal_lake},
+        {7, SQZ_HUFFMAN, "CINDER TOWER", 11, 0, 2, {40, 24, 22}, cinder_tower},
+        {6, SQZ_LZW, "EMBER BRIDGE", 11, 0, 2, {44, 20, 14}, ember_bridge},
+        {8, SQZ_HUFFMAN, "THE FURNACE", 14, 3, 2, {30, 12, 10}, furnace},
+        {12, SQZ_LZW, "DEEP WARREN", 12, 0, 3, {14, 10, 8}, deep_warren},
+        {11, SQZ_HUFFMAN, "ROOT TUNNELS", 12, 0, 3, {16, 12, 8}, root_tunnels},
+        {13, SQZ_LZW, "MOLE MINES", 12, 0, 3, {12, 10, 10}, mole_mines},
+        {9, SQZ_HUFFMAN, "THE GLOW STONE", 13, 0, 4, {26, 34, 50}, glow_temple},
+        {14, SQZ_LZW, "SKY STAIR", 13, 0, 4, {32, 40, 56}, sky_stair},
+        {16, SQZ_LZW, "THE GRUMBOLD", 14, 5, 4, {10, 12, 26}, grumbold},
     };
-    const auto tiles = demo_tiles();
+    std::vector<std::array<std::array<uint8_t, 256>, 256>> looks;
+    for (int world = 0; world < DEMO_WORLDS; ++world) looks.push_back(demo_world_tiles(world));
     std::array<KitLevelSlot, 20> slots{};
     for (size_t k = 0; k < std::size(levels); ++k) {
         const DemoLevel &d = levels[k];
-        KitLevel level = base_level(tiles);
+        KitLevel level = base_level(looks[static_cast<size_t>(d.world)]);
         if (!d.build(level)) return false;
+        if (d.world == 4) windows(&level);  // the temple's walls
         const std::string name = std::string("LEVEL") + "0123456789ABCDEFGHIJ"[d.letter] + ".SQZ";
         files->push_back({name, kit_level_file(level), d.method});
         slots[static_cast<size_t>(d.letter)] = {true, static_cast<uint8_t>(k), d.title, d.song,

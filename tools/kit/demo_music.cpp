@@ -38,6 +38,30 @@ KitSong groove(std::vector<KitPhrase> phrases, std::string melody, std::string b
     return s;
 }
 
+// A chord of the harmony: how many beats it lasts and its three notes (low to high).
+struct Chord {
+    int beats;
+    const char *notes[3];
+};
+
+// The rest of the band for a groove: two held voices on the chord's upper notes (instrument 2)
+// and an arpeggio in eighths over all three (instrument 3), laid out beat by beat so that they
+// loop with the bass. The drums stay last.
+KitSong full_band(KitSong s, std::vector<Chord> chords, int pad_volume, int arp_volume) {
+    std::string upper = "I2 V" + std::to_string(pad_volume) + " *", middle = upper,
+                arp = "I3 V" + std::to_string(arp_volume) + " *";
+    for (const Chord &c : chords) {
+        const std::string n = std::to_string(c.beats);
+        upper += " [" + n + " L2 " + c.notes[2] + " ]";
+        middle += " [" + n + " L2 " + c.notes[1] + " ]";
+        arp += " [" + n + " L3 " + c.notes[0] + " " + c.notes[2] + " ]";
+    }
+    s.channels.insert(s.channels.begin() + 2, {upper + " loop", middle + " loop", arp + " loop"});
+    s.instruments.push_back(ORGAN);
+    s.instruments.push_back(PLUCK);
+    return s;
+}
+
 // Effect instruments, each struck on the bass-drum voice for 15 ticks.
 constexpr std::array<KitInstrument, 14> EFFECTS = {{
     {0xF4, 0x37, 0x00, 0x01, 0x00, 0xF5, 0x46, 0x10, 0x04, 0x00, 0x0E},  // 0
@@ -77,41 +101,53 @@ KitMusic demo_music() {
     m.songs[7] = jingle("L4 e2 g e g L3 c3 end", "L3 c1 L2 g0 end", 0);
 
     // One tune for each level. 3 Green Hollow: a skipping tune in C.
-    m.songs[3] =
+    m.songs[3] = full_band(
+
         groove({{"a", "L3 e2 g a g e c d e L2 d L3 c d e g a g e d L2 c r"},
                 {"b", "L3 a2 a g a c3 a2 g e L2 g L3 e g a c3 d c a2 g L2 c3 r"}},
-               "I0 V13 * @a @a @b @a loop", "I1 V12 * [8 L3 c0 c1 g0 c1 ] [4 L3 f0 f1 c1 f1 ] [4 L3 c0 c1 g0 c1 ] loop",
-               "* [16 L3 c0 c2 c1 c2 ] loop", {LEAD, BASS}, 0);
+               "I0 V12 * @a @a @b @a loop", "I1 V13 * [8 L3 c0 c1 g0 c1 ] [4 L3 f0 f1 c1 f1 ] [4 L3 c0 c1 g0 c1 ] loop",
+               "* [16 L3 c0 c2 c1 c2 ] loop", {LEAD, BASS}, 0),
+        {{16, {"c1", "e1", "g1"}}, {8, {"f1", "a1", "c2"}}, {8, {"c1", "e1", "g1"}}}, 9, 8);
     // 8 Willow Marsh: a darker line in A minor.
     m.songs[8] =
         groove({{"a", "L3 a1 c2 e a g e L2 d# L3 e d c b1 L2 a1 e1"}, {"b", "L3 f2 e d c d e L2 f L3 e d c d L2 e r"}},
                "I0 V13 * @a @a @b @a loop", "I1 V12 * [8 L3 a0 a0 e0 a0 ] [4 L3 d0 d0 a0 d0 ] [4 L3 e0 e0 b0 e0 ] loop",
                "* [16 L3 c0 c2 c1 c2 ] loop", {PLUCK, BASS}, 0);
     // 10 Frostbite Caves: cold bells in E minor, slow.
-    m.songs[10] =
+    m.songs[10] = full_band(
+
         groove({{"a", "L3 e2 g b e3 d b2 g a L2 b L3 a g L2 f# e"}, {"b", "L3 c3 b2 a g a b L2 e L3 d e f# g L1 e"}},
-               "I0 V13 * @a @b @a @b loop", "I1 V11 * [4 L2 e0 b0 ] [2 L2 c1 g0 ] [2 L2 d1 a0 ] loop",
-               "* [16 L2 c0 c2 ] loop", {BELL, BASS}, 3);
+               "I0 V14 * @a @b @a @b loop", "I1 V14 * [4 L2 e0 b0 ] [2 L2 c1 g0 ] [2 L2 d1 a0 ] loop",
+               "* [16 L2 c0 c2 ] loop", {BELL, BASS}, 3),
+        {{8, {"e1", "g1", "b1"}}, {4, {"c1", "e1", "g1"}}, {4, {"d1", "f#1", "a1"}}}, 13, 12);
     // 11 Cinder Tower: a driving climb in D minor.
-    m.songs[11] =
+    m.songs[11] = full_band(
+
         groove({{"a", "L3 d2 f a f d f a d3 c a2 g f e f g a"}, {"b", "L3 a#2 a g f g a f d e f g a L2 d3 r"}},
                "I0 V14 * @a @a @b @b loop", "I1 V12 * [8 L3 d0 d1 ] [4 L3 a#0 a#1 ] [4 L3 a0 a1 ] loop",
-               "* [16 L3 c0 c2 c1 c2 ] loop", {BRASS, BASS}, 0);
+               "* [16 L3 c0 c2 c1 c2 ] loop", {BRASS, BASS}, 0),
+        {{8, {"d1", "f1", "a1"}}, {4, {"a#0", "d1", "f1"}}, {4, {"a0", "c#1", "e1"}}}, 9, 8);
     // 12 Deep Warren: a slow plod under the earth in C minor.
-    m.songs[12] =
+    m.songs[12] = full_band(
+
         groove({{"a", "L2 c2 d# g f L3 d# d c d L2 d# c L1 g1"}, {"b", "L2 g#1 c2 d# c L3 d c b1 c2 L2 d g1 L1 c2"}},
-               "I0 V12 * @a @b loop", "I1 V11 * [4 L1 c0 g0 ] [2 L1 g#0 d#0 ] [2 L1 g0 d0 ] loop",
-               "* [8 L2 c0 c2 c1 c2 ] loop", {ORGAN, BASS}, 2);
+               "I0 V14 * @a @b loop", "I1 V14 * [4 L1 c0 g0 ] [2 L1 g#0 d#0 ] [2 L1 g0 d0 ] loop",
+               "* [8 L2 c0 c2 c1 c2 ] loop", {ORGAN, BASS}, 2),
+        {{16, {"c1", "d#1", "g1"}}, {8, {"g#0", "c1", "d#1"}}, {8, {"g0", "b0", "d1"}}}, 13, 12);
     // 13 The Glow Stone: a stately temple tune in G.
-    m.songs[13] =
+    m.songs[13] = full_band(
+
         groove({{"a", "L3 g2 b d3 g f d b2 g L2 a L3 c3 a2 L2 f# d"}, {"b", "L3 e2 g b e3 d c b2 a L2 g L3 b d3 L1 g"}},
-               "I0 V13 * @a @b @a @b loop", "I1 V12 * [4 L2 g0 d1 ] [2 L2 f0 c1 ] [2 L2 c1 g0 ] loop",
-               "* [16 L3 c0 c2 c2 c1 ] loop", {LEAD, BASS}, 3);
+               "I0 V14 * @a @b @a @b loop", "I1 V13 * [4 L2 g0 d1 ] [2 L2 f0 c1 ] [2 L2 c1 g0 ] loop",
+               "* [16 L3 c0 c2 c2 c1 ] loop", {LEAD, BASS}, 3),
+        {{8, {"g1", "b1", "d2"}}, {4, {"f1", "a1", "c2"}}, {4, {"c1", "e1", "g1"}}}, 10, 9);
     // 14 The Grumbold: fast and restless.
-    m.songs[14] = groove(
+    m.songs[14] = full_band(
+ groove(
         {{"a", "L4 e2 e f e d# e g e L4 e2 e f e d# e b1 e2"}, {"b", "L4 a2 g f e f e d c L4 d2 c b1 a1 b1 c2 d2 e2"}},
-        "I0 V14 * @a @a @b @a loop", "I1 V12 * [16 L4 e0 e1 ] [8 L4 a0 a1 ] [8 L4 e0 e1 ] loop",
-        "* [32 L4 c0 c2 c1 c2 ] loop", {BRASS, BASS}, 0);
+        "I0 V11 * @a @a @b @a loop", "I1 V10 * [16 L4 e0 e1 ] [8 L4 a0 a1 ] [8 L4 e0 e1 ] loop",
+        "* [32 L4 c0 c2 c1 c2 ] loop", {BRASS, BASS}, 0),
+        {{8, {"e1", "g#1", "b1"}}, {4, {"a0", "c#1", "e1"}}, {4, {"e1", "g#1", "b1"}}}, 7, 6);
     // 9 the ending: slow and warm.
     m.songs[9] =
         groove({{"a", "L2 e2 L3 f g L2 a g L3 f e L1 d L2 c L3 d e L2 f e L3 d c L1 c"}}, "I0 V13 * @a @a loop",

@@ -107,7 +107,71 @@ void check_final_sequence(const uint8_t *image, GameCheck *r) {
         fault(r, "final sequence: the path does not end after 18 points");
 }
 
+// Adds what one decoded level file uses: each thing counts once per level.
+void count_uses(const std::vector<uint8_t> &file, int rows, GameCheckUses *u) {
+    const size_t tail = static_cast<size_t>(rows) * 256 + 32768;
+    if (file.size() < tail + 0xBF4) return;
+    const uint8_t *b = file.data() + tail;
+    bool wall[7] = {}, floor[14] = {}, ceiling[5] = {}, kind[19] = {}, object[100] = {}, elevator[4] = {};
+    for (int at = 0; at < rows * 256; ++at) {
+        const uint8_t t = file[static_cast<size_t>(at)];
+        if (b[t] < 7) wall[b[t]] = true;
+        if (b[0x100 + t] < 14) floor[b[0x100 + t]] = true;
+        if ((b[0x200 + t] & 0x7F) < 5) ceiling[b[0x200 + t] & 0x7F] = true;
+    }
+    for (int i = 0; i < 100; ++i) {  // bonuses sit over the map: their tiles count too
+        const uint8_t *r = b + 0x90A + 4 * i;
+        if (r[0] == 0xFF && r[2] == 0xFF) continue;
+        const uint8_t t = r[0];
+        if (b[t] < 7) wall[b[t]] = true;
+        if (b[0x100 + t] < 14) floor[b[0x100 + t]] = true;
+        if ((b[0x200 + t] & 0x7F) < 5) ceiling[b[0x200 + t] & 0x7F] = true;
+        if (t > 252) ++u->energy_bonuses;
+        else if (b[t] != 4 && b[t] != 5 && b[t] != 6) ++u->empty_bonuses;
+    }
+    for (int i = 0; i < 40; ++i) {
+        const int sprite = b[0x300 + 6 * i] | b[0x301 + 6 * i] << 8;
+        if (sprite != 0xFFFF && (sprite & 0x1FFF) < 100) object[sprite & 0x1FFF] = true;
+    }
+    for (int i = 0; i < 50; ++i) {
+        const uint8_t *e = b + 0x3F6 + 26 * i;
+        if ((e[4] | e[5] << 8) == 0xFFFF) continue;
+        const int k = (e[6] | e[7] << 8) & 0x1FFF;
+        if (k < 19) kind[k] = true;
+    }
+    for (int i = 0; i < 10; ++i) {
+        const uint8_t *e = b + 0xB28 + 20 * i;
+        if ((e[4] | e[5] << 8) != 0xFFFF && e[16] < 4) elevator[e[16]] = true;
+    }
+    bool gate = false;
+    for (int i = 0; i < 20; ++i) gate = gate || b[0xA9C + 7 * i] != 0xFF;
+    for (int i = 1; i < 7; ++i) u->wall[i] += wall[i];
+    for (int i = 1; i < 14; ++i) u->floor[i] += floor[i];
+    for (int i = 1; i < 5; ++i) u->ceiling[i] += ceiling[i];
+    for (int i = 0; i < 19; ++i) u->enemy_kind[i] += kind[i];
+    for (int i = 0; i < 100; ++i) u->object[i] += object[i];
+    for (int i = 0; i < 4; ++i) u->elevator[i] += elevator[i];
+    u->gates += gate;
+}
+
 }  // namespace
+
+std::vector<std::string> kit_check_uses(const GameCheckUses &u, int at_least) {
+    std::vector<std::string> lacking;
+    auto need = [&](int count, const std::string &what) {
+        if (count < at_least) lacking.push_back(what + (count == 0 ? " is never used" : " is used in one level only"));
+    };
+    for (int i = 1; i < 7; ++i) need(u.wall[i], "wall class " + std::to_string(i));
+    for (int i = 1; i < 14; ++i) need(u.floor[i], "floor class " + std::to_string(i));
+    for (int i = 1; i < 5; ++i) need(u.ceiling[i], "ceiling class " + std::to_string(i));
+    for (int i = 0; i < 19; ++i) need(u.enemy_kind[i], "enemy kind " + std::to_string(i));
+    static const char *const WAYS[] = {"up", "right", "down", "left"};
+    for (int i = 0; i < 4; ++i) need(u.elevator[i], std::string("an elevator setting off ") + WAYS[i]);
+    need(u.gates, "a gate");
+    need(u.bosses, "a boss hall");
+    if (u.empty_bonuses > 0) lacking.push_back(std::to_string(u.empty_bonuses) + " bonuses give nothing");
+    return lacking;
+}
 
 bool kit_read_game_file(const char *dir, const char *name, std::vector<uint8_t> *bytes) {
     char path[4096];
@@ -213,11 +277,14 @@ void kit_check_game(const char *dir, GameCheck *r) {
         if (i == 10) fault(r, "letter a is a level, but LEVELA.SQZ is the ending picture");
         if (title.size() > 47) fault(r, "level %c: its title is longer than 47 characters", letters[i]);
         int rows = im[0x50A0 + i];
-        r->levels.push_back({i, position, title, rows, im[0x508C + i]});
+        r->levels.push_back({i, position, title, rows, im[0x508C + i], im[0x50B4 + i]});
+        r->uses.bosses += im[0x50B4 + i] > 0;
         char name[16];
         SDL_snprintf(name, sizeof name, "level%c.sqz", letters[i]);
         if (decode(dir, name, &data, r) && (rows == 0 || data.size() != 35828 + static_cast<size_t>(rows) * 256))
             fault(r, "%s has %llu bytes, %d rows are listed", name, static_cast<unsigned long long>(data.size()), rows);
+        else if (rows > 0)
+            count_uses(data, rows, &r->uses);
     }
     std::stable_sort(r->levels.begin(), r->levels.end(), [](const GameCheckLevel &a, const GameCheckLevel &b) {
         return a.play_position < b.play_position;

@@ -11,6 +11,21 @@ struct GameCheckLevel {
     std::string title;
     int rows;
     int song;
+    int boss_hit_points = 0;
+};
+
+// What the levels use, each as the number of levels that use it: the tile classes on their maps
+// (wall 1-6, floor 1-13, ceiling 1-4), the enemy kinds (0-18), the object sprites (0-99), the
+// elevators by the way they set off (0 up, 1 right, 2 down, 3 left), gates, boss halls, and the
+// bonuses by what they give (energy and bonus: tiles above 252; any other bonus tile that is not
+// a checkpoint or a code gives nothing).
+struct GameCheckUses {
+    int wall[7] = {}, floor[14] = {}, ceiling[5] = {};
+    int enemy_kind[19] = {};
+    int object[100] = {};
+    int elevator[4] = {};
+    int gates = 0, bosses = 0;
+    int energy_bonuses = 0, empty_bonuses = 0;  // in all levels
 };
 
 struct GameCheck {
@@ -19,10 +34,17 @@ struct GameCheck {
     std::vector<GameCheckLevel> levels;  // in play order
     int song_channels[16] = {};
     bool speaker_song[16] = {};
+    GameCheckUses uses;
 };
 
 // Reads the directory and fills the report. Never fails: what can't be read is a fault.
 void kit_check_game(const char *dir, GameCheck *report);
+
+// The mechanisms no level uses or only one level uses, by name ("floor class 8", "enemy kind 3",
+// "object 55", "elevator setting off left", "gate", "boss hall"), and the bonuses that give nothing:
+// what a game that means to show everything the engine has should not lack. Empty when it lacks
+// nothing.
+std::vector<std::string> kit_check_uses(const GameCheckUses &uses, int at_least);
 
 // Reads a file of the directory whose name matches without regard to case.
 bool kit_read_game_file(const char *dir, const char *name, std::vector<uint8_t> *bytes);
