@@ -141,17 +141,17 @@ TEST_F(ProgressTest, AContinuePointOutsideTheLevelListIsRefused) {
     session_free(&session);
     struct Case {
         int32_t level, lives, bonus;
-        const char *reason;
+        std::string reason;
     };
+    const std::string levels = " outside 0.." + std::to_string(level_count() - 1);
     const Case cases[] = {
-        {INT_MAX, 2, 0, "continue level 2147483647 outside 0..6"},
-        {level_count(), 2, 0, "continue level 7 outside 0..6"},
-        {-1, 2, 0, "continue level -1 outside 0..6"},
+        {INT_MAX, 2, 0, "continue level 2147483647" + levels},
+        {level_count(), 2, 0, "continue level " + std::to_string(level_count()) + levels},
+        {-1, 2, 0, "continue level -1" + levels},
         {1, -1, 0, "continue lives -1 outside 0..9"},
         {1, 1000000, 0, "continue lives 1000000 outside 0..9"},
         {1, 2, -5, "continue bonus -5 outside 0..99999"},
     };
-    ASSERT_EQ(level_count(), 7);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reason);
         SaveFile f{};

@@ -56,7 +56,7 @@ TEST(QuickSaveRules, RefusedAtTheLevelsEndInTheFinalSequenceAndWhileDying) {
         refused(play, "the level's end");
     }
     bool final_seen = false;
-    for (int level = 1; level <= 7 && !final_seen; ++level) {
+    for (int level = 1; level <= level_count() && !final_seen; ++level) {
         PlaySession play(level);
         session_open_saves(&play.s(), dir.path.c_str());
         for (int i = 0; i < 3; ++i) play.tick();

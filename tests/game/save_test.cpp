@@ -193,9 +193,11 @@ TEST(SaveFile, ReadBackFieldByField) {
 
     // Any value the game cannot produce is refused even under a good checksum, with the field named.
     struct Bad {
-        const char *reason;
+        std::string reason;
         void (*spoil)(SaveFile *);
     };
+    // The level list's own length bounds both levels, whatever the game.
+    const std::string levels = " outside 0.." + std::to_string(level_count() - 1);
     const Bad bad[] = {
         {"hero surface 40 outside 0..3", [](SaveFile *g) { g->world.hero.surface = 40; }},
         {"hero action 300 outside 0..29", [](SaveFile *g) { g->world.hero.action = 300; }},
@@ -228,11 +230,11 @@ TEST(SaveFile, ReadBackFieldByField) {
              g->world.enemies.records[0].bytes[ENEMY_KIND] = 19;
              g->world.enemies.records[0].bytes[ENEMY_KIND + 1] = 0;
          }},
-        {"level 7 outside 0..6", [](SaveFile *g) { g->world.level = 7; }},
-        {"continue level 7 outside 0..6", [](SaveFile *g) { g->progress.level = 7; }},
+        {"level " + std::to_string(level_count()) + levels, [](SaveFile *g) { g->world.level = level_count(); }},
+        {"continue level " + std::to_string(level_count()) + levels,
+         [](SaveFile *g) { g->progress.level = level_count(); }},
         {"continue lives 10 outside 0..9", [](SaveFile *g) { g->progress.lives = 10; }},
     };
-    ASSERT_EQ(level_count(), 7);
     for (const Bad &b : bad) {
         SaveFile spoilt = f;
         b.spoil(&spoilt);
