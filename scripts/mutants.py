@@ -296,7 +296,7 @@ def main():
                 continue
             tested = run([str(ROOT / args.build / program), "--gtest_brief=1"], timeout=900)
             caught = tested.returncode != 0
-            failing = re.findall(r"^\[  FAILED  \] (\w+\.\w+)", tested.stdout, re.M)
+            failing = re.findall(r"^\[  FAILED  \] ([\w/]+\.[\w/]+)", tested.stdout, re.M)
             print(f"{name}: {'caught by ' + ', '.join(sorted(set(failing))) if caught else 'MISSED'}", flush=True)
             if not caught:
                 missed.append(name)
