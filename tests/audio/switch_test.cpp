@@ -207,7 +207,7 @@ TEST_P(AudioSwitch, TheEffectsFollowTheDevice) {
         EXPECT_TRUE(audio_effects_ready());  // rendered before the switch returned
     }
     const uint64_t started = SDL_GetTicks();
-    while (!audio_effects_ready() && SDL_GetTicks() - started < 60000) SDL_Delay(5);
+    while (!audio_effects_ready() && SDL_GetTicks() - started < 20000) SDL_Delay(5);
     ASSERT_TRUE(audio_effects_ready()) << "the speaker's effects never came";
     ASSERT_TRUE(audio_set_device(0));
     EXPECT_TRUE(audio_effects_ready());  // kept from the start
