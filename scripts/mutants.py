@@ -215,9 +215,8 @@ MUTANTS = [
      "if (exists && access(path.c_str(), W_OK) != 0)", "test_core"),
     ("desktop-loop-skips-its-end", "src/core/platform_desktop.cpp",
      "    if (done) done(data);\n", "", "test_core"),
-    ("desktop-loop-one-frame-short", "src/core/platform_desktop.cpp",
-     "    if (frame)\n        while (frame(data)) {}", "    if (frame)\n        while (frame(data) && frame(data)) {}",
-     "test_core"),
+    ("frame-wait-in-microseconds", "src/core/platform_desktop.cpp",
+     "    if (ns) SDL_DelayPrecise(ns);", "    if (ns) SDL_DelayPrecise(ns / 1000);", "test_core"),
     # --- the front end's pictures ---
     ("first-and-title-pictures-swapped", "src/menu/menu.cpp",
      '{{"vokle.sqz", false}, {"titre.sqz", false},', '{{"titre.sqz", false}, {"vokle.sqz", false},', "test_menu"),

@@ -27,7 +27,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBREL_SANITIZE=ON \
     -DLUMBREL_TESTS=OFF -DLUMBREL_BENCH=OFF >/dev/null
 fi
-nice -n 10 cmake --build "$build" --target lumbrel demo_game
+nice -n 10 cmake --build "$build" --parallel "${LUMBREL_JOBS:-$(nproc)}" --target lumbrel demo_game
 
 out="$build/soak"
 rm -rf "$out"

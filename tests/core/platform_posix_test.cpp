@@ -62,7 +62,7 @@ TEST(Platform, ReplaceFollowsLinksAndAFailureLeavesNothing) {
     EXPECT_EQ(read_text(dir.file("real/a")), "new a");
 }
 
-TEST(Platform, TheDesktopLoopRunsFramesUntilTheyEndThenItsEnd) {
+TEST(Platform, TheDesktopLoopRunsFramesUntilTheyEndThenItsEndAndSleepsTheRest) {
     struct Count {
         int frames = 0, done = 0, frames_at_done = -1;
     } count;
@@ -77,6 +77,11 @@ TEST(Platform, TheDesktopLoopRunsFramesUntilTheyEndThenItsEnd) {
     EXPECT_EQ(count.done, 1);
     EXPECT_EQ(count.frames_at_done, 5);
     platform_run_loop(nullptr, nullptr, nullptr);  // harmless
+    // The rest of a frame is slept through: never less than asked (0 asks for nothing).
+    const uint64_t before = SDL_GetTicksNS();
+    platform_frame_wait(20'000'000);
+    EXPECT_GE(SDL_GetTicksNS() - before, 20'000'000u);
+    platform_frame_wait(0);
     EXPECT_FALSE(platform_log_always());
     EXPECT_EQ(platform_settings_dir(), nullptr);
     EXPECT_EQ(platform_picked_game_dir(), nullptr);
