@@ -24,8 +24,9 @@ case "$minutes" in ''|*[!0-9]*) echo "soak.sh: MINUTES must be a whole number" >
 [ "$minutes" -gt 0 ] || { echo "soak.sh: MINUTES must be above 0" >&2; exit 2; }
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
+  # The folder ./test also builds its sanitizer tests in: the tests stay on for it.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBREL_SANITIZE=ON \
-    -DLUMBREL_TESTS=OFF -DLUMBREL_BENCH=OFF >/dev/null
+    -DLUMBREL_BENCH=OFF >/dev/null
 fi
 nice -n 10 cmake --build "$build" --parallel "${LUMBREL_JOBS:-$(nproc)}" --target lumbrel demo_game
 
