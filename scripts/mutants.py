@@ -293,9 +293,15 @@ def main():
                 print(f"{name}: does not build\n{built.stdout[-2000:]}", flush=True)
                 missed.append(name)
                 continue
-            tested = run([str(ROOT / args.build / program), "--gtest_brief=1"], timeout=900)
+            try:
+                tested = run([str(ROOT / args.build / program), "--gtest_brief=1"], timeout=900)
+            except subprocess.TimeoutExpired:
+                print(f"{name}: caught: {program} hung", flush=True)
+                continue
             caught = tested.returncode != 0
             failing = re.findall(r"^\[  FAILED  \] ([\w/]+\.[\w/]+)", tested.stdout, re.M)
+            if caught and not failing:
+                failing = [f"{program} crashed (status {tested.returncode})"]
             print(f"{name}: {'caught by ' + ', '.join(sorted(set(failing))) if caught else 'MISSED'}", flush=True)
             if not caught:
                 missed.append(name)

@@ -27,6 +27,9 @@ std::string ended() {
 }  // namespace
 
 TEST(LogCatch, LinesGoOnWhereTheyWentAndTheLastIsKept) {
+    struct Restore {
+        ~Restore() { SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr); }
+    } restore;
     Seen seen;
     SDL_SetLogOutputFunction(keep, &seen);
     EXPECT_EQ(ended(), "");  // never begun: nothing kept, the output untouched
@@ -40,7 +43,7 @@ TEST(LogCatch, LinesGoOnWhereTheyWentAndTheLastIsKept) {
     SDL_LogOutputFunction now = nullptr;
     void *data = nullptr;
     SDL_GetLogOutputFunction(&now, &data);
-    EXPECT_EQ(now, &keep);
+    ASSERT_EQ(now, &keep);  // given back (keeping again would keep its own lines)
     EXPECT_EQ(data, &seen);
 
     SDL_Log("tool: after");  // no longer kept
@@ -57,5 +60,4 @@ TEST(LogCatch, LinesGoOnWhereTheyWentAndTheLastIsKept) {
     log_catch_end(small, sizeof small);
     EXPECT_STREQ(small, "xxxxxxx");
     EXPECT_EQ(seen.lines.back(), std::string(400, 'x'));
-    SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
 }
