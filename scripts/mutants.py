@@ -294,7 +294,7 @@ def main():
                 missed.append(name)
                 continue
             try:
-                tested = run([str(ROOT / args.build / program), "--gtest_brief=1"], timeout=900)
+                tested = run([str(ROOT / args.build / program), "--gtest_brief=1"], timeout=300)
             except subprocess.TimeoutExpired:
                 print(f"{name}: caught: {program} hung", flush=True)
                 continue

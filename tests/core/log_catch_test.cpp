@@ -34,16 +34,21 @@ TEST(LogCatch, LinesGoOnWhereTheyWentAndTheLastIsKept) {
     SDL_SetLogOutputFunction(keep, &seen);
     EXPECT_EQ(ended(), "");  // never begun: nothing kept, the output untouched
 
+    SDL_LogOutputFunction now = nullptr;
+    void *data = nullptr;
     log_catch_begin();
-    log_catch_begin();  // harmless while keeping
+    log_catch_begin();  // harmless while keeping: the end gives back the output from before
+    EXPECT_EQ(ended(), "");
+    SDL_GetLogOutputFunction(&now, &data);
+    ASSERT_EQ(now, &keep);  // (keeping again would keep its own lines, for ever)
+
+    log_catch_begin();
     SDL_Log("tool: first");
     SDL_Log("tool: second");
     EXPECT_EQ(seen.lines, (std::vector<std::string>{"tool: first", "tool: second"}));
     EXPECT_EQ(ended(), "tool: second");
-    SDL_LogOutputFunction now = nullptr;
-    void *data = nullptr;
     SDL_GetLogOutputFunction(&now, &data);
-    ASSERT_EQ(now, &keep);  // given back (keeping again would keep its own lines)
+    ASSERT_EQ(now, &keep);  // given back
     EXPECT_EQ(data, &seen);
 
     SDL_Log("tool: after");  // no longer kept
