@@ -8,11 +8,13 @@ tests (the old and new texts must still match the code):
 
     scripts/mutants.py [--build DIR] [NAME...]
 
-It takes a few seconds per mutant; nothing here runs in ./test.
+It takes from a few seconds to a minute per mutant (a test program that hangs counts as a catch
+after five minutes); nothing here runs in ./test.
 """
 import argparse
 import pathlib
 import re
+import signal
 import subprocess
 import sys
 
@@ -276,6 +278,8 @@ def main():
     parser.add_argument("--build", default="build", help="the CMake build folder (default: build)")
     parser.add_argument("names", nargs="*", help="only these mutants")
     args = parser.parse_args()
+    # Stopped from outside, the file being changed is put back all the same.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     chosen = [m for m in MUTANTS if not args.names or m[0] in args.names]
     missed = []
     for name, path, old, new, program in chosen:
