@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The soak run: the sanitizer build (build-asan: AddressSanitizer, UndefinedBehaviorSanitizer and
 # the leak checker) plays the demo game on its own at full speed under the offscreen video and
-# dummy audio drivers, with random presses, a virtual gamepad that comes and goes, the menus,
-# the options screen and every level, for MINUTES of game time (default 60), at low priority.
+# dummy audio drivers, with random presses (quick save and quick load among them), keys given to
+# other actions, a virtual gamepad that comes and goes, the menus, the options screen and every
+# level, for MINUTES of game time (default 60), at low priority. The saves go to the run's own
+# folder (build-asan/soak/work/saves).
 #
 #   scripts/soak.sh [MINUTES]
 #
@@ -22,17 +24,19 @@ case "$minutes" in ''|*[!0-9]*) echo "soak.sh: MINUTES must be a whole number" >
 [ "$minutes" -gt 0 ] || { echo "soak.sh: MINUTES must be above 0" >&2; exit 2; }
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
+  # The folder ./test also builds its sanitizer tests in: the tests stay on for it.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMBREL_SANITIZE=ON \
-    -DLUMBREL_TESTS=OFF -DLUMBREL_BENCH=OFF >/dev/null
+    -DLUMBREL_BENCH=OFF >/dev/null
 fi
-nice -n 10 cmake --build "$build" --target lumbrel demo_game
+nice -n 10 cmake --build "$build" --parallel "${LUMBREL_JOBS:-$(nproc)}" --target lumbrel demo_game
 
 out="$build/soak"
 rm -rf "$out"
 mkdir -p "$out/work"
 # Its own engine.ini: the options screen saves there; SDL's software renderer keeps the system's
 # OpenGL driver (and the memory it never gives back) out of the leak check.
-printf '[engine]\ngame_dir = %s/game\n\n[video]\nrenderer = software\n' "$build" > "$out/work/engine.ini"
+printf '[engine]\ngame_dir = %s/game\nsave_dir = %s\n\n[video]\nrenderer = software\n' "$build" "$out/work/saves" \
+  > "$out/work/engine.ini"
 
 echo "soak.sh: $minutes minutes of game time"
 cd "$out/work"
@@ -75,6 +79,14 @@ fi
 # The leak checker's own exit code (23) is judged above; anything else is a crash.
 if [ "$status" -ne 0 ] && ! { [ "$status" -eq 23 ] && [ -z "$others" ]; }; then
   echo "soak.sh: the program ended with status $status" >&2
+  failed=1
+fi
+if grep -q 'bound twice' "$out/stdout.txt"; then
+  echo "soak.sh: a key was bound to two actions" >&2
+  failed=1
+fi
+if [ -z "$(ls -A "$out/work/saves" 2>/dev/null)" ]; then
+  echo "soak.sh: no quick save was ever kept" >&2
   failed=1
 fi
 if ! grep -q '^soak: done' "$out/stdout.txt"; then

@@ -32,8 +32,9 @@ static const std::chrono::steady_clock::time_point launch_time = std::chrono::st
 // time. Each tick may bring a press of a game or debug action (never fullscreen, which would
 // write engine.ini each time), an Escape key event (which also cancels a controller mapping) or
 // a change on a virtual gamepad: buttons and sticks pushed and let go, the pad pulled out and
-// plugged in again. Every 20 s of game time the next level starts, so every level is played.
-// Quitting is refused until the time is up. A line on standard output reports each minute.
+// plugged in again; quick save and quick load are pressed as often as the rarer actions, and now
+// and then a key is given to another action. Every 20 s of game time the next level starts, so
+// every level is played. Quitting is refused until the time is up. A line on standard output reports each minute.
 static struct {
     bool on;
     uint64_t ticks, total;
@@ -45,6 +46,7 @@ static struct {
     int32_t state;         // the session's screen, and the tick it came
     uint64_t state_since;
     uint64_t started_ns;
+    bool failed;  // a key was bound twice: the soak stops there
 } soak;
 
 static uint32_t soak_random(uint32_t below) {
@@ -81,11 +83,36 @@ static void soak_start(const LaunchOptions *opts, const Config *cfg) {
     soak.started_ns = SDL_GetTicksNS();
 }
 
+// A key given to an action at random, as the options screen's mapping gives it (a key another
+// action had swaps); then no key may belong to two actions.
+static void soak_remap_key() {
+    constexpr int ACTIONS[] = {ACTION_LEFT,  ACTION_RIGHT, ACTION_UP,         ACTION_DOWN,      ACTION_JUMP,
+                               ACTION_ACTION, ACTION_PAUSE, ACTION_QUICK_SAVE, ACTION_QUICK_LOAD};
+    constexpr SDL_Scancode KEYS[] = {SDL_SCANCODE_LEFT,  SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN,
+                                     SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_P, SDL_SCANCODE_F5,
+                                     SDL_SCANCODE_F9,    SDL_SCANCODE_A,      SDL_SCANCODE_Z, SDL_SCANCODE_X};
+    input_set_key(ACTIONS[soak_random(std::size(ACTIONS))], KEYS[soak_random(std::size(KEYS))]);
+    for (int a = 0; a < INPUT_ACTION_COUNT; ++a)
+        for (int b = 0; b < INPUT_ACTION_COUNT; ++b)
+            for (int i = 0; i < input_binding(a)->key_count; ++i)
+                for (int j = 0; j < input_binding(b)->key_count; ++j)
+                    if ((a != b || i != j) && input_binding(a)->keys[i] == input_binding(b)->keys[j]) {
+                        std::printf("soak: key %s bound twice, to %s and %s\n",
+                                    SDL_GetScancodeName(static_cast<SDL_Scancode>(input_binding(a)->keys[i])),
+                                    input_action_name(a), input_action_name(b));
+                        std::fflush(stdout);
+                        soak.failed = true;
+                        soak.total = soak.ticks;  // stops at the end of this tick
+                        return;
+                    }
+}
+
 static void soak_input() {
     constexpr int ACTIONS[] = {ACTION_LEFT, ACTION_RIGHT, ACTION_UP, ACTION_DOWN, ACTION_JUMP, ACTION_ACTION,
                                ACTION_LEFT, ACTION_RIGHT, ACTION_JUMP, ACTION_ACTION, ACTION_PAUSE, ACTION_MENU,
                                ACTION_DEBUG_NEXT_SONG, ACTION_DEBUG_SFX, ACTION_DEBUG_FADE, ACTION_DEBUG_OVERLAY,
-                               ACTION_DEBUG_DIE, ACTION_DEBUG_WARP, ACTION_DEBUG_PREV_LEVEL};
+                               ACTION_DEBUG_DIE, ACTION_DEBUG_WARP, ACTION_DEBUG_PREV_LEVEL, ACTION_QUICK_SAVE,
+                               ACTION_QUICK_LOAD, ACTION_QUICK_SAVE, ACTION_QUICK_LOAD};
     constexpr int COMMON = 10;  // the first ten: movement and the two buttons
     if (soak_random(4) == 0) {
         const int pick = soak_random(8) != 0 ? static_cast<int>(soak_random(COMMON))
@@ -93,6 +120,7 @@ static void soak_input() {
         input_inject_press(ACTIONS[pick]);
     }
     if (soak.ticks % 728 == 727) input_inject_press(ACTION_DEBUG_NEXT_LEVEL);
+    if (soak_random(500) == 0) soak_remap_key();
     // Ten seconds on one screen other than play (a password half typed, say): back out of it.
     if (session.state != soak.state) {
         soak.state = session.state;
@@ -157,7 +185,8 @@ static void soak_finish() {
     if (soak.pad) SDL_DetachVirtualJoystick(soak.pad);
     soak.pad = 0;
     const double seconds = static_cast<double>(SDL_GetTicksNS() - soak.started_ns) / 1e9;
-    std::printf("soak: done, %llu ticks in %.1f seconds\n", static_cast<unsigned long long>(soak.ticks), seconds);
+    std::printf("soak: %s, %llu ticks in %.1f seconds\n", soak.failed ? "stopped" : "done",
+                static_cast<unsigned long long>(soak.ticks), seconds);
     std::fflush(stdout);
 }
 

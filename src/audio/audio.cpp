@@ -654,6 +654,15 @@ bool audio_set_device(int device) {
     return opened;
 }
 
+bool audio_effects_ready() {
+    if (!audio.stream) return false;
+    SDL_LockAudioStream(audio.stream);
+    bool ready = false;
+    for (const EffectSlot &slot : audio.mixer.slots) ready |= slot.count > 0;
+    SDL_UnlockAudioStream(audio.stream);
+    return ready;
+}
+
 void audio_play_song(int song) {
     if (song < 0 || song > 15) return;
     audio.song = song;

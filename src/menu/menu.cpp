@@ -110,6 +110,10 @@ bool menu_load_assets(FrontAssets *assets, SDL_Renderer *renderer) {
     *assets = FrontAssets{};
     // The pictures are made ready side by side while the font loads; the textures are made here.
     PictureJob jobs[] = {{"vokle.sqz", false}, {"titre.sqz", false}, {"levela.sqz", false}, {"menu.sqz", true}};
+    // SDL makes its table of pixel formats on first use, and hands it from the thread that made
+    // it to the others through atomics of its own that a race checker cannot see (nor does every
+    // processor order them as a hand-over needs): it is made here, before the threads start.
+    SDL_GetPixelFormatDetails(SDL_PIXELFORMAT_ABGR8888);
     for (PictureJob &job : jobs) {
         job.thread = SDL_CreateThread(prepare_picture, "picture", &job);
         if (!job.thread) prepare_picture(&job);

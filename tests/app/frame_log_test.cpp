@@ -33,6 +33,9 @@ TEST(FrameLog, EveryPresentedFrameHasItsLine) {
         ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %79[^\n]", &seconds, &ms, doing), 3) << line;
         EXPECT_GT(seconds, previous) << line;
         EXPECT_GE(ms, 0.0) << line;
+        // The columns agree: a frame's milliseconds are the time since the frame before (for the
+        // first, since the window opened), to the rounding of the two columns.
+        EXPECT_NEAR(ms, 1000 * (seconds - (frames == 0 ? 0 : previous)), 0.11) << line;
         previous = seconds;
         if (frames > 0) longest = ms > longest ? ms : longest;
         title |= std::string(doing) == "title";

@@ -3,8 +3,11 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "data/assets.h"
+#include "menu/menu.h"
 #include "test_support.h"
 
 namespace {
@@ -135,4 +138,57 @@ TEST(Screens, BackTwiceInTheMainMenuQuits) {
     EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
     Shot shot(run.shot);
     EXPECT_EQ(shot.surface, nullptr);  // it quit long before the screenshot
+}
+
+namespace {
+
+// The share of a picture (above the menu's band) that a screenshot shows in about the picture's
+// own colours, where the view puts a 320 x 200 picture: centred at view (53, 20), raised by
+// `raise` rows (the menu's picture by the margin, 8 in this view).
+double likeness(const Shot &shot, const SDL_Surface *picture, int raise) {
+    int same = 0, all = 0;
+    for (int y = 0; y < 145; y += 3)
+        for (int x = 0; x < 320; x += 3, ++all) {
+            const uint32_t a = shot.at(wx(53 + x) + 1, wy(20 - raise + y) + 1);
+            const uint32_t b = static_cast<const uint32_t *>(picture->pixels)[y * (picture->pitch / 4) + x];
+            bool near = true;
+            for (int shift = 0; shift < 24; shift += 8)
+                near &= std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <= 24;
+            same += near;
+        }
+    return static_cast<double>(same) / all;
+}
+
+}  // namespace
+
+// The first picture, then the title picture after a press, then the menu's picture after
+// another: each screen shows its own file's picture and no other.
+TEST(Screens, EachScreenShowsItsOwnPicture) {
+    const std::string game = std::string(lumbrel_build_dir()) + "/game";
+    ASSERT_TRUE(assets_load(game.c_str())) << "the demo game is built into " << game;
+    const char *names[] = {"vokle.sqz", "titre.sqz", "menu.sqz", "levela.sqz"};
+    SDL_Surface *pictures[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        SDL_Surface *loaded = menu_load_picture(names[k]);
+        ASSERT_NE(loaded, nullptr) << names[k];
+        pictures[k] = SDL_ConvertSurface(loaded, SDL_PIXELFORMAT_ABGR8888);
+        SDL_DestroySurface(loaded);
+    }
+    const struct {
+        const char *press;
+        int picture, raise;
+    } screens[] = {{"5000:left", 0, 0}, {"5:action,5000:left", 1, 0}, {"5:action,30:action", 2, 8}};
+    for (const auto &screen : screens) {
+        ProgramRun run({"--at", "2.5", "--press", screen.press});
+        ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
+        Shot shot(run.shot);
+        ASSERT_NE(shot.surface, nullptr);
+        const double own = likeness(shot, pictures[screen.picture], screen.raise);
+        EXPECT_GT(own, 0.9) << screen.press;
+        for (int other = 0; other < 4; ++other) {
+            if (other == screen.picture) continue;
+            EXPECT_LT(likeness(shot, pictures[other], screen.raise), own - 0.1) << screen.press << ": " << names[other];
+        }
+    }
+    for (SDL_Surface *p : pictures) SDL_DestroySurface(p);
 }
