@@ -161,9 +161,11 @@ void tools_print_usage(FILE *out) {
         input_pad_names(a, pads, sizeof pads);
         std::fprintf(out, "  %-18s  %-14s  %s\n", input_action_name(a), keys, pads);
     }
-    std::fputs("  Up climbs ladders, and the keyboard's Up jumps too. Down crouches; held, it drops through\n"
-               "  thin floors and takes gates; with Left or Right it crawls. Down and action pick up what lies\n"
-               "  just ahead; action throws. quick_save keeps the game in one slot per game, in [engine] save_dir or\n"
-               "  the per-user folder; quick_load and CONTINUE on the main menu go back to it.\n",
+    std::fputs("  Up climbs ladders, and the keyboard's Up jumps too (unless [assist] separate_jump is on).\n"
+               "  Down crouches; held, it drops through thin floors and takes gates; with Left or Right it\n"
+               "  crawls. Down and action pick up what lies just ahead; action throws. quick_save keeps the\n"
+               "  game in one slot per game, in [engine] save_dir or the per-user folder, and quick_load goes\n"
+               "  back to it. Every level start is kept there too: CONTINUE on the main menu goes on from the\n"
+               "  quick save or from the start of the furthest level reached.\n",
                out);
 }

@@ -75,6 +75,7 @@ constexpr std::array<const char *, 3> DIFFICULTY_HELP = {
 };
 
 constexpr const char *SETTING_NOT_SAVED = "Couldn't save engine.ini: the change lasts until you quit.";
+constexpr const char *JUMP_HAS_NO_KEY = "Jump has no key yet: give it one with Map a key.";
 constexpr const char *LAYOUT_NOT_SAVED = "Couldn't save engine.ini: the layout lasts until you quit.";
 
 constexpr double TICKS_PER_SECOND = 36.413;
@@ -200,6 +201,11 @@ void change_entry(int entry, int direction, const OptionsValues &values, Options
         keep_values(values, c);
         c->separate_jump = !c->separate_jump;
         save_setting(c, OPTIONS_ASSISTS, "assist", "separate_jump", c->separate_jump ? "on" : "off");
+        // Up no longer jumps: a keyboard without a key of jump's own would have no jump at all.
+        if (c->separate_jump) {
+            const Binding *jump = input_binding(ACTION_JUMP);
+            if (jump && jump->key_count == 0) c->saved_message = JUMP_HAS_NO_KEY;
+        }
         break;
     case ENTRY_GAME_SPEED:
         keep_values(values, c);
@@ -782,7 +788,7 @@ void draw_table(const Panel &d, int table_y) {
             char keys[128];
             options_row_keys(row, d.values, keys, sizeof keys);
             if (d.mapping && o->mapping_keys && asked)
-                SDL_strlcpy(keys, blank ? "" : l.compact ? "> press <" : "> press a key <", sizeof keys);
+                SDL_strlcpy(keys, blank ? "" : "> press <", sizeof keys);
             else if (o->mapping_keys && done)
                 SDL_strlcpy(keys, SDL_GetScancodeName((SDL_Scancode)o->captured_keys[step]), sizeof keys);
             p.text(l.keyboard_x, y, keys, asked || chosen ? 100 : percent, l.max_keyboard);

@@ -71,7 +71,8 @@ TEST(Readme, ThePlayersReadmeTellsPlayersWhatTheyNeed) {
     for (const char *developer : {"./run", "./test", "cmake", "```"})
         EXPECT_EQ(text.find(developer), std::string::npos) << developer;
     for (const char *needed : {"lumbrel.exe", "lumbrel-cli", "%ERRORLEVEL%", "apt install", "./lumbrel", "F5", "F9",
-                               "Map keyboard", "Map controller", "jump buffer", "separate jump", "game speed",
+                               "Map a key", "Map all keys", "Map controller", "jump buffer", "own jump key",
+                               "game speed",
                                "status line", "VEQ.COM", "~/.local/share/Lumbrel/game/", "~/.config/lumbrel/engine.ini",
                                "%APPDATA%\\Lumbrel\\engine.ini", "%APPDATA%\\Lumbrel\\", "save_dir"})
         EXPECT_NE(text.find(needed), std::string::npos) << needed;

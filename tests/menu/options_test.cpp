@@ -649,6 +649,22 @@ TEST_F(OptionsTest, CameraAndAssistRows) {
     EXPECT_EQ(values.camera_speed, 1);
 }
 
+// "Own jump key" leaves the keyboard's jump to jump's own keys: turned on while jump has none, the
+// screen says so (the keyboard would have no jump at all); with a key of its own, it needs no word.
+TEST_F(OptionsTest, OwnJumpKeyWithoutAKeyForJumpSaysSo) {
+    select(SEPARATE_JUMP);
+    tick({ACTION_RIGHT});
+    EXPECT_TRUE(values.separate_jump);
+    EXPECT_STREQ(screen.message, "Jump has no key yet: give it one with Map a key.");
+    tick({ACTION_LEFT});
+    EXPECT_FALSE(values.separate_jump);
+    ASSERT_TRUE(input_config_key("input", "jump", "K, pad:a"));
+    screen.message[0] = 0;
+    tick({ACTION_RIGHT});
+    EXPECT_TRUE(values.separate_jump);
+    EXPECT_STREQ(screen.message, "");
+}
+
 // In the compact layout the list shows six entries: the selected one is among them even where
 // the eight-row window would start higher.
 TEST_F(OptionsTest, TheCompactListDrawsTheSelectedEntry) {
