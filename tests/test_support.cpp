@@ -10,10 +10,23 @@
 #include <random>
 #include <sstream>
 
-// Every test program runs headless unless its environment names other drivers.
+// Every test program runs headless unless its environment names other drivers, and so do the
+// programs it starts (they inherit the environment).
+//
+// Gamepads in the tests are SDL's virtual ones alone: the system's gamepad backends stay off. On
+// Windows they start threads of their own (SDL's device thread, which registers for device
+// notifications from a hidden window; XInput's and Windows.Gaming.Input's update threads), and a
+// program that passes its tests in a few milliseconds creates and ends them within the last
+// moments before it exits. Under Wine such a program, loaded by tests running beside it, now and
+// then died of SIGSEGV in its exit after "[  PASSED  ]". Without them, nothing of the gamepad
+// subsystem starts or stops around SDL_Quit; and a pad plugged into the machine can't change what
+// the tests see either.
 static const bool headless_drivers = [] {
     SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "offscreen", 0);
     SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 0);
+    for (const char *backend : {SDL_HINT_JOYSTICK_HIDAPI, SDL_HINT_JOYSTICK_RAWINPUT, SDL_HINT_JOYSTICK_WGI,
+                                SDL_HINT_XINPUT_ENABLED, SDL_HINT_JOYSTICK_DIRECTINPUT, SDL_HINT_JOYSTICK_THREAD})
+        SDL_setenv_unsafe(backend, "0", 0);
     return true;
 }();
 
