@@ -198,9 +198,13 @@ static void toggle_fullscreen() {
 
 // --- Replays ---
 
-// A timedemo ends with its replay's input, or when the level is over.
+// A timedemo ends with its replay's input (or its playback), or when the level or the game is
+// over; it goes on through deaths.
 static bool timedemo_over() {
-    return replay_ended() || (session.state == STATE_PLAYING && session.play.substate != PLAY_PLAYING);
+    const int substate = session.play.substate;
+    return !replay_playing() || replay_ended() ||
+           (session.state == STATE_PLAYING &&
+            (substate == PLAY_COMPLETE || substate == PLAY_FINAL || substate == PLAY_GAME_OVER));
 }
 
 // A replay is seen in its own view with its own settings; a recording keeps the run's.

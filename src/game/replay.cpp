@@ -58,7 +58,8 @@ void add_run(ReplayState *r, uint8_t flags, uint32_t first_tick, uint32_t count)
 ReplayState g_replay;
 
 ReplayHeader default_header() {
-    return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, DIFFICULTY_HIGH, PHYSICS_DEFAULTS};
+    return ReplayHeader{1, DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, DIFFICULTY_HIGH,
+                        PHYSICS_DEFAULTS, false};
 }
 
 // A whole decimal number that fits an int.
@@ -124,6 +125,9 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
             h.difficulty = static_cast<Difficulty>(difficulty);
             return true;
         }
+    } else if (std::strcmp(key, "on_death") == 0 && a && !b) {
+        h.restart_on_death = SDL_strcasecmp(a, "checkpoint") != 0;  // as engine.ini reads it
+        return true;
     } else if (std::strcmp(key, "physics") == 0 && a) {
         // The [player] values in the order of their table, every one of them.
         const std::span<const PhysicsField> fields = session_physics_fields();
@@ -256,10 +260,12 @@ void replay_apply_settings(const ReplayHeader &header, SessionSettings *settings
     settings->camera = header.camera;
     settings->difficulty = header.difficulty;
     settings->physics = header.physics;
+    settings->restart_on_death = header.restart_on_death;
 }
 
 ReplayHeader replay_header_of_settings(int level, int view_width, int view_height, const SessionSettings &settings) {
-    return ReplayHeader{level, view_width, view_height, settings.camera, settings.difficulty, settings.physics};
+    return ReplayHeader{level, view_width, view_height, settings.camera, settings.difficulty,
+                        settings.physics, settings.restart_on_death};
 }
 
 void replay_record(const HeroInput &input, uint32_t tick) {
@@ -281,6 +287,7 @@ bool replay_write(FILE *out) {
         for (const PhysicsField &f : fields) std::fprintf(out, " %d", h.physics.*f.field);
         std::fputc('\n', out);
     }
+    if (h.restart_on_death) std::fputs("on_death restart\n", out);
     uint32_t expected = 1;
     for (const ReplayRun &run : g_replay.runs) {
         if (run.first_tick != expected) std::fprintf(out, "@%u\n", run.first_tick);
