@@ -102,6 +102,7 @@ outside_checks() {
 # One run of the tests: the GoogleTest programs, the outside checks of the build and of the
 # unpacked zip, and the window.
 run_tests() {
+  "$wine_run" --keep-server  # a fresh server and desktop for every run, as for the first
   if ! (cd build-windows && ctest --output-on-failure --parallel "$jobs" --timeout 600); then
     fail "GoogleTest programs under Wine"
     return
@@ -123,6 +124,8 @@ run_tests() {
     # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
     # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
     # same time of a run without them.
+    # The window's program starts a desktop of its own on the X display.
+    "$wine_run" --stop-desktop
     display=""
     start_xvfb || fail "window: no free X display for Xvfb"
     export DISPLAY=$display
@@ -160,6 +163,7 @@ PY
 
   rm -rf "$work"
   work=""
+  "$wine_run" --stop-server > /dev/null 2>&1 || true
 }
 
 bash scripts/package.sh windows > /dev/null
