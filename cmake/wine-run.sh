@@ -44,7 +44,7 @@ case "${1:-}" in
   --keep-server)
     # The server, and Wine's own background programs started with nothing for their output: they
     # live as long as the server, and would otherwise hold the output of the first program open.
-    "$server" -p
+    "$server" -p 2> /dev/null || true  # fails when a server is running already
     "$wine" cmd.exe /c exit < /dev/null > /dev/null 2>&1
     # The desktop likewise. Wine starts its desktop program for the first program that needs a
     # window (SDL's hidden ones included) and hands it that program's standard error; it ends a
