@@ -14,13 +14,12 @@
 // programs it starts (they inherit the environment).
 //
 // Gamepads in the tests are SDL's virtual ones alone: the system's gamepad backends stay off. On
-// Windows they start threads of their own (SDL's device thread, which registers for device
-// notifications from a hidden window; XInput's and Windows.Gaming.Input's update threads), and a
-// program that passes its tests in a few milliseconds creates and ends them within the last
-// moments before it exits. Under Wine such a program, loaded by tests running beside it, now and
-// then died of SIGSEGV in its exit after "[  PASSED  ]". Without them, nothing of the gamepad
-// subsystem starts or stops around SDL_Quit; and a pad plugged into the machine can't change what
-// the tests see either.
+// Windows they start threads of their own when the gamepads start (SDL's device thread with its
+// hidden window and device notifications, XInput's update thread) and end them in SDL_Quit, so
+// that a test of a few milliseconds starts and ends them in the last moments before its program
+// exits; under Wine such programs, among tests running beside them, now and then died of SIGSEGV
+// after "[  PASSED  ]". Without the backends nothing of the gamepad subsystem starts or stops a
+// thread around SDL_Quit, and a pad plugged into the machine can't change what the tests see.
 static const bool headless_drivers = [] {
     SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "offscreen", 0);
     SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 0);
