@@ -313,7 +313,8 @@ static bool run_frame(void *) {
     uint64_t now = SDL_GetPerformanceCounter();
     run.accumulator = pacing_accumulate(run.accumulator, run.previous, now, step);
     if (opts->timedemo || soak.on) run.accumulator = step;  // one tick a frame, as fast as it goes
-    while (run.accumulator >= step) {
+    // A screenshot shows its own tick, however many ticks a slow frame has fallen behind by.
+    while (run.accumulator >= step && !(opts->shot_path && session.tick_count >= run.shot_tick)) {
         run.accumulator -= step;
         for (int k = 0; k < opts->press_count; k++)
             if ((uint32_t)opts->presses[k].tick == session.tick_count + 1)
@@ -325,12 +326,13 @@ static bool run_frame(void *) {
     }
 
     if (opts->timedemo && timedemo_over()) loop.running = false;
-    if (opts->shot_path && session.tick_count >= run.shot_tick) {
+    const bool shot = opts->shot_path && session.tick_count >= run.shot_tick;
+    if (shot) {
         video_request_capture(opts->shot_path);
         loop.running = false;
     }
 
-    draw_frame(pacing_alpha(run.accumulator, step));
+    draw_frame(shot ? 1.0f : pacing_alpha(run.accumulator, step));  // the shot: its tick as it ended
     if (run.first_frame) {
         run.first_frame = false;
         const auto since_launch = std::chrono::steady_clock::now() - launch_time;
