@@ -65,7 +65,9 @@ case "${1:-}" in
   --stop-desktop) stop_desktop; exit 0 ;;
   --stop-server)
     stop_desktop
-    exec "$server" -k
+    "$server" -k || true
+    # Until it has gone: a program started meanwhile would reach the server that is ending.
+    exec "$server" -w
     ;;
 esac
 exec "$wine" "$@"
