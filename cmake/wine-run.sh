@@ -3,7 +3,10 @@
 # The Wine prefix is made once (LUMBREL_WINEPREFIX, default ~/.cache/lumbrel/wine), quietly and
 # without the optional .NET and browser parts; Wine's own messages are kept off the output.
 #   wine-run.sh PROGRAM.exe ARGS...   runs the program
-#   wine-run.sh --keep-server         keeps the prefix's Wine server running between programs
+#   wine-run.sh --keep-server         keeps the prefix's Wine server running between programs, and
+#                                     its desktop (below)
+#   wine-run.sh --stop-desktop        lets the desktop end (a program then starts a new one, as for
+#                                     a window on another X display)
 #   wine-run.sh --stop-server         ends it (and any program still running in the prefix)
 set -eu
 export WINEPREFIX=${LUMBREL_WINEPREFIX:-${WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/lumbrel/wine}}
@@ -29,14 +32,42 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 server="${wine%64}server"
 command -v "$server" > /dev/null 2>&1 || server=wineserver
+keeper="$WINEPREFIX.desktop-keeper"
+stop_desktop() {
+  if [ -f "$keeper.pid" ]; then
+    kill "$(cat "$keeper.pid")" 2> /dev/null || true
+    rm -f "$keeper.pid" "$keeper.fifo"
+    sleep 2  # the desktop ends a second after its last program
+  fi
+}
 case "${1:-}" in
   --keep-server)
     # The server, and Wine's own background programs started with nothing for their output: they
     # live as long as the server, and would otherwise hold the output of the first program open.
-    "$server" -p
+    "$server" -p 2> /dev/null || true  # fails when a server is running already
     "$wine" cmd.exe /c exit < /dev/null > /dev/null 2>&1
+    # The desktop likewise. Wine starts its desktop program for the first program that needs a
+    # window (SDL's hidden ones included) and hands it that program's standard error; it ends a
+    # second after the last such program. Meanwhile a test's output file was held open by it (its
+    # reader found it empty) and CTest waited for the end of a test's output. So the desktop is
+    # started here with nothing for its output, and kept by a program that waits for input that
+    # never comes (it holds its own pipe's other end) until the desktop or the server is stopped.
+    if [ ! -f "$keeper.pid" ] || ! kill -0 "$(cat "$keeper.pid")" 2> /dev/null; then
+      rm -f "$keeper.fifo"
+      mkfifo "$keeper.fifo"
+      (exec 9<> "$keeper.fifo"; exec "$wine" cmd.exe < "$keeper.fifo" > /dev/null 2>&1) &
+      echo $! > "$keeper.pid"
+      sleep 0.5
+      "$wine" rundll32.exe user32.dll,GetDesktopWindow < /dev/null > /dev/null 2>&1 || true
+    fi
     exit 0
     ;;
-  --stop-server) exec "$server" -k ;;
+  --stop-desktop) stop_desktop; exit 0 ;;
+  --stop-server)
+    stop_desktop
+    "$server" -k || true
+    # Until it has gone: a program started meanwhile would reach the server that is ending.
+    exec "$server" -w
+    ;;
 esac
 exec "$wine" "$@"

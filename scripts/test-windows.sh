@@ -4,6 +4,8 @@
 # tools, the same pictures from --shot), then the player's zip unpacked alone into an empty folder,
 # and the program in a window under Xvfb.
 #   LUMBREL_JOBS   build and test jobs (default: the processor count, at most 4)
+#   LUMBREL_REPEAT run the tests that many times after one build (default 1), stopping at the
+#                  first run that fails
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,14 +30,34 @@ wine_run="$root/cmake/wine-run.sh"
 trap '"$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
 nice cmake --build build-windows --parallel "$jobs"
 step "built"
-(cd build-windows && ctest --output-on-failure --parallel "$jobs" --timeout 600)
-step "GoogleTest programs passed under Wine"
+repeat=${LUMBREL_REPEAT:-1}
+case "$repeat" in ''|*[!0-9]*|0) echo "test-windows: LUMBREL_REPEAT must be a whole number above 0" >&2; exit 2 ;; esac
 
-work=$(mktemp -d /tmp/lumbrel-windows-check.XXXXXX)
+work=""
 xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; "$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; [ -n "$work" ] && rm -rf "$work"; "$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
 failures=0
 fail() { echo "test-windows: FAILED: $*" >&2; failures=$((failures + 1)); }
+
+# An X display of its own under Xvfb: the first free number from 90 on. Xvfb takes the number's
+# lock itself, so a run that loses a race for it to another one goes on to the next.
+start_xvfb() {
+  local n
+  for n in $(seq 90 189); do
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2> /dev/null; then display=":$n"; return 0; fi
+      kill -0 "$xvfb_pid" 2> /dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2> /dev/null || true
+    wait "$xvfb_pid" 2> /dev/null || true
+    xvfb_pid=""
+  done
+  return 1
+}
 
 # Runs one command with both builds (the Windows one from folder $1) and compares the bytes
 # printed and the exit codes.
@@ -77,68 +99,76 @@ outside_checks() {
   same_shot "$dir" level1 1
 }
 
-outside_checks "$root/build-windows"
-step "outside checks against the Linux build done"
-
-# The player's zip, unpacked alone into an empty folder.
-bash scripts/package.sh windows > /dev/null
-zip_file=$(ls -t dist/lumbrel-*-windows-x86_64.zip | head -n 1)
-mkdir "$work/unpacked"
-(cd "$work/unpacked" && unzip -q "$root/$zip_file")
-unpacked=$(find "$work/unpacked" -name lumbrel.exe -printf '%h\n' | head -n 1)
-[ -n "$unpacked" ] || fail "no lumbrel.exe in $zip_file"
-if [ -n "$unpacked" ]; then
-  outside_checks "$unpacked"
-  step "the unpacked $(basename "$zip_file") checked"
-
-  # The exe carries its icon and version resource, read back with the cross toolchain's tools:
-  # the resource types icon (3), icon group (14) and version (16), and the version's strings.
-  resources=$(x86_64-w64-mingw32-objdump -p "$unpacked/lumbrel.exe" | sed -n '/Resource Directory section/,$p')
-  for type in 0x000003 0x00000e 0x000010; do
-    grep -q "^0[0-9a-f]*   Entry: ID: $type," <<< "$resources" || fail "lumbrel.exe: no resource of type $type"
-  done
-  version=$(sed -nE 's/^project\(Lumbrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
-  strings -el "$unpacked/lumbrel.exe" | grep -qx "$version" || fail "lumbrel.exe: no version $version in its resource"
-  strings -el "$unpacked/lumbrel.exe" | grep -qx "Lumbrel" || fail "lumbrel.exe: no product name in its resource"
-
-  # In a Command Prompt the console companion prints before the prompt returns and leaves its
-  # exit code in %ERRORLEVEL%: 0 for the self-test, 2 for a dump of a song the game lacks.
-  (cd "$unpacked" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
-     "$wine_run" cmd /c "lumbrel-cli.exe --selftest & echo %ERRORLEVEL%") > "$work/cmd.txt" 2> /dev/null || true
-  tr -d '\r' < "$work/cmd.txt" > "$work/cmd-lf.txt"
-  [ "$(grep -c '^PASS' "$work/cmd-lf.txt")" = 21 ] || fail "cmd: lumbrel-cli --selftest did not print 21 PASS lines"
-  [ "$(tail -n 1 "$work/cmd-lf.txt")" = 0 ] || fail "cmd: %ERRORLEVEL% after the self-test is not 0"
-  (cd "$unpacked" && "$wine_run" cmd /c "lumbrel-cli.exe --dump-opl 99 & echo %ERRORLEVEL%") \
-    > "$work/cmd.txt" 2>&1 || true
-  [ "$(tr -d '\r' < "$work/cmd.txt" | tail -n 1)" = 2 ] || fail "cmd: %ERRORLEVEL% of a refused dump is not 2"
-  step "the console companion checked in a Command Prompt"
-
-  # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
-  # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
-  # same time of a run without them.
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  export DISPLAY=$display
-  SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-title.bmp" \
-    --at 6 > "$work/window.out" 2>&1 || fail "window: lumbrel.exe did not run under Xvfb: $(tail -n 5 "$work/window.out")"
-  SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-keys.bmp" \
-    --at 6 > "$work/window.out" 2>&1 &
-  game_pid=$!
-  window=$(timeout 60 xdotool search --sync --name '^Lumbrel' 2> /dev/null | head -n 1 || true)
-  if [ -n "$window" ]; then
-    xdotool windowfocus --sync "$window" 2> /dev/null || true
-    sleep 1
-    xdotool key --window "$window" Down
-    sleep 0.3
-    xdotool key --window "$window" Down
-  else
-    fail "window: no window named Lumbrel appeared"
+# One run of the tests: the GoogleTest programs, the outside checks of the build and of the
+# unpacked zip, and the window.
+run_tests() {
+  "$wine_run" --keep-server  # a fresh server and desktop for every run, as for the first
+  if ! (cd build-windows && ctest --output-on-failure --parallel "$jobs" --timeout 600); then
+    fail "GoogleTest programs under Wine"
+    return
   fi
-  wait "$game_pid" || fail "window: the run with keys ended with $?"
-  unset DISPLAY
-  python3 - "$work/window-title.bmp" << 'PY' || fail "window: the title picture is missing or blank"
+  step "GoogleTest programs passed under Wine"
+  work=$(mktemp -d /tmp/lumbrel-windows-check.XXXXXX)
+  outside_checks "$root/build-windows"
+  step "outside checks against the Linux build done"
+
+  # The player's zip, unpacked alone into an empty folder.
+  mkdir "$work/unpacked"
+  (cd "$work/unpacked" && unzip -q "$root/$zip_file")
+  unpacked=$(find "$work/unpacked" -name lumbrel.exe -printf '%h\n' | head -n 1)
+  [ -n "$unpacked" ] || fail "no lumbrel.exe in $zip_file"
+  if [ -n "$unpacked" ]; then
+    outside_checks "$unpacked"
+    step "the unpacked $(basename "$zip_file") checked"
+
+    # The exe carries its icon and version resource, read back with the cross toolchain's tools:
+    # the resource types icon (3), icon group (14) and version (16), and the version's strings.
+    resources=$(x86_64-w64-mingw32-objdump -p "$unpacked/lumbrel.exe" | sed -n '/Resource Directory section/,$p')
+    for type in 0x000003 0x00000e 0x000010; do
+      grep -q "^0[0-9a-f]*   Entry: ID: $type," <<< "$resources" || fail "lumbrel.exe: no resource of type $type"
+    done
+    version=$(sed -nE 's/^project\(Lumbrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+    strings -el "$unpacked/lumbrel.exe" | grep -qx "$version" || fail "lumbrel.exe: no version $version in its resource"
+    strings -el "$unpacked/lumbrel.exe" | grep -qx "Lumbrel" || fail "lumbrel.exe: no product name in its resource"
+
+    # In a Command Prompt the console companion prints before the prompt returns and leaves its
+    # exit code in %ERRORLEVEL%: 0 for the self-test, 2 for a dump of a song the game lacks.
+    (cd "$unpacked" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy \
+       "$wine_run" cmd /c "lumbrel-cli.exe --selftest & echo %ERRORLEVEL%") > "$work/cmd.txt" 2> /dev/null || true
+    tr -d '\r' < "$work/cmd.txt" > "$work/cmd-lf.txt"
+    [ "$(grep -c '^PASS' "$work/cmd-lf.txt")" = 21 ] || fail "cmd: lumbrel-cli --selftest did not print 21 PASS lines"
+    [ "$(tail -n 1 "$work/cmd-lf.txt")" = 0 ] || fail "cmd: %ERRORLEVEL% after the self-test is not 0"
+    (cd "$unpacked" && "$wine_run" cmd /c "lumbrel-cli.exe --dump-opl 99 & echo %ERRORLEVEL%") \
+      > "$work/cmd.txt" 2>&1 || true
+    [ "$(tr -d '\r' < "$work/cmd.txt" | tail -n 1)" = 2 ] || fail "cmd: %ERRORLEVEL% of a refused dump is not 2"
+    step "the console companion checked in a Command Prompt"
+
+    # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
+    # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
+    # same time of a run without them.
+    # The window's program starts a desktop of its own on the X display.
+    "$wine_run" --stop-desktop
+    display=""
+    start_xvfb || fail "window: no free X display for Xvfb"
+    export DISPLAY=$display
+    SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-title.bmp" \
+      --at 6 > "$work/window.out" 2>&1 || fail "window: lumbrel.exe did not run under Xvfb: $(tail -n 5 "$work/window.out")"
+    SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-keys.bmp" \
+      --at 6 > "$work/window.out" 2>&1 &
+    game_pid=$!
+    window=$(timeout 60 xdotool search --sync --name '^Lumbrel' 2> /dev/null | head -n 1 || true)
+    if [ -n "$window" ]; then
+      xdotool windowfocus --sync "$window" 2> /dev/null || true
+      sleep 1
+      xdotool key --window "$window" Down
+      sleep 0.3
+      xdotool key --window "$window" Down
+    else
+      fail "window: no window named Lumbrel appeared"
+    fi
+    wait "$game_pid" || fail "window: the run with keys ended with $?"
+    unset DISPLAY
+    python3 - "$work/window-title.bmp" << 'PY' || fail "window: the title picture is missing or blank"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 offset = struct.unpack_from("<I", data, 10)[0]
@@ -146,15 +176,26 @@ pixels = data[offset:]
 colours = {pixels[k:k + 4] for k in range(0, len(pixels) - 3, 4 * 97)}
 sys.exit(0 if len(colours) >= 4 else 1)
 PY
-  cmp -s "$work/window-title.bmp" "$work/window-keys.bmp" && fail "window: the menu did not answer the keys"
-  kill "$xvfb_pid" 2> /dev/null || true
-  wait "$xvfb_pid" 2> /dev/null || true
-  xvfb_pid=""
-  step "the window under Xvfb checked"
-fi
+    cmp -s "$work/window-title.bmp" "$work/window-keys.bmp" && fail "window: the menu did not answer the keys"
+    kill "$xvfb_pid" 2> /dev/null || true
+    wait "$xvfb_pid" 2> /dev/null || true
+    xvfb_pid=""
+    step "the window under Xvfb checked"
+  fi
 
-if [ "$failures" -gt 0 ]; then
-  echo "test-windows: $failures checks failed" >&2
-  exit 1
-fi
+  rm -rf "$work"
+  work=""
+  "$wine_run" --stop-server > /dev/null 2>&1 || true
+}
+
+bash scripts/package.sh windows > /dev/null
+zip_file=$(ls -t dist/lumbrel-*-windows-x86_64.zip | head -n 1)
+for run in $(seq 1 "$repeat"); do
+  run_tests
+  if [ "$failures" -gt 0 ]; then
+    echo "test-windows: $failures checks failed in run $run of $repeat" >&2
+    exit 1
+  fi
+  step "run $run of $repeat passed"
+done
 step "all Windows checks passed"

@@ -10,10 +10,22 @@
 #include <random>
 #include <sstream>
 
-// Every test program runs headless unless its environment names other drivers.
+// Every test program runs headless unless its environment names other drivers, and so do the
+// programs it starts (they inherit the environment).
+//
+// Gamepads in the tests are SDL's virtual ones alone: the system's gamepad backends stay off. On
+// Windows they start threads of their own when the gamepads start (SDL's device thread with its
+// hidden window and device notifications, XInput's update thread) and end them in SDL_Quit, so
+// that a test of a few milliseconds starts and ends them in the last moments before its program
+// exits; under Wine such programs, among tests running beside them, now and then died of SIGSEGV
+// after "[  PASSED  ]". Without the backends nothing of the gamepad subsystem starts or stops a
+// thread around SDL_Quit, and a pad plugged into the machine can't change what the tests see.
 static const bool headless_drivers = [] {
     SDL_setenv_unsafe("SDL_VIDEO_DRIVER", "offscreen", 0);
     SDL_setenv_unsafe("SDL_AUDIO_DRIVER", "dummy", 0);
+    for (const char *backend : {SDL_HINT_JOYSTICK_HIDAPI, SDL_HINT_JOYSTICK_RAWINPUT, SDL_HINT_JOYSTICK_WGI,
+                                SDL_HINT_XINPUT_ENABLED, SDL_HINT_JOYSTICK_DIRECTINPUT, SDL_HINT_JOYSTICK_THREAD})
+        SDL_setenv_unsafe(backend, "0", 0);
     return true;
 }();
 

@@ -226,9 +226,13 @@ static void toggle_fullscreen() {
 
 // --- Replays ---
 
-// A timedemo ends with its replay's input, or when the level is over.
+// A timedemo ends with its replay's input (or its playback), or when the level or the game is
+// over; it goes on through deaths.
 static bool timedemo_over() {
-    return replay_ended() || (session.state == STATE_PLAYING && session.play.substate != PLAY_PLAYING);
+    const int substate = session.play.substate;
+    return !replay_playing() || replay_ended() ||
+           (session.state == STATE_PLAYING &&
+            (substate == PLAY_COMPLETE || substate == PLAY_FINAL || substate == PLAY_GAME_OVER));
 }
 
 // A replay is seen in its own view with its own settings; a recording keeps the run's.
@@ -361,11 +365,9 @@ static bool run_frame(void *) {
     uint64_t now = SDL_GetPerformanceCounter();
     run.accumulator = pacing_accumulate(run.accumulator, run.previous, now, step);
     if (opts->timedemo || soak.on) run.accumulator = step;  // one tick a frame, as fast as it goes
-    // A screenshot is taken at its own tick, however many ticks fell due in this frame.
-    const bool shot_due = opts->shot_path && session.tick_count >= run.shot_tick;
-    while (run.accumulator >= step && !shot_due) {
+    // A screenshot shows its own tick, however many ticks a slow frame has fallen behind by.
+    while (run.accumulator >= step && !(opts->shot_path && session.tick_count >= run.shot_tick)) {
         run.accumulator -= step;
-        if (opts->shot_path && session.tick_count + 1 >= run.shot_tick) run.accumulator %= step;
         for (int k = 0; k < opts->press_count; k++)
             if ((uint32_t)opts->presses[k].tick == session.tick_count + 1) {
                 if (opts->presses[k].scancode > 0) input_inject_key(opts->presses[k].scancode);
@@ -378,12 +380,13 @@ static bool run_frame(void *) {
     }
 
     if (opts->timedemo && timedemo_over()) loop.running = false;
-    if (opts->shot_path && session.tick_count >= run.shot_tick) {
+    const bool shot = opts->shot_path && session.tick_count >= run.shot_tick;
+    if (shot) {
         video_request_capture(opts->shot_path);
         loop.running = false;
     }
 
-    draw_frame(pacing_alpha(run.accumulator, step));
+    draw_frame(shot ? 1.0f : pacing_alpha(run.accumulator, step));  // the shot: its tick as it ended
     if (run.first_frame) {
         run.first_frame = false;
         const auto since_launch = std::chrono::steady_clock::now() - launch_time;

@@ -85,7 +85,7 @@ int tools_replay_check(const char *path, FILE *out, FILE *err, bool trace) {
     int world_ticks = 0;
     std::string traced;
     if (trace) std::fputs("# tick state substate level lives energy bonus checkpoint\n", out);
-    // The session runs on as in a window; a world tick takes one input of the replay.
+    // The session runs on as in a window, through deaths; a world tick takes one input of the replay.
     const Session &s = *session;
     for (int tick = 1; tick <= MOST_REPLAY_TICKS && replay_playing(); ++tick) {
         session_tick(session.get());
@@ -101,16 +101,15 @@ int tools_replay_check(const char *path, FILE *out, FILE *err, bool trace) {
                 code = 0;
                 break;
             }
-            if (s.play.substate == PLAY_DYING && !trace) {
-                ending = "death";
-                break;
-            }
             if (s.play.substate == PLAY_GAME_OVER) {
                 ending = "game over";
                 break;
             }
         }
-        if (replay_ended()) break;
+        if (replay_ended()) {
+            if (s.play.substate == PLAY_DYING) ending = "death";  // the run's last input killed the hero
+            break;
+        }
     }
     std::fprintf(out, "%s after %d ticks\n", ending, world_ticks);
     std::fflush(out);
@@ -134,10 +133,11 @@ void tools_print_usage(FILE *out) {
                "                        as 10:jump,40:right,60:key:Return\n"
                "  --record FILE         play (level 1, or LEVEL) and write every tick's input to FILE\n"
                "  --replay FILE         play a recorded run back in the window\n"
-               "  --replay FILE --check      play it back without a window, as fast as it can, and\n"
-               "                        print where it ended (exit 0 when the level was completed)\n"
-               "  --replay FILE --trace      play it back the same way, through deaths, and print the\n"
-               "                        session's state, lives, energy, bonus and checkpoint as they change\n"
+               "  --replay FILE --check      play it back without a window, as fast as it can, on\n"
+               "                        through deaths, and print where it ended (exit 0 when the level\n"
+               "                        was completed)\n"
+               "  --replay FILE --trace      play it back the same way and print the session's state,\n"
+               "                        lives, energy, bonus and checkpoint as they change\n"
                "  --replay FILE --timedemo   play it back drawing every tick as fast as it can and print\n"
                "                        the frames per second\n"
                "  --frame-log FILE      write a line per presented frame to FILE: seconds since the window\n"

@@ -59,7 +59,7 @@ ReplayState g_replay;
 
 ReplayHeader default_header() {
     return ReplayHeader{1,        DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT, CAMERA_DEFAULTS, DIFFICULTY_HIGH,
-                        PHYSICS_DEFAULTS, ASSIST_DEFAULTS};
+                        PHYSICS_DEFAULTS, ASSIST_DEFAULTS, false};
 }
 
 // A whole decimal number that fits an int.
@@ -125,6 +125,9 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
             h.difficulty = static_cast<Difficulty>(difficulty);
             return true;
         }
+    } else if (std::strcmp(key, "on_death") == 0 && a && !b) {
+        h.restart_on_death = SDL_strcasecmp(a, "checkpoint") != 0;  // as engine.ini reads it
+        return true;
     } else if (std::strcmp(key, "physics") == 0 && a) {
         // The [player] values in the order of their table, every one of them.
         const std::span<const PhysicsField> fields = session_physics_fields();
@@ -280,11 +283,12 @@ void replay_apply_settings(const ReplayHeader &header, SessionSettings *settings
     settings->difficulty = header.difficulty;
     settings->physics = header.physics;
     settings->assists = header.assists;
+    settings->restart_on_death = header.restart_on_death;
 }
 
 ReplayHeader replay_header_of_settings(int level, int view_width, int view_height, const SessionSettings &settings) {
     return ReplayHeader{level, view_width, view_height, settings.camera, settings.difficulty, settings.physics,
-                        settings.assists};
+                        settings.assists, settings.restart_on_death};
 }
 
 void replay_record(const HeroInput &input, uint32_t tick) {
@@ -315,6 +319,7 @@ bool replay_write(FILE *out) {
         if (slower) std::fprintf(out, " game_speed %d", a.game_speed);
         std::fputc('\n', out);
     }
+    if (h.restart_on_death) std::fputs("on_death restart\n", out);
     uint32_t expected = 1;
     for (const ReplayRun &run : g_replay.runs) {
         if (run.first_tick != expected) std::fprintf(out, "@%u\n", run.first_tick);

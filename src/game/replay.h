@@ -9,6 +9,7 @@
 //   difficulty HIGH
 //   physics 16 12 64 48 32 32 48 3 6 16 192 64 15   ([player] values; only when not the defaults)
 //   assist jump_buffer separate_jump game_speed 80   (the assists turned on; only when any is)
+//   on_death restart        a death restarts the level from its file (only then; else checkpoint)
 //   @118                    the session's tick count at the next world tick (when it jumps)
 //   40 R                    40 world ticks with right held
 //   3 RJ                    flags: L R U D J A, or - for none
@@ -32,10 +33,11 @@ struct ReplayHeader {
     Difficulty difficulty;
     PhysicsSettings physics;  // written only when it differs from the built-in one
     AssistSettings assists;   // written only when any is on (a replay without the line has none)
+    bool restart_on_death;    // [player] on_death: false = continue from the checkpoint
 };
 
-// A replay's camera, difficulty, physics and assists put into a run's settings; and a header of a run's
-// settings for a recording.
+// A replay's camera, difficulty, physics, assists and on_death put into a run's settings; and a
+// header of a run's settings for a recording.
 void replay_apply_settings(const ReplayHeader &header, SessionSettings *settings);
 ReplayHeader replay_header_of_settings(int level, int view_width, int view_height, const SessionSettings &settings);
 
@@ -66,10 +68,10 @@ bool replay_finish_recording();
 void replay_reset();
 
 // The play input of a run being played back: each world tick takes the replay's next input and
-// tick count; another level ends the playback.
+// tick count; another level ends the playback (a death that restarts the level does not).
 PlayInput replay_playback_input();
 // The play input of a recorded run: the live actions, each world tick kept; another level writes
-// the recording and ends it.
+// the recording and ends it (a death that restarts the level does not).
 PlayInput replay_recording_input();
 
 // The text of a recording: header and runs (for tests and the writer).

@@ -735,10 +735,10 @@ HeroInput session_hero_input(const World *w, bool pad_up_jumps, bool separate_ju
 
 namespace {
 
-// The level becomes the session's, with its tiles and the sprites in its colours.
-void install_level(Session *s, const Level &fresh) {
-    // A recording or a playback covers one level from its start: the live actions take over.
-    if (s->play.level_loaded && s->input.level_changed) {
+// The level becomes the session's, with its tiles and the sprites in its colours. A recording or a
+// playback covers one level from its start: unless the run goes on, the live actions take over.
+void install_level(Session *s, const Level &fresh, bool run_goes_on = false) {
+    if (s->play.level_loaded && s->input.level_changed && !run_goes_on) {
         s->input.level_changed(s->input.context);
         s->input = PlayInput{};
     }
@@ -853,7 +853,11 @@ bool session_start_level(Session *s, int index) {
     Level fresh;
     if (!level_load(&fresh, index)) return false;
 
-    install_level(s, fresh);
+    // A death that restarts the level from its file is part of the run: a replay restarts it the
+    // same way (its on_death). Another level, or a restart chosen on the pause menu, is not.
+    const bool died_here =
+        s->play.level_loaded && s->play.substate == PLAY_DYING && index == s->play.world.level.list_index;
+    install_level(s, fresh, died_here);
     world_start(&s->play.world);
     centre_camera(s);
 

@@ -5,12 +5,24 @@
 #include <SDL3/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "data/assets.h"
 #include "game/replay.h"
+#include "game/session.h"
+#include "game/settings.h"
+#include "input/input.h"
+#include "kit/demo.h"
+#include "kit/level_writer.h"
+#include "kit/sqz_writer.h"
 #include "test_support.h"
+#include "world/level.h"
 
 namespace {
 
@@ -27,7 +39,8 @@ std::string written() {
 TEST(Replay, TextReadAndWrittenTheSameWay) {
     const std::string text =
         "lumbrel replay 1\n# a comment\nengine 0.3.0\nlevel 2\nview 320x200\ncamera smooth 12 4\n"
-        "difficulty LOW\nphysics 20 12 64 48 32 32 48 3 6 16 192 64 15\n3 R\n1 RJ\n@40\n2 -\n1 LUDA\n";
+        "difficulty LOW\nphysics 20 12 64 48 32 32 48 3 6 16 192 64 15\non_death restart\n"
+        "3 R\n1 RJ\n@40\n2 -\n1 LUDA\n";
     char error[200];
     ASSERT_TRUE(replay_parse(text.data(), text.size(), "t", error, sizeof error)) << error;
     const ReplayHeader *h = replay_header();
@@ -37,6 +50,7 @@ TEST(Replay, TextReadAndWrittenTheSameWay) {
     EXPECT_EQ(h->camera.speed, 12);
     EXPECT_EQ(h->difficulty, 2);
     EXPECT_EQ(h->physics.accel, 20);
+    EXPECT_TRUE(h->restart_on_death);
     HeroInput in{};
     uint32_t tick = 0;
     std::vector<uint32_t> ticks;
@@ -65,7 +79,7 @@ TEST(Replay, TextReadAndWrittenTheSameWay) {
     const std::string out = written();
     EXPECT_NE(out.find("\nlevel 2\nview 320x200\ncamera smooth 12 4\ndifficulty LOW\nphysics 20 12 "), std::string::npos)
         << out;
-    EXPECT_NE(out.find("\n3 R\n@40\n1 -\n@50\n2 R\n@60\n2 R\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 192 64 15\non_death restart\n3 R\n@40\n1 -\n@50\n2 R\n@60\n2 R\n"), std::string::npos) << out;
     replay_reset();
 }
 
@@ -105,6 +119,8 @@ TEST(Replay, UnreadableFilesSayWhy) {
         {"lumbrel replay 1\nphysics 16 12 64 48 32 32 48 3 6 16 192 64 15 1\n",
          "t:2: can't read 'physics 16 12 64 48 32 32 48 3 6 16 192 64 15 1'"},
         {"lumbrel replay 1\n@40 2\n", "t:2: can't read '@40 2'"},
+        {"lumbrel replay 1\non_death\n", "t:2: can't read 'on_death'"},
+        {"lumbrel replay 1\non_death restart now\n", "t:2: can't read 'on_death restart now'"},
         {"lumbrel replay 1\n1 R\n9223372036854775807 R\n", "t:3: more than 10000000 ticks"},
         // Held as runs: a file that fails on a later line is refused before anything is played.
         {"lumbrel replay 1\n10000000 -\nX\n", "t:3: can't read 'X'"},
@@ -163,6 +179,138 @@ TEST(Replay, RunsOfMillionsOfTicks) {
     EXPECT_EQ(replay_ticks_played(), played);
     EXPECT_TRUE(replay_ended());
     replay_reset();
+}
+
+// --- A run through restarts of its level ---
+
+// The fixture: the demo game with its first level replaced by a flat field of the demo's tiles,
+// of the same height, with a pit three tiles wide that Vokle falls through out of the map, and the
+// finish beyond it. With on_death = restart, each fall reloads this level from its file.
+constexpr int PIT_COLUMN = 10, PIT_WIDTH = 3, FINISH_COLUMN = 30, COLUMNS = 40;
+
+bool write_pit_game(const std::string &game) {
+    std::error_code ec;
+    std::filesystem::copy(std::string(lumbrel_build_dir()) + "/game", game, std::filesystem::copy_options::recursive,
+                          ec);
+    if (ec || !assets_load(game.c_str()) || !level_list_build() || !level_entry(0)) return false;
+    Level first;
+    if (!level_load(&first, 0)) return false;
+    const int rows = first.rows;  // the level list gives the height
+    level_free(&first);
+    std::vector<std::string> text(static_cast<size_t>(rows), "S" + std::string(COLUMNS - 2, '.') + "S");
+    std::string &floor = text.back();
+    floor = "S" + std::string(COLUMNS - 2, 'G') + "S";
+    floor.replace(PIT_COLUMN, PIT_WIDTH, std::string(PIT_WIDTH, '.'));
+    KitLevel level;
+    level.tiles = demo_tiles();
+    demo_tile_classes(&level);
+    const std::vector<std::string_view> views(text.begin(), text.end());
+    constexpr KitLegendEntry LEGEND[] = {{'.', 0}, {'G', 1}, {'S', 3}};
+    if (!kit_level_map_from_text(&level, views, LEGEND)) return false;
+    level.start_x = 3 * 16 + 8;
+    level.start_y = static_cast<uint16_t>((rows - 1) * 16);
+    level.finish_x = FINISH_COLUMN * 16;
+    level.finish_y = static_cast<uint16_t>((rows - 2) * 16);
+    level.camera_row_limit = static_cast<uint16_t>(rows);
+    level.camera_column_limit = COLUMNS - 20;
+    std::string file = std::string(level_entry(0)->name) + ".sqz";
+    for (const auto &entry : std::filesystem::directory_iterator(game)) {
+        const std::string name = entry.path().filename().string();
+        if (SDL_strcasecmp(name.c_str(), file.c_str()) == 0) file = name;
+    }
+    return write_bytes(game + "/" + file, sqz_encode(kit_level_file(level), SQZ_LZW)) && assets_load(game.c_str());
+}
+
+// The player's hands: right all the time; with the last life, a long jump at the pit's edge.
+void pit_run_input(void *context, const World &world, HeroInput *input, uint32_t *) {
+    const Session &s = *static_cast<const Session *>(context);
+    *input = HeroInput{};
+    input->right = true;
+    const int edge = PIT_COLUMN * 16;
+    input->jump = s.play.lives == 0 && world.hero.x >= edge - 24 && world.hero.x < edge + PIT_WIDTH * 16;
+}
+
+std::string source_file(const char *path) { return std::string(LUMBREL_SOURCE_DIR) + "/" + path; }
+
+// A file as kept in the source tree, or written there with LUMBREL_UPDATE_GOLDEN.
+void compare_kept(const char *path, const std::string &text) {
+    if (std::getenv("LUMBREL_UPDATE_GOLDEN") != nullptr) {
+        write_text(source_file(path), text);
+        return;
+    }
+    EXPECT_EQ(text, read_text(source_file(path))) << path;
+}
+
+// The replay without its engine line (the version that wrote it).
+std::string without_engine_line(const std::string &replay) {
+    const size_t at = replay.find("\nengine ");
+    if (at == std::string::npos) return replay;
+    return replay.substr(0, at + 1) + replay.substr(replay.find('\n', at + 1) + 1);
+}
+
+// Recorded with on_death = restart, a run that falls twice and then jumps the pit goes on in one
+// recording through both reloads of its level (neither is another level); played back, it
+// dies the same two deaths and finishes, in the trace (kept as golden), the check and a timedemo.
+TEST(Replay, ARunThroughTwoRestartsOfItsLevelIsOneReplay) {
+    TempDir dir;
+    const std::string game = dir.file("game");
+    ASSERT_TRUE(write_pit_game(game));
+    write_text(dir.file("engine.ini"), "[engine]\ngame_dir = " + game + "\n");
+
+    SessionSettings settings{};
+    settings.difficulty = DIFFICULTY_HIGH;
+    settings.physics = PHYSICS_DEFAULTS;
+    settings.camera = CAMERA_DEFAULTS;
+    settings.start_lives = -1;
+    settings.restart_on_death = true;
+    auto session = std::make_unique<Session>();
+    ASSERT_TRUE(session_play_headless(session.get(), settings, 1, 426, 240));
+    input_reset();
+    replay_start_recording(dir.file("run.replay").c_str(), replay_header_of_settings(1, 426, 240, settings));
+    PlayInput hands = replay_recording_input();
+    hands.next = pit_run_input;
+    hands.context = session.get();
+    session->input = hands;
+    int starts = 0;
+    for (int tick = 0; tick < 20000 && session->play.substate != PLAY_COMPLETE; ++tick) {
+        const bool was_dying = session->play.substate == PLAY_DYING;
+        input_update();
+        session_tick(session.get());
+        starts += was_dying && session->play.substate == PLAY_PLAYING;
+    }
+    EXPECT_EQ(session->play.substate, PLAY_COMPLETE);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(session->play.lives, 0);
+    EXPECT_TRUE(replay_recording());
+    EXPECT_TRUE(replay_finish_recording());
+    session_free(session.get());
+    replay_reset();
+    const std::string recorded = read_text(dir.file("run.replay"));
+    EXPECT_NE(recorded.find("\non_death restart\n"), std::string::npos) << recorded;
+    compare_kept("tests/game/replays/restart_twice.replay", without_engine_line(recorded));
+
+    // Played back by the program, with the engine.ini above: nothing in it says on_death.
+    const std::string replay = source_file("tests/game/replays/restart_twice.replay");
+    auto play_back = [&](const char *mode, const std::vector<std::string> &env) {
+        return run_program(lumbrel_binary(), {"--replay", replay, mode}, dir.path, env);
+    };
+    const ProgramResult traced = play_back("--trace", headless_env());
+    EXPECT_EQ(traced.exit_code, 0) << traced.err;
+    compare_kept("tests/selftest/golden/restart_twice.txt", traced.out);
+    EXPECT_EQ(traced.out.find("input ended"), std::string::npos) << traced.out;
+    const ProgramResult checked = play_back("--check", headless_env());
+    EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out, traced.out.substr(traced.out.rfind('\n', traced.out.size() - 2) + 1));
+    // The timedemo draws a frame a tick up to the finish: as many as the trace's ticks.
+    const size_t complete = traced.out.find(" playing complete ");
+    ASSERT_NE(complete, std::string::npos) << traced.out;
+    const int complete_tick = std::atoi(traced.out.c_str() + traced.out.rfind('\n', complete) + 1);
+    const ProgramResult demo = play_back("--timedemo", windowed_env());
+    EXPECT_EQ(demo.exit_code, 0) << demo.err;
+    int frames = 0;
+    EXPECT_EQ(std::sscanf(demo.out.c_str(), "timedemo: %d frames", &frames), 1) << demo.out;
+    EXPECT_GE(frames, complete_tick) << demo.out;
+    assets_load((std::string(lumbrel_build_dir()) + "/game").c_str());
 }
 
 }  // namespace
