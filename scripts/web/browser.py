@@ -214,9 +214,11 @@ class Browser:
 
     profile: the user-data folder; a new temporary one (removed on close) when None. Passing the
     same folder to a later Browser starts that browser with the storage the earlier one left.
+    prefix: a command that runs Chromium, such as ("taskset", "-c", "0,1") to keep it and every
+    process it starts on two processors.
     """
 
-    def __init__(self, profile=None, width=960, height=600, flags=(), log=None):
+    def __init__(self, profile=None, width=960, height=600, flags=(), log=None, prefix=()):
         self._own_profile = profile is None
         self.profile = profile or tempfile.mkdtemp(prefix="lumbrel-chromium-")
         self._log = log or (lambda text: None)
@@ -234,7 +236,7 @@ class Browser:
         # Moved above 9, so that handing them over as 3 and 4 never overwrites one of them.
         to_browser_read, from_browser_write = (_move_above_nine(to_browser_read),
                                                _move_above_nine(from_browser_write))
-        argv = [CHROMIUM, *CHROMIUM_FLAGS, *flags, "--remote-debugging-pipe",
+        argv = [*prefix, CHROMIUM, *CHROMIUM_FLAGS, *flags, "--remote-debugging-pipe",
                 "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height),
                 "about:blank"]
         # Chromium reads commands from descriptor 3 and writes answers to descriptor 4.

@@ -73,6 +73,12 @@ def wait_logged(browser, since, start, timeout=20):
     return False
 
 
+def main_thread_seconds(browser):
+    """The time the page's main thread has spent in tasks so far (Performance.enable first)."""
+    metrics = browser.call("Performance.getMetrics")["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
 def screen(browser):
     return browser.evaluate(STATE + " ? %s.screen : -1" % STATE)
 
@@ -273,12 +279,17 @@ def test_demo(checks, server, profile, measures, pictures):
         shot = browser.screenshot()
         pictures["demo level 1"] = region(shot, to_page, 0, 0, before["viewWidth"], before["viewHeight"])
 
-        # The frame rate while playing.
+        # The frame rate while playing, and the page's main thread's busy time per frame (its
+        # tasks' time by DevTools, over the frames the program drew).
+        browser.call("Performance.enable", {"timeDomain": "timeTicks"})
+        busy = main_thread_seconds(browser)
         frames, now = browser.evaluate("[%s.frames, performance.now()]" % STATE)
         time.sleep(3)
         frames2, now2 = browser.evaluate("[%s.frames, performance.now()]" % STATE)
+        busy2 = main_thread_seconds(browser)
         fps = (frames2 - frames) * 1000 / (now2 - now)
         measures["frames per second while playing"] = fps
+        measures["main thread busy per frame while playing (ms)"] = (busy2 - busy) * 1000 / max(1, frames2 - frames)
         checks.check(fps > 20, "the game runs (%.1f frames per second)" % fps)
 
         # Held Right walks Vokle: the pixels where he stood change.

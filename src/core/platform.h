@@ -71,6 +71,14 @@ void platform_prompt_wakeups();
 // Sleeps ns with the system's sleep (which may wake a little late) on the desktop and returns
 // true; does nothing and returns false where the host paces frames itself.
 bool platform_frame_wait(uint64_t ns);
+// Whether the renderer's vsync can only be asked for once the frames run: the browser times its
+// frames from the main loop on, and asked before that SDL stands in for vsync by waiting out
+// every present on the clock. Elsewhere it is set with the renderer.
+bool platform_vsync_once_running();
+// Whether the frame is better drawn straight into the window by a graphics renderer than into
+// the view texture copied there: in the browser every switch of the render target waits on
+// the GPU process. Elsewhere only SDL's software renderer draws that way.
+bool platform_frames_in_window();
 // Whether the host always shows the log somewhere (the browser's console), so that it is kept
 // without --debug.
 bool platform_log_always();

@@ -15,6 +15,10 @@ bool platform_frame_wait(uint64_t ns) {
     return true;
 }
 
+bool platform_vsync_once_running() { return false; }
+
+bool platform_frames_in_window() { return false; }
+
 bool platform_log_always() { return false; }
 
 const char *platform_settings_dir() { return nullptr; }

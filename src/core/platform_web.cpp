@@ -136,6 +136,13 @@ void platform_prompt_wakeups() {}
 
 bool platform_frame_wait(uint64_t) { return false; }
 
+// Emscripten's frame timing exists once its main loop runs; SDL takes a swap interval from then on.
+bool platform_vsync_once_running() { return true; }
+
+// WebGL answers a check of a texture's framebuffer only once the GPU process has done all that
+// was sent before it, which SDL's OpenGL ES renderer asks at every switch to a texture.
+bool platform_frames_in_window() { return true; }
+
 bool platform_log_always() { return true; }
 
 const char *platform_settings_dir() { return is_directory(PERSIST_DIR) ? SETTINGS_DIR : nullptr; }

@@ -20,7 +20,9 @@ static struct {
     SDL_FRect view_rect;
     uint8_t brightness = 255;
     bool direct;  // the frame being drawn goes straight into the window
+    bool graphics_direct;  // and a graphics renderer draws it there (platform_frames_in_window)
     FramePixels pixels;  // its pixels, when SDL's software renderer draws them (pixels set)
+    bool vsync_later;  // vsync is asked for at the first frame (platform_vsync_once_running)
     char capture_path[512];
 } video;
 
@@ -245,6 +247,17 @@ static bool vsync_is_simulated() {
     return name && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0 && direct && SDL_strcmp(direct, "0") == 0;
 }
 
+// Turns the renderer's vsync on or off; where it would be SDL's stand-in, off.
+static void set_vsync(bool on) {
+    SDL_SetRenderVSync(video.renderer, on ? 1 : 0);
+    if (on && vsync_is_simulated()) {
+        // SDL would stand in for it by spinning in SDL_RenderPresent: the main loop's own cap
+        // sleeps instead.
+        SDL_SetRenderVSync(video.renderer, 0);
+        SDL_Log("video: the software renderer has no vsync of its own");
+    }
+}
+
 // On Linux a machine without any graphics device node has no driver that could draw for SDL's
 // graphics renderers: they would draw on the processor.
 static bool no_graphics_device() {
@@ -390,13 +403,10 @@ bool video_create(const Config *cfg, const char *title) {
     frames.last_ns = frames.longest_ns = frames.frames = 0;
     set_icon();
     SDL_SetWindowMinimumSize(video.window, 320, 200);
-    SDL_SetRenderVSync(video.renderer, cfg->vsync ? 1 : 0);
-    if (cfg->vsync && vsync_is_simulated()) {
-        // SDL would stand in for it by spinning in SDL_RenderPresent: the main loop's own cap
-        // sleeps instead.
-        SDL_SetRenderVSync(video.renderer, 0);
-        SDL_Log("video: the software renderer has no vsync of its own");
-    }
+    // Where vsync is only taken once the frames run, SDL asked now would wait out every present
+    // on the clock from then on, though the host's frames keep in time with the display.
+    video.vsync_later = cfg->vsync && platform_vsync_once_running();
+    set_vsync(cfg->vsync && !video.vsync_later);
     SDL_Log("video: renderer '%s', window %dx%d", SDL_GetRendererName(video.renderer), win_w, win_h);
 
     int art = cfg->upscale;
@@ -428,7 +438,9 @@ void video_destroy() {
     video.capture_path[0] = 0;
     video.brightness = 255;
     video.direct = false;
+    video.graphics_direct = false;
     video.pixels = {};
+    video.vsync_later = false;
 }
 
 // --- One frame ---
@@ -468,21 +480,28 @@ static SDL_Rect covered_in_target(const SDL_Rect *opaque, int dx, int dy) {
     return {keep.x * t + dx, keep.y * t + dy, keep.w * t, keep.h * t};
 }
 
-// Whether this frame can be drawn straight into the window: SDL's software renderer, the view
-// shown at the texture scale and the art drawn 1:1 (every copy unscaled, so the view's edges
-// cut it exactly as the view texture's would), and no viewport, clip rectangle or logical
-// presentation left on the window. A frame below full brightness is dimmed where it lies once
-// it is drawn, which needs its pixels.
-static bool frame_goes_direct() {
-    // Only SDL's software renderer pays for the view texture's copy on the processor; the
-    // graphics renderers would also place art at fractional places a rounding apart.
+// Whether the renderer is SDL's software renderer.
+static bool renderer_is_software() {
     const char *name = SDL_GetRendererName(video.renderer);
-    if (!name || SDL_strcmp(name, SDL_SOFTWARE_RENDERER) != 0) return false;
+    return name && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
+}
+
+// Whether this frame can be drawn straight into the window: SDL's software renderer, or a
+// graphics renderer where the host asks for it (platform_frames_in_window), the view shown at
+// the texture scale (for the software renderer also the art drawn 1:1: every copy unscaled, so
+// the view's edges cut it exactly as the view texture's would), and no viewport, clip rectangle
+// or logical presentation left on the window. A frame below full brightness is dimmed where it
+// lies once it is drawn: by the software renderer in its pixels, by a graphics renderer with a
+// multiplying fill, as the view texture's copy would dim it.
+static bool frame_goes_direct() {
+    // Elsewhere the graphics renderers copy the view texture for next to nothing.
+    const bool software = renderer_is_software();
+    if (!software && !platform_frames_in_window()) return false;
     const int t = video.texture_scale;
     const SDL_FRect &v = video.view_rect;
     SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
     SDL_GetRenderLogicalPresentation(video.renderer, nullptr, nullptr, &presentation);
-    return video.view && t == video.geometry.scale && t == gfx_art_scale() &&
+    return video.view && t == video.geometry.scale && (!software || t == gfx_art_scale()) &&
            v.w == (float)(video.geometry.width * t) && v.h == (float)(video.geometry.height * t) &&
            !SDL_RenderViewportSet(video.renderer) && !SDL_RenderClipEnabled(video.renderer) &&
            presentation == SDL_LOGICAL_PRESENTATION_DISABLED;
@@ -502,6 +521,7 @@ static void set_presentation(int w, int h, SDL_RendererLogicalPresentation mode)
 static void stop_direct() {
     if (!video.direct) return;
     video.direct = false;
+    video.graphics_direct = false;
     video.pixels = {};
     set_presentation(0, 0, SDL_LOGICAL_PRESENTATION_DISABLED);
 }
@@ -538,6 +558,10 @@ bool video_frame_pixels(FramePixels *out) {
 
 void video_begin_frame(const SDL_Rect *opaque) {
     if (!video.renderer) return;
+    if (video.vsync_later) {
+        video.vsync_later = false;
+        set_vsync(true);
+    }
     // The window is the target while the view follows it (with a texture as the target, SDL's
     // software renderer gives the texture's size as the output's).
     stop_direct();
@@ -545,9 +569,12 @@ void video_begin_frame(const SDL_Rect *opaque) {
     video_update_view();
     const float t = (float)video.texture_scale;
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
-    // A frame below full brightness goes to the view texture, which the renderer dims as it
-    // copies it to the window: no pass of its own over the frame's pixels.
-    video.direct = video.brightness == 255 && frame_goes_direct();
+    // Under SDL's software renderer a frame below full brightness goes to the view texture,
+    // which the renderer dims as it copies it to the window: no pass of its own over the
+    // frame's pixels. A graphics renderer dims the window's view as cheaply.
+    const bool graphics = !renderer_is_software();
+    video.direct = (video.brightness == 255 || graphics) && frame_goes_direct();
+    video.graphics_direct = video.direct && graphics;
     if (video.direct) {
         // The window itself, black everywhere the view's art does not cover, with SDL's
         // presentation of a logical size: the view's size, scaled by a whole factor and centred,
@@ -563,6 +590,11 @@ void video_begin_frame(const SDL_Rect *opaque) {
         // SDL centres it without rounding; its pixels start where the view's do.
         if (std::floor(shown.x) == video.view_rect.x && std::floor(shown.y) == video.view_rect.y &&
             shown.w == video.view_rect.w && shown.h == video.view_rect.h) {
+            // SDL draws a graphics renderer's frame from the view's first whole pixel on.
+            if (video.graphics_direct) {
+                SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+                return;
+            }
             find_frame_pixels(view);
             if (video.pixels.pixels || video.brightness == 255) {
                 SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
@@ -601,7 +633,8 @@ static void clear_around_view() {
 GfxTarget video_target() { return {video.renderer, video_frame_pixels, video_leave_window}; }
 
 void video_leave_window() {
-    if (!video.direct) return;
+    // A graphics renderer places flipped copies in the window as in the view texture.
+    if (!video.direct || video.graphics_direct) return;
     stop_direct();
     const SDL_Rect view = view_in_window();
     SDL_Surface *drawn = SDL_RenderReadPixels(video.renderer, &view);
@@ -631,11 +664,31 @@ static void dim_frame_pixels(const FramePixels &frame, uint8_t brightness) {
     }
 }
 
+// Multiplies the view's part of the window by brightness / 255 with a graphics renderer's
+// multiplying fill (the frame's logical presentation still set): what the view texture's copy
+// with that colour modulation shows.
+static void dim_in_window(uint8_t brightness) {
+    SDL_Renderer *r = video.renderer;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(r, &mode);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_MOD);
+    SDL_SetRenderDrawColor(r, brightness, brightness, brightness, 255);
+    const SDL_FRect all = {0, 0, (float)video.geometry.width, (float)video.geometry.height};
+    SDL_RenderFillRect(r, &all);
+    SDL_SetRenderDrawBlendMode(r, mode);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+}
+
 void video_end_frame() {
     if (!video.renderer) return;
     SDL_SetRenderTarget(video.renderer, nullptr);
     SDL_SetRenderScale(video.renderer, 1.0f, 1.0f);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+    if (video.graphics_direct) {
+        if (video.brightness != 255) dim_in_window(video.brightness);
+        stop_direct();
+        return;
+    }
     if (video.direct) {
         // Below full brightness the frame is dimmed where it lies, as the view texture's copy
         // would dim it; without its pixels it goes the view texture's way.
@@ -693,7 +746,7 @@ bool video_toggle_fullscreen(bool *fullscreen) {
 
 bool video_vsync_active() {
     int vsync = 0;
-    return video.renderer && SDL_GetRenderVSync(video.renderer, &vsync) && vsync != 0;
+    return video.renderer && (video.vsync_later || (SDL_GetRenderVSync(video.renderer, &vsync) && vsync != 0));
 }
 
 int video_refresh_rate() {

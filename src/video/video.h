@@ -56,7 +56,8 @@ void video_update_view();
 // Makes the view the render target at the texture scale and clears it to black: all of it, or
 // all but `opaque` (view pixels) when the frame's first drawing covers that part with opaque art
 // (the play field's tiles, a full-screen picture). The view may be the window itself, cut to the
-// view's place, when that shows the same pixels.
+// view's place, when that shows the same pixels: under SDL's software renderer, and under a
+// graphics renderer where the host asks for it (platform_frames_in_window).
 void video_begin_frame(const SDL_Rect *opaque = nullptr);
 // The pixels of the frame while SDL's software renderer draws it straight into the window (art
 // copied 1:1 may be written there, after SDL_FlushRenderer so that it lands on what was drawn
@@ -68,7 +69,8 @@ GfxTarget video_target();
 
 // For drawing that the window cannot take as the view texture would (SDL's software renderer
 // misplaces flipped copies under a scale there): the frame drawn so far moves into the view
-// texture, where the rest of it is drawn. Nothing when the frame is not in the window.
+// texture, where the rest of it is drawn. Nothing when the frame is not in the window, or a
+// graphics renderer draws it there.
 void video_leave_window();
 
 // Draws the view into the window at the current brightness.
