@@ -1,6 +1,7 @@
 // The demo game's levels, drawn as text maps with a legend, and the level list that puts them
 // in order. The creatures placed here are made in demo_creatures.cpp.
 #include <cmath>
+#include <iterator>
 #include "kit/demo.h"
 
 namespace {
@@ -94,7 +95,8 @@ bool has_bonus(const KitLevel &level, int column, int row) {
 }
 
 // A ridge of far hills along the backdrop of an open-air level: `ground` is the first row of the
-// ground below them; only empty sky without a bonus is painted, so nothing changes for play.
+// ground below them; empty sky without a bonus is painted, and scenery standing there takes its
+// twin drawn over the hills, so nothing changes for play.
 void far_hills(KitLevel *level, int ground, int first_column, int last_column) {
     for (int c = first_column; c <= last_column; ++c) {
         const double wave = std::sin(c * 0.21) + 0.6 * std::sin(c * 0.53 + 1.0);
@@ -102,8 +104,17 @@ void far_hills(KitLevel *level, int ground, int first_column, int last_column) {
         for (int r = ground - height; r < ground; ++r) {
             if (r < 0) continue;
             uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
-            if (t != 0 || has_bonus(*level, c, r)) continue;
-            t = r == ground - height ? DEMO_HILL_TOP : DEMO_HILL;
+            if (has_bonus(*level, c, r)) continue;
+            const int body = r == ground - height ? 0 : 1;
+            if (t == 0) {
+                t = body ? DEMO_HILL : DEMO_HILL_TOP;
+                continue;
+            }
+            for (size_t i = 0; i < std::size(DEMO_OVER_HILL_OF); ++i)  // scenery: its twin over the hill
+                if (t == DEMO_OVER_HILL_OF[i]) {
+                    t = static_cast<uint8_t>(DEMO_OVER_HILL + 2 * i + static_cast<size_t>(body));
+                    break;
+                }
         }
     }
 }
@@ -155,9 +166,9 @@ bool green_hollow(KitLevel &level) {
         "SS....................................................................H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
         "SS................................................$.+.$...............H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
         "SS...............................................=======..............H.....................$...........................................SSSSSSSS...............SSSSSSSSSSSSS",
-        "SS........$...........................$.....$....................b....H...................$...$........$...$...$...$....................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS........$...........................$.....$....................b....H...................$...$.........$..$..$.....$...................SSSSSSSS...............SSSSSSSSSSSSS",
         "SS...$...$.$..................................................GGGGGGGGGGGGGGGG.......................................................F..SSSSSSSS....$$$$$$$....SSSSSSSSSSSSS",
-        "SS..................................f.........................################.........................==..==..==..==................|..SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS..................................f.........................################........................====..====..====...............|..SSSSSSSS...............SSSSSSSSSSSSS",
         "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x..G################...!..O...........b...........................D...+....|Z.SSSSSSSS...?....+...D..SSSSSSSSSSSSS",
         "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGSSSSSSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
     });
