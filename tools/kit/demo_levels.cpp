@@ -1,5 +1,6 @@
 // The demo game's levels, drawn as text maps with a legend, and the level list that puts them
 // in order. The creatures placed here are made in demo_creatures.cpp.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include "kit/demo.h"
@@ -98,9 +99,23 @@ bool has_bonus(const KitLevel &level, int column, int row) {
 // ground below them; empty sky without a bonus is painted, and scenery standing there takes its
 // twin drawn over the hills, so nothing changes for play.
 void far_hills(KitLevel *level, int ground, int first_column, int last_column) {
+    int heights[256] = {};
     for (int c = first_column; c <= last_column; ++c) {
         const double wave = std::sin(c * 0.21) + 0.6 * std::sin(c * 0.53 + 1.0);
-        const int height = 1 + static_cast<int>(std::lround(wave * 0.8 + 1.0));
+        heights[c] = 1 + static_cast<int>(std::lround(wave * 0.8 + 1.0));
+    }
+    // A bonus is drawn over the sky: the hills dip below it (and a little beside it), so that it
+    // never shows a square of sky in front of them, nor leaves one when it is taken.
+    for (int c = first_column; c <= last_column; ++c)
+        for (int r = ground - heights[c]; r < ground; ++r)
+            if (r >= 0 && has_bonus(*level, c, r)) {
+                const int below = ground - 1 - r;
+                for (int d = -1; d <= 1; ++d)
+                    if (c + d >= first_column && c + d <= last_column)
+                        heights[c + d] = std::min(heights[c + d], below + (d != 0));
+            }
+    for (int c = first_column; c <= last_column; ++c) {
+        const int height = heights[c];
         for (int r = ground - height; r < ground; ++r) {
             if (r < 0) continue;
             uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
