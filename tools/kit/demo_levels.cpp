@@ -11,7 +11,8 @@ namespace {
 // 'S' stone, '=' planks (stood on, jumped through from below), '-' rope bridge (crouch to drop
 // through), 'm' moss (slippery), 'w' wet rock (more slippery), 'i' ice, 'H' ladder, '^' spikes,
 // 'L' lava, 'a' acid, 'v' stalactites (deadly from below), '_' a low beam, and scenery that nothing
-// touches: 'b' bush, 'f' flower, 'c' 'C' cloud, 'k' dark wall, '>' signpost, 'F' '|' the flag,
+// touches: 'b' bush, 'f' flower, 'c' 'C' cloud, 'k' dark wall, '>' signpost, 'V' signpost pointing
+// down (crouch here: a door, a rope bridge to drop through), 'F' '|' the flag,
 // 'D' door, 'K' cave earth, 'y' icicles, 't' torch, 'q' toadstools.
 // Bonuses (each gives energy, or bonus when the energy is full): '$' gem, '*' coin, '+' heart;
 // and '!' checkpoint, '?' this level's code, '%' the special code. Objects: 'x' crate, 'O' ball, 's' spring, 'u' the shade, 'n' heavy stone, 'e' 'E'
@@ -19,7 +20,7 @@ namespace {
 constexpr KitLegendEntry TILES[] = {
     {'.', 0},  {'G', 1},  {'#', 2},  {'S', 3},  {'=', 4},  {'-', 5},  {'m', 6},  {'w', 7},  {'i', 8},  {'H', 9},
     {'^', 10}, {'L', 11}, {'a', 14}, {'v', 15}, {'_', 16}, {'b', 20}, {'f', 21}, {'c', 22}, {'C', 23}, {'k', 24},
-    {'>', 25}, {'F', 26}, {'|', 27}, {'D', 28}, {'K', 29}, {'y', 30}, {'t', 31}, {'q', 34},
+    {'>', 25}, {'F', 26}, {'|', 27}, {'D', 28}, {'K', 29}, {'y', 30}, {'t', 31}, {'q', 34}, {'V', DEMO_SIGN_DOWN},
 };
 struct BonusSymbol {
     char symbol;
@@ -184,7 +185,7 @@ bool green_hollow(KitLevel &level) {
         "SS........$...........................$.....$....................b....H...................$...$.........$..$..$.....$...................SSSSSSSS...............SSSSSSSSSSSSS",
         "SS...$...$.$..................................................GGGGGGGGGGGGGGGG.......................................................F..SSSSSSSS....$$$$$$$....SSSSSSSSSSSSS",
         "SS..................................f.........................################.....................====..====..====..====............|..SSSSSSSS...............SSSSSSSSSSSSS",
-        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x..G################...!..O...........b...........................D...+....|Z.SSSSSSSS...?....+...D..SSSSSSSSSSSSS",
+        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x..G################...!..O...........b..........................VD...+....|Z.SSSSSSSS...?....+...D..SSSSSSSSSSSSS",
         "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGSSSSSSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
     });
     // clang-format on
@@ -502,7 +503,7 @@ bool icefall(KitLevel &level) {
         "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
         "SS..........$..$..$..$...................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............F....SS",
         "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............|....SS",
-        "SS.P..>.......................+..............>......$.$..SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS......$.$.+..|Z...SS",
+        "SS.P..>.......................+..............V......$.$..SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS......$.$.+..|Z...SS",
         "SSiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii--------iiiiiiiiSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
