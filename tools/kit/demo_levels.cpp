@@ -521,7 +521,8 @@ bool icefall(KitLevel &level) {
     ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(26), 104, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(72), at_y(17), DEMO_MOLE, 1, 40));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(108), at_y(17), DEMO_SPIKY, 1, 40, 40, ENEMY_KIND_PATROL_B));
-    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 88, 83 * 16, 18 * 16, 1});
+    // The lift starts over the last cell of the wet rock, so that Vokle can step onto it there.
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 104, 82 * 16, 18 * 16, 1});
     return ok;
 }
 
