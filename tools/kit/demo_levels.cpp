@@ -197,7 +197,7 @@ bool green_hollow(KitLevel &level) {
         for (int c = 172; c < 256; ++c) level.map[static_cast<size_t>(r * 256 + c)] = 3;
     // The first enemy: a snapper that walks to and fro on the wide meadow.
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(21), at_y(14), DEMO_SNAPPER, 1, 40, 50));
-    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 60, 40));
     ok = ok && kit_level_add_enemy(&level, demo_still(at_x(74), at_y(5), DEMO_OWL, 0, ENEMY_KIND_STILL));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(91), at_y(14), DEMO_SPIKY, 1, 48, 40, ENEMY_KIND_PATROL_B));
     // The door to the hidden room and back.
