@@ -2,8 +2,8 @@
 // pixel-art strings (one hex digit per pixel, '.' transparent); the rest is drawing code whose
 // parameters say what it draws.
 #include <cmath>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include "kit/demo.h"
 
 // Palette entries of the level art.
