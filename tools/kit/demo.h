@@ -43,6 +43,13 @@ constexpr uint8_t DEMO_VARIANTS[6][2] = {{40, 41}, {42, 43}, {44, 45}, {50, 51},
 // Scenery drawn by the level builder rather than the text maps: the far hills (top, body), and
 // stone with a lit window (which is stone to walk on).
 constexpr uint8_t DEMO_HILL_TOP = 46, DEMO_HILL = 47, DEMO_WINDOW = 48;
+// Scenery that may stand in front of the far hills (planks, rope bridge, ladder, bush, flower,
+// signpost, flag, door, toadstools, the sign pointing down), and its twins with the hills behind
+// it instead of the sky: DEMO_OVER_HILL + 2 * i over the hills' rounded top, DEMO_OVER_HILL + 2 * i
+// + 1 over their body.
+constexpr uint8_t DEMO_SIGN_DOWN = 59;  // a signpost whose arrow points down: crouch, or drop here
+constexpr uint8_t DEMO_OVER_HILL_OF[] = {4, 5, 9, 20, 21, 25, 26, 27, 28, 34, DEMO_SIGN_DOWN};
+constexpr uint8_t DEMO_OVER_HILL = 60;
 void demo_tile_classes(KitLevel *level);
 std::vector<std::array<uint8_t, 96>> demo_font();
 std::array<KitColor, 16> demo_font_palette();

@@ -3,6 +3,7 @@
 // parameters say what it draws.
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include "kit/demo.h"
 
 // Palette entries of the level art.
@@ -1065,6 +1066,12 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
                   "..5777787775....", "..5555555555....", ".......5........", ".......5........", ".......5........",
                   ".......5........", ".......5........", ".......5........"},
                  SKY);  // signpost
+    tiles[DEMO_SIGN_DOWN] =
+        from_art({"", "", "...5555555555...", "...5777787775...", "...5777787775...", "...5777787775...",
+                  "...5788888875...", "...5778888775...", "...5777887775...", "...5555555555...",
+                  ".......5........", ".......5........", ".......5........", ".......5........", ".......5........",
+                  ".......5........"},
+                 SKY);  // signpost pointing down
     tiles[26] = from_art({"....a1111111....", "....a11111111...", "....a111111111..", "....a11111111...",
                           "....a1111111....", "....a...........", "....a...........", "....a...........",
                           "....a...........", "....a...........", "....a...........", "....a...........",
@@ -1104,6 +1111,19 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
         from_art({"", "", "", "", ".....cccccc.....", "....cffcccccc...", "...cfccccccccc..", "....cccccccccc..",
                   ".....cccccccc...", "......cccccc....", ".......cccc.....", "........cc......"},
                  SKY);  // gem bonus
+    {  // a dark rim and a shaded lower half, so that the gem stands out from a pale sky
+        Tile gem = tiles[240];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (gem[static_cast<size_t>(y * 16 + x)] != LIGHT_BLUE) continue;
+                auto sky = [&](int dx, int dy) {
+                    const int nx = x + dx, ny = y + dy;
+                    return nx < 0 || nx > 15 || ny < 0 || ny > 15 || gem[static_cast<size_t>(ny * 16 + nx)] == SKY;
+                };
+                if (sky(-1, 0) || sky(1, 0) || sky(0, -1) || sky(0, 1)) tile_set(&tiles[240], x, y, BLUE);
+                else if (y >= 8 && (x + y) % 2) tile_set(&tiles[240], x, y, BLUE);
+            }
+    }
     tiles[241] = from_art({"", "", "", "", "......7777......", ".....777777.....", "....77f77777....",
                            "....77777777....", "....77777777....", ".....777777.....", "......7777......"},
                           SKY);  // coin bonus
@@ -1171,6 +1191,15 @@ std::array<std::array<uint8_t, 256>, 256> demo_tiles() {
         const int top = 7 + static_cast<int>(std::lround(3 * std::cos((x - 7.5) / 5.0 * 3.14159)));
         for (int y = top; y < 16; ++y) tile_set(&tiles[DEMO_HILL_TOP], x, y, LIGHT_BLUE);
     }
+    // The scenery's twins over the hills: where the scenery shows the sky, the hill shows instead.
+    for (size_t i = 0; i < std::size(DEMO_OVER_HILL_OF); ++i) {
+        const Tile &of = tiles[DEMO_OVER_HILL_OF[i]];
+        for (int body = 0; body < 2; ++body) {
+            const Tile &hill = tiles[body ? DEMO_HILL : DEMO_HILL_TOP];
+            Tile &twin = tiles[DEMO_OVER_HILL + 2 * i + static_cast<size_t>(body)];
+            for (size_t p = 0; p < twin.size(); ++p) twin[p] = of[p] == SKY ? hill[p] : of[p];
+        }
+    }
     // Stone bricks with an arched window lit from inside.
     tiles[DEMO_WINDOW] = tiles[3];
     for (int y = 3; y < 13; ++y)
@@ -1235,6 +1264,15 @@ void demo_tile_classes(KitLevel *level) {
     level->wall[DEMO_WINDOW] = level->wall[3];
     level->floor[DEMO_WINDOW] = level->floor[3];
     level->ceiling[DEMO_WINDOW] = level->ceiling[3];
+    for (size_t i = 0; i < std::size(DEMO_OVER_HILL_OF); ++i) {  // the twins over the hills too
+        const uint8_t of = DEMO_OVER_HILL_OF[i];
+        for (size_t body = 0; body < 2; ++body) {
+            const size_t twin = DEMO_OVER_HILL + 2 * i + body;
+            level->wall[twin] = level->wall[of];
+            level->floor[twin] = level->floor[of];
+            level->ceiling[twin] = level->ceiling[of];
+        }
+    }
     for (int surface = 0; surface < 6; ++surface) {  // the variants behave as the tile they vary
         const uint8_t of = DEMO_VARIANT_OF[surface];
         for (uint8_t v : DEMO_VARIANTS[surface]) {

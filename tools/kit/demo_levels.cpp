@@ -1,6 +1,8 @@
 // The demo game's levels, drawn as text maps with a legend, and the level list that puts them
 // in order. The creatures placed here are made in demo_creatures.cpp.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include "kit/demo.h"
 
 namespace {
@@ -9,7 +11,8 @@ namespace {
 // 'S' stone, '=' planks (stood on, jumped through from below), '-' rope bridge (crouch to drop
 // through), 'm' moss (slippery), 'w' wet rock (more slippery), 'i' ice, 'H' ladder, '^' spikes,
 // 'L' lava, 'a' acid, 'v' stalactites (deadly from below), '_' a low beam, and scenery that nothing
-// touches: 'b' bush, 'f' flower, 'c' 'C' cloud, 'k' dark wall, '>' signpost, 'F' '|' the flag,
+// touches: 'b' bush, 'f' flower, 'c' 'C' cloud, 'k' dark wall, '>' signpost, 'V' signpost pointing
+// down (crouch here: a door, a rope bridge to drop through), 'F' '|' the flag,
 // 'D' door, 'K' cave earth, 'y' icicles, 't' torch, 'q' toadstools.
 // Bonuses (each gives energy, or bonus when the energy is full): '$' gem, '*' coin, '+' heart;
 // and '!' checkpoint, '?' this level's code, '%' the special code. Objects: 'x' crate, 'O' ball, 's' spring, 'u' the shade, 'n' heavy stone, 'e' 'E'
@@ -18,6 +21,7 @@ constexpr KitLegendEntry TILES[] = {
     {'.', 0},  {'G', 1},  {'#', 2},  {'S', 3},  {'=', 4},  {'-', 5},  {'m', 6},  {'w', 7},  {'i', 8},  {'H', 9},
     {'^', 10}, {'L', 11}, {'a', 14}, {'v', 15}, {'_', 16}, {'b', 20}, {'f', 21}, {'c', 22}, {'C', 23}, {'k', 24},
     {'>', 25}, {'F', 26}, {'|', 27}, {'D', 28}, {'K', 29}, {'y', 30}, {'t', 31}, {'q', 34},
+    {'V', DEMO_SIGN_DOWN},
 };
 struct BonusSymbol {
     char symbol;
@@ -94,16 +98,40 @@ bool has_bonus(const KitLevel &level, int column, int row) {
 }
 
 // A ridge of far hills along the backdrop of an open-air level: `ground` is the first row of the
-// ground below them; only empty sky without a bonus is painted, so nothing changes for play.
+// ground below them; empty sky without a bonus is painted, and scenery standing there takes its
+// twin drawn over the hills, so nothing changes for play.
 void far_hills(KitLevel *level, int ground, int first_column, int last_column) {
+    int heights[256] = {};
     for (int c = first_column; c <= last_column; ++c) {
         const double wave = std::sin(c * 0.21) + 0.6 * std::sin(c * 0.53 + 1.0);
-        const int height = 1 + static_cast<int>(std::lround(wave * 0.8 + 1.0));
+        heights[c] = 1 + static_cast<int>(std::lround(wave * 0.8 + 1.0));
+    }
+    // A bonus is drawn over the sky: the hills dip below it (and a little beside it), so that it
+    // never shows a square of sky in front of them, nor leaves one when it is taken.
+    for (int c = first_column; c <= last_column; ++c)
+        for (int r = ground - heights[c]; r < ground; ++r)
+            if (r >= 0 && has_bonus(*level, c, r)) {
+                const int below = ground - 1 - r;
+                for (int d = -1; d <= 1; ++d)
+                    if (c + d >= first_column && c + d <= last_column)
+                        heights[c + d] = std::min(heights[c + d], below + (d != 0));
+            }
+    for (int c = first_column; c <= last_column; ++c) {
+        const int height = heights[c];
         for (int r = ground - height; r < ground; ++r) {
             if (r < 0) continue;
             uint8_t &t = level->map[static_cast<size_t>(r * 256 + c)];
-            if (t != 0 || has_bonus(*level, c, r)) continue;
-            t = r == ground - height ? DEMO_HILL_TOP : DEMO_HILL;
+            if (has_bonus(*level, c, r)) continue;
+            const int body = r == ground - height ? 0 : 1;
+            if (t == 0) {
+                t = body ? DEMO_HILL : DEMO_HILL_TOP;
+                continue;
+            }
+            for (size_t i = 0; i < std::size(DEMO_OVER_HILL_OF); ++i)  // scenery: its twin over the hill
+                if (t == DEMO_OVER_HILL_OF[i]) {
+                    t = static_cast<uint8_t>(DEMO_OVER_HILL + 2 * i + static_cast<size_t>(body));
+                    break;
+                }
         }
     }
 }
@@ -155,10 +183,10 @@ bool green_hollow(KitLevel &level) {
         "SS....................................................................H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
         "SS................................................$.+.$...............H.................................................................SSSSSSSS...............SSSSSSSSSSSSS",
         "SS...............................................=======..............H.....................$...........................................SSSSSSSS...............SSSSSSSSSSSSS",
-        "SS........$...........................$.....$....................b....H...................$...$........$...$...$...$....................SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS........$...........................$.....$....................b....H...................$...$.........$..$..$.....$...................SSSSSSSS...............SSSSSSSSSSSSS",
         "SS...$...$.$..................................................GGGGGGGGGGGGGGGG.......................................................F..SSSSSSSS....$$$$$$$....SSSSSSSSSSSSS",
-        "SS..................................f.........................################.........................==..==..==..==................|..SSSSSSSS...............SSSSSSSSSSSSS",
-        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x..G################...!..O...........b...........................D...+....|Z.SSSSSSSS...?....+...D..SSSSSSSSSSSSS",
+        "SS..................................f.........................################.....................====..====..====..====............|..SSSSSSSS...............SSSSSSSSSSSSS",
+        "SS..P...b.......f..........f....GGGGGGGGGGGGGGGG....s.....x..G################...!..O...........b..........................VD...+....|Z.SSSSSSSS...?....+...D..SSSSSSSSSSSSS",
         "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG^^^^^^^^^^^^^^^^^^GGGGGGGGGGGGGGGGGSSSSSSSSGGGGGGGGGGGGGGGSSSSSSSSSSSSS",
     });
     // clang-format on
@@ -170,7 +198,7 @@ bool green_hollow(KitLevel &level) {
         for (int c = 172; c < 256; ++c) level.map[static_cast<size_t>(r * 256 + c)] = 3;
     // The first enemy: a snapper that walks to and fro on the wide meadow.
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(21), at_y(14), DEMO_SNAPPER, 1, 40, 50));
-    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 30, 40));
+    ok = ok && kit_level_add_enemy(&level, demo_leaper(at_x(43), at_y(13), DEMO_HOPPER, 2, 80, 60, 40));
     ok = ok && kit_level_add_enemy(&level, demo_still(at_x(74), at_y(5), DEMO_OWL, 0, ENEMY_KIND_STILL));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(91), at_y(14), DEMO_SPIKY, 1, 48, 40, ENEMY_KIND_PATROL_B));
     // The door to the hidden room and back.
@@ -199,7 +227,7 @@ bool willow_marsh(KitLevel &level) {
         "SS...........................###########..............................$...$...$...............##############.................$........HSS..................SS.......................",
         "SS................$..........###########..........$..$..$.....................................##############..........................HSS....$.......$.....SS.......................",
         "SS.............$.....$.......###########......................................................##############..........................HSS------------------SS.................F.....",
-        "SS...........................###########....GGG------------GGG......................GGGGG.....##############..........................HSS..................SS.................|.....",
+        "SS...........................###########....GGG----------GGGGG......................GGGGG.....##############..........................HSS..................SS.................|.....",
         "SS..........mmmmmmmmmmmmm...................###............###......................#####.....______________..........GGGG.......GGGG.HSS...................................$.|.Z...",
         "SS..P..f....#############.x..........*.*...####.....+....==###......................######.......$...$...$....!.......####.......####.HSS......................#..........##########",
         "SSGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGaaaaaaaaaaaaaaaaaaaaaaGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGaaaaaaaaaaGGGGGGGGGG",
@@ -476,7 +504,7 @@ bool icefall(KitLevel &level) {
         "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................SS",
         "SS..........$..$..$..$...................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............F....SS",
         "SS.......................................................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS.............|....SS",
-        "SS.P..>.......................+..............>......$.$..SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS......$.$.+..|Z...SS",
+        "SS.P..>.......................+..............V......$.$..SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS......$.$.+..|Z...SS",
         "SSiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii--------iiiiiiiiSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
         "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS........SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSHSSSSSSSSSSSSSSSSS",
@@ -494,7 +522,8 @@ bool icefall(KitLevel &level) {
     ok = ok && kit_level_add_enemy(&level, demo_diver(at_x(26), 104, DEMO_BAT, 1, 48, 40, 40, ENEMY_KIND_DIVER_B));
     ok = ok && kit_level_add_enemy(&level, demo_lurker(at_x(72), at_y(17), DEMO_MOLE, 1, 40));
     ok = ok && kit_level_add_enemy(&level, demo_patrol(at_x(108), at_y(17), DEMO_SPIKY, 1, 40, 40, ENEMY_KIND_PATROL_B));
-    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 88, 83 * 16, 18 * 16, 1});
+    // The lift starts over the last cell of the wet rock, so that Vokle can step onto it there.
+    ok = ok && kit_level_add_elevator(&level, {62 | ANIMATED, 2, 104, 82 * 16, 18 * 16, 1});
     return ok;
 }
 
