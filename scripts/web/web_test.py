@@ -492,11 +492,32 @@ def wait_screen(browser, want, timeout=10):
     return screen(browser) == want
 
 
+LEVEL_ONE_START_X = 72
+
+
+def hero_still(browser, timeout=3):
+    """The page's state once the hero stands still (on the ground, the same x over three ticks), so
+    that a knock back from a hit is over; the state as it is after timeout."""
+    deadline = time.monotonic() + timeout
+    seen = []
+    while True:
+        state = browser.evaluate(STATE)
+        if not seen or seen[-1][0] != state["ticks"]:
+            seen.append((state["ticks"], state["heroWorldX"], state["onFloor"]))
+        last = seen[-3:]
+        if len(last) == 3 and all(f and x == last[0][1] for _, x, f in last) or time.monotonic() > deadline:
+            return state
+        time.sleep(0.01)
+
+
 def same_game(before, after):
     """Whether the game played on from before: level 1 still, later ticks, the hero near where he
-    was (a restart would put him back at the level's start, far behind)."""
+    was (a restart would put him back at the level's start, far behind) or, when the snapper he
+    walked up to has hit him meanwhile, knocked back but not to the start."""
+    near = abs(after["heroWorldX"] - before["heroWorldX"]) < 32
+    knocked = after["energy"] < before["energy"] and after["heroWorldX"] > LEVEL_ONE_START_X + 32
     return (after["screen"] == PLAYING and after["level"] == 1 and after["ticks"] > before["ticks"] and
-            abs(after["heroWorldX"] - before["heroWorldX"]) < 32)
+            (near or knocked))
 
 
 def hold_and_jump(browser):
@@ -619,7 +640,7 @@ def test_phone(checks, server):
                     "a touch shows them again")
 
         # Portrait: the game on top, the controls below it; the game goes on.
-        played = browser.evaluate(STATE)
+        played = hero_still(browser)
         phone(browser, 390, 844)
         checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height < innerHeight / 2 && "
                     "%s.viewRect[2] <= 390" % STATE, "portrait gives the game the top of the screen")
@@ -629,9 +650,10 @@ def test_phone(checks, server):
         below = all(b and b[1] >= view[1] + view[3] for b in boxes.values())
         checks.check(below and not any(intersects(b, view) for b in boxes.values()),
                      "in portrait every control lies below the view %s (%s)" % (view, boxes), browser)
-        state = browser.evaluate(STATE)
-        checks.check(same_game(played, state), "turning to portrait keeps the game where it was (x %d, then %d)"
-                     % (played["heroWorldX"], state["heroWorldX"]), browser)
+        state = hero_still(browser)
+        checks.check(same_game(played, state), "turning to portrait keeps the game where it was (x %d, then %d;"
+                     " energy %d, then %d)" % (played["heroWorldX"], state["heroWorldX"], played["energy"],
+                                               state["energy"]), browser)
         before, walking, highest, after = hold_and_jump(browser)
         checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8 and highest < walking["heroY"] - 8,
                      "in portrait the pad walks and jump jumps (x %d to %d, y %d up to %d)"
@@ -639,15 +661,15 @@ def test_phone(checks, server):
         browser.screenshot(os.path.join(checks.shots, "phone-portrait.png"))
 
         # Back to landscape: the whole screen again, the game still where it was.
-        played = browser.evaluate(STATE)
+        played = hero_still(browser)
         phone(browser, 844, 390)
         checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height == innerHeight && "
                     "%s.viewRect[3] <= 390 && %s.viewRect[2] > 390" % (STATE, STATE),
                     "turning to landscape gives the game the whole screen again")
         time.sleep(0.3)
-        state = browser.evaluate(STATE)
-        checks.check(same_game(played, state), "and the game goes on where it was (x %d, then %d)"
-                     % (played["heroWorldX"], state["heroWorldX"]), browser)
+        state = hero_still(browser)
+        checks.check(same_game(played, state), "and the game goes on where it was (x %d, then %d; energy %d, then %d)"
+                     % (played["heroWorldX"], state["heroWorldX"], played["energy"], state["energy"]), browser)
         checks.check(not browser.errors, "no console errors on the phone: %s" % browser.errors)
 
 
@@ -821,11 +843,10 @@ class TouchPlayer:
         self.run_right(STEP_STOP_X, "onto the step")
         self.hold()
         self.settle("stop on the step")
-        rest = {"tick": -1, "y": None, "since": None, "leapt": False}
+        rest = {"since": None, "leapt": False}
 
         def resting(s):
-            e = self.enemy_near(s, s["heroWorldX"], s["heroWorldX"] + 120) or \
-                next((e for e in s["enemies"] if s["heroWorldX"] < e[0] < s["heroWorldX"] + 120), None)
+            e = next((e for e in s["enemies"] if s["heroWorldX"] < e[0] < s["heroWorldX"] + 120), None)
             if e is None:
                 return True
             if e[1] < FEET_STEP:
