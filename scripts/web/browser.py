@@ -435,8 +435,9 @@ class Browser:
             self.call("Input.dispatchMouseEvent", params)
 
     def touch(self, kind, points):
-        """A touch event: kind is "start", "move" or "end"; points are the fingers still on the
-        screen after it, as (x, y, id) in CSS pixels (for "end", those that stay)."""
+        """A touch event: kind is "start", "move" or "end"; points are (x, y, id) in CSS pixels:
+        for "start" and "move" every finger on the screen after it, for "end" the fingers lifted
+        (the protocol lifts those it names; none named lifts them all)."""
         self.call("Input.dispatchTouchEvent", {
             "type": {"start": "touchStart", "move": "touchMove", "end": "touchEnd"}[kind],
             "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}

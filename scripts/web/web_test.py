@@ -492,11 +492,32 @@ def wait_screen(browser, want, timeout=10):
     return screen(browser) == want
 
 
+LEVEL_ONE_START_X = 72
+
+
+def hero_still(browser, timeout=3):
+    """The page's state once the hero stands still (on the ground, the same x over three ticks), so
+    that a knock back from a hit is over; the state as it is after timeout."""
+    deadline = time.monotonic() + timeout
+    seen = []
+    while True:
+        state = browser.evaluate(STATE)
+        if not seen or seen[-1][0] != state["ticks"]:
+            seen.append((state["ticks"], state["heroWorldX"], state["onFloor"]))
+        last = seen[-3:]
+        if len(last) == 3 and all(f and x == last[0][1] for _, x, f in last) or time.monotonic() > deadline:
+            return state
+        time.sleep(0.01)
+
+
 def same_game(before, after):
     """Whether the game played on from before: level 1 still, later ticks, the hero near where he
-    was (a restart would put him back at the level's start, far behind)."""
+    was (a restart would put him back at the level's start, far behind) or, when the snapper he
+    walked up to has hit him meanwhile, knocked back but not to the start."""
+    near = abs(after["heroWorldX"] - before["heroWorldX"]) < 32
+    knocked = after["energy"] < before["energy"] and after["heroWorldX"] > LEVEL_ONE_START_X + 32
     return (after["screen"] == PLAYING and after["level"] == 1 and after["ticks"] > before["ticks"] and
-            abs(after["heroWorldX"] - before["heroWorldX"]) < 32)
+            (near or knocked))
 
 
 def hold_and_jump(browser):
@@ -619,7 +640,7 @@ def test_phone(checks, server):
                     "a touch shows them again")
 
         # Portrait: the game on top, the controls below it; the game goes on.
-        played = browser.evaluate(STATE)
+        played = hero_still(browser)
         phone(browser, 390, 844)
         checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height < innerHeight / 2 && "
                     "%s.viewRect[2] <= 390" % STATE, "portrait gives the game the top of the screen")
@@ -629,9 +650,10 @@ def test_phone(checks, server):
         below = all(b and b[1] >= view[1] + view[3] for b in boxes.values())
         checks.check(below and not any(intersects(b, view) for b in boxes.values()),
                      "in portrait every control lies below the view %s (%s)" % (view, boxes), browser)
-        state = browser.evaluate(STATE)
-        checks.check(same_game(played, state), "turning to portrait keeps the game where it was (x %d, then %d)"
-                     % (played["heroWorldX"], state["heroWorldX"]), browser)
+        state = hero_still(browser)
+        checks.check(same_game(played, state), "turning to portrait keeps the game where it was (x %d, then %d;"
+                     " energy %d, then %d)" % (played["heroWorldX"], state["heroWorldX"], played["energy"],
+                                               state["energy"]), browser)
         before, walking, highest, after = hold_and_jump(browser)
         checks.check(walking["heroWorldX"] > before["heroWorldX"] + 8 and highest < walking["heroY"] - 8,
                      "in portrait the pad walks and jump jumps (x %d to %d, y %d up to %d)"
@@ -639,16 +661,267 @@ def test_phone(checks, server):
         browser.screenshot(os.path.join(checks.shots, "phone-portrait.png"))
 
         # Back to landscape: the whole screen again, the game still where it was.
-        played = browser.evaluate(STATE)
+        played = hero_still(browser)
         phone(browser, 844, 390)
         checks.wait(browser, "document.getElementById('canvas').getBoundingClientRect().height == innerHeight && "
                     "%s.viewRect[3] <= 390 && %s.viewRect[2] > 390" % (STATE, STATE),
                     "turning to landscape gives the game the whole screen again")
         time.sleep(0.3)
-        state = browser.evaluate(STATE)
-        checks.check(same_game(played, state), "and the game goes on where it was (x %d, then %d)"
-                     % (played["heroWorldX"], state["heroWorldX"]), browser)
+        state = hero_still(browser)
+        checks.check(same_game(played, state), "and the game goes on where it was (x %d, then %d; energy %d, then %d)"
+                     % (played["heroWorldX"], state["heroWorldX"], played["energy"], state["energy"]), browser)
         checks.check(not browser.errors, "no console errors on the phone: %s" % browser.errors)
+
+
+# Green Hollow played by touch, as a player would: the page's published state read at every
+# step (the hero's place, the enemies on screen, the ticks run), the pad, jump and action held or
+# let go to reach the next place of the level's route. The places come from the level's map
+# (tools/kit/demo_levels.cpp, 16 pixels a cell; the ground's top is y 240).
+FEET_GROUND, FEET_STEP, FEET_PLANK = 240, 224, 208
+SNAPPER_WAIT_X = 230       # short of the snapper's walk (x 304..384)
+STEP_STOP_X = 604          # on the step, where the hopper leaps at Vokle and rests
+BALL_X = 1352              # the ball, short of the hedgehog's walk (x 1416..1512)
+SPIKES_JUMP_X = 1584       # the last footing before the spikes (x 1616..1903)
+PLANKS = (1664, 1728, 1792, 1856)  # the planks' middles over the spikes
+FINISH_X = 2144            # the finish: the cell after the flag
+
+
+class LevelFailed(Exception):
+    pass
+
+
+class TouchPlayer:
+    """Fingers on the page's touch controls: one on the pad (a direction or none), one on jump,
+    one on action; each change is one touch event with every finger still down."""
+
+    def __init__(self, browser, deadline):
+        self.browser, self.deadline = browser, deadline
+        pad = box_of(browser, "touch-pad")
+        cx, cy = middle(pad)
+        self.pad = {"right": (cx + pad[2] * 0.35, cy), "left": (cx - pad[2] * 0.35, cy),
+                    "down": (cx, cy + pad[3] * 0.35), "up": (cx, cy - pad[3] * 0.35)}
+        self.buttons = {"jump": middle(box_of(browser, "touch-jump")),
+                        "action": middle(box_of(browser, "touch-action"))}
+        self.down = {}  # finger id -> (x, y)
+        self.state = None
+        self.worst_energy = None
+
+    def hold(self, pad=None, jump=False, action=False):
+        want = {}
+        if pad:
+            want[1] = self.pad[pad]
+        if jump:
+            want[2] = self.buttons["jump"]
+        if action:
+            want[3] = self.buttons["action"]
+        for finger in [f for f in self.down if f not in want]:
+            # (A touchEnd of the DevTools protocol lifts the fingers it names.)
+            self.browser.touch("end", [self.down.pop(finger) + (finger,)])
+        if 1 in want and 1 in self.down and self.down[1] != want[1]:
+            self.down[1] = want[1]
+            self.browser.touch("move", [p + (f,) for f, p in self.down.items()])
+        for finger in [f for f in want if f not in self.down]:
+            self.down[finger] = want[finger]
+            self.browser.touch("start", [p + (f,) for f, p in self.down.items()])
+
+    def look(self):
+        """The page's state now; a death or the time running out ends the run."""
+        s = self.browser.evaluate(STATE)
+        if s["screen"] == PLAYING and s["playSubstate"] in (1, 2):  # dying, game over
+            raise LevelFailed("Vokle died at x %d, y %d" % (s["heroWorldX"], s["heroWorldY"]))
+        if time.monotonic() > self.deadline:
+            raise LevelFailed("out of time at x %d, y %d" % (s["heroWorldX"], s["heroWorldY"]))
+        if s["screen"] == PLAYING and s["playSubstate"] == 0:
+            e = s["energy"]
+            self.worst_energy = e if self.worst_energy is None else min(self.worst_energy, e)
+        self.state = s
+        return s
+
+    def finished(self):
+        s = self.state
+        return s["screen"] == INTRO or (s["screen"] == PLAYING and s["playSubstate"] == 3)
+
+    def until(self, condition, what, seconds=10):
+        """Polls until condition(state) holds (the controls as they are); bounded."""
+        end = time.monotonic() + seconds
+        while True:
+            s = self.look()
+            if condition(s):
+                return s
+            if self.finished() or time.monotonic() > end:
+                raise LevelFailed("%s: not within %d s (x %d, y %d)" % (what, seconds, s["heroWorldX"], s["heroWorldY"]))
+            time.sleep(0.004)
+
+    def wait_ticks(self, count):
+        start = self.look()["ticks"]
+        return self.until(lambda s: s["ticks"] >= start + count, "%d ticks" % count, 5)
+
+    def jump(self, pad="right"):
+        """Jump pressed (with the pad as given) until Vokle has left the ground and a few ticks
+        more for the jump's full height, then let go of jump (the pad stays)."""
+        start = self.look()
+        self.hold(pad, jump=True)
+        self.until(lambda s: s["heroWorldY"] < start["heroWorldY"] - 2, "a jump leaves the ground", 2)
+        self.until(lambda s: s["ticks"] >= start["ticks"] + 6, "jump held", 2)
+        self.hold(pad)
+
+    def land(self, what, seconds=4):
+        return self.until(lambda s: s["onFloor"] and s["heroWorldY"] in (FEET_GROUND, FEET_STEP, FEET_PLANK)
+                          or self.finished(), what, seconds)
+
+    def settle(self, what):
+        """Stands until Vokle stops (his x the same over two ticks)."""
+        last = [None, -1]
+
+        def still(s):
+            if s["ticks"] != last[1]:
+                stopped = last[0] == s["heroWorldX"] and s["onFloor"]
+                last[0], last[1] = s["heroWorldX"], s["ticks"]
+                return stopped
+            return False
+        return self.until(still, what, 3)
+
+    def enemy_near(self, s, low, high):
+        """The enemy on screen with its feet near Vokle's height and x within [low, high]."""
+        near = [e for e in s["enemies"] if low <= e[0] <= high and abs(e[1] - s["heroWorldY"]) <= 20]
+        return near[0] if near else None
+
+    def run_right(self, to_x, what, jump_when_stuck=True, seconds=12):
+        """Holds right until Vokle's x reaches to_x; a footing that stops him (a step, a crate,
+        a wall below a ledge) is jumped up."""
+        self.hold("right")
+        end = time.monotonic() + seconds
+        last_x, last_tick, stuck = None, -1, 0
+        while True:
+            s = self.look()
+            if s["heroWorldX"] >= to_x or self.finished():
+                return s
+            if time.monotonic() > end:
+                raise LevelFailed("%s: not reached within %d s (x %d, y %d)" % (what, seconds, s["heroWorldX"], s["heroWorldY"]))
+            if s["ticks"] != last_tick:
+                stuck = stuck + 1 if s["onFloor"] and s["heroWorldX"] == last_x else 0
+                last_x, last_tick = s["heroWorldX"], s["ticks"]
+                if stuck >= 3:
+                    if not jump_when_stuck:
+                        return s
+                    self.jump()
+                    stuck = 0
+            time.sleep(0.004)
+
+    def pass_patroller(self, low, high, come_from, come_to, what):
+        """Waits where Vokle stands for the enemy walking low..high to come towards him within
+        come_from..come_to, then runs at it and jumps over it."""
+        seen = []
+
+        def coming(s):
+            e = self.enemy_near(s, low - 40, high + 40)
+            if e is None:
+                seen.clear()
+                return False
+            seen.append(e[0])
+            return len(seen) >= 3 and seen[-1] < seen[-3] and come_from <= e[0] <= come_to
+        if self.enemy_near(self.look(), low - 40, high + 40) is None:
+            return  # gone already
+        self.until(coming, "%s comes towards Vokle" % what, 12)
+        self.hold("right")
+
+        def close(s):
+            e = self.enemy_near(s, s["heroWorldX"], high + 40)
+            return e is None or e[0] - s["heroWorldX"] <= 58
+        self.until(close, "up to %s" % what, 4)
+        self.jump()
+        self.land("over %s" % what)
+
+    def play(self):
+        self.look()
+        # The meadow: up to the snapper, then over it as it walks towards Vokle.
+        self.run_right(SNAPPER_WAIT_X, "up to the snapper")
+        self.hold()
+        self.settle("stop before the snapper")
+        self.pass_patroller(304, 384, 325, 350, "the snapper")
+        # Up the step; stop where the hopper leaps at Vokle; over it while it rests.
+        self.run_right(STEP_STOP_X, "onto the step")
+        self.hold()
+        self.settle("stop on the step")
+        rest = {"since": None, "leapt": False}
+
+        def resting(s):
+            e = next((e for e in s["enemies"] if s["heroWorldX"] < e[0] < s["heroWorldX"] + 120), None)
+            if e is None:
+                return True
+            if e[1] < FEET_STEP:
+                rest["leapt"], rest["since"] = True, None
+            elif rest["since"] is None:
+                rest["since"] = s["ticks"]
+            waited = rest["since"] is not None and s["ticks"] - rest["since"]
+            return rest["since"] is not None and ((rest["leapt"] and waited >= 3) or waited >= 60)
+        self.until(resting, "the hopper rests", 8)
+        self.jump()
+        self.land("over the hopper")
+        # The crate, the step beside the cliff and the cliff: each jumped up when it stops Vokle;
+        # off the ledge's far end, past the checkpoint to the ball; over the hedgehog.
+        self.run_right(BALL_X - 16, "up the cliff to the ball", seconds=15)
+        self.run_right(BALL_X, "by the ball", jump_when_stuck=False, seconds=3)
+        self.hold()
+        self.settle("stop by the ball")
+        self.pass_patroller(1416, 1512, 1440, 1470, "the hedgehog")
+        # The spikes: a jump to each plank, let go of the pad to land in its middle.
+        self.run_right(SPIKES_JUMP_X, "up to the spikes", jump_when_stuck=False)
+        for plank in PLANKS:
+            self.jump()
+            self.until(lambda s: s["heroWorldX"] >= plank - 9 or s["onFloor"], "over the plank at %d" % plank, 3)
+            self.hold()
+            s = self.land("onto the plank at %d" % plank)
+            if s["heroWorldY"] != FEET_PLANK or abs(s["heroWorldX"] - plank) > 16:
+                raise LevelFailed("missed the plank at %d (x %d, y %d)" % (plank, s["heroWorldX"], s["heroWorldY"]))
+            self.settle("stand on the plank at %d" % plank)
+            self.hold("right")
+        self.jump()
+        self.land("off the planks")
+        # On past the door to the finish.
+        self.run_right(FINISH_X + 16, "to the finish")
+        self.until(lambda s: self.finished(), "the level ends", 5)
+        self.hold()
+
+
+def test_phone_level1(checks, server, measures):
+    """On a phone in landscape: the title, START GAME and the whole of level 1 by touch alone."""
+    with Browser() as browser:
+        phone(browser, 844, 390)
+        browser.load(server.url, STARTED)
+        for _ in range(6):
+            if screen(browser) != TITLE:
+                break
+            browser.tap(*middle(view_on_page(browser)))
+            time.sleep(1.2)
+        if not checks.check(wait_screen(browser, MAIN_MENU), "taps on the title reach the main menu", browser):
+            return
+        time.sleep(0.5)
+        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 0)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and screen(browser) != PLAYING:
+            if screen(browser) == INTRO:
+                browser.tap(*middle(view_on_page(browser)))
+            time.sleep(0.4)
+        if not checks.check(browser.wait_for(STATE + ".screen == %d && %s.level == 1 && %s.onFloor" % (PLAYING, STATE, STATE),
+                                             timeout=5), "a tap on START GAME starts level 1", browser):
+            return
+        player = TouchPlayer(browser, time.monotonic() + 50)
+        started = time.monotonic()
+        failure = None
+        try:
+            player.play()
+        except LevelFailed as error:
+            failure = str(error)
+        finally:
+            player.hold()
+        took = time.monotonic() - started
+        measures["level 1 by touch (s)"] = took
+        s = player.state
+        checks.check(failure is None and player.finished(),
+                     "level 1 played to its finish by touch in %.1f s (energy at least %s, lives %s)%s"
+                     % (took, player.worst_energy, s and s["lives"], ": " + failure if failure else ""), browser)
+        checks.check(not browser.errors, "no console errors through level 1: %s" % browser.errors)
 
 
 CACHED_BYTES = ("caches.open('lumbrel-' + Module.build).then(function (cache) {"
@@ -874,6 +1147,7 @@ def main():
                          lambda: test_next_visit(checks, server, profile, second_game),
                          lambda: test_refused_picks(checks, server, work, second_game),
                          lambda: test_phone(checks, server),
+                         lambda: test_phone_level1(checks, server, measures),
                          lambda: test_offline(checks, site, work, measures)):
                 try:
                     step()

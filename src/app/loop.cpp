@@ -319,6 +319,15 @@ static void report_frame() {
     shown.hero_x = world.hero.x - static_cast<int32_t>(world.camera.x);
     shown.hero_y = world.hero.y - static_cast<int32_t>(world.camera.y);
     shown.hero_world_x = world.hero.x;
+    shown.hero_world_y = world.hero.y;
+    shown.hero_on_floor = world.hero.on_floor;
+    shown.lives = session.play.lives;
+    shown.energy = session.play.energy;
+    for (int i = 0; i < world.enemies.visible_count && shown.enemy_count < 8; ++i) {
+        const EnemySprite &e = world.enemies.visible[i];
+        shown.enemy_xy[2 * shown.enemy_count] = e.x;
+        shown.enemy_xy[2 * shown.enemy_count++ + 1] = e.y;
+    }
     shown.view_width = video_view_width();
     shown.view_height = video_view_height();
     const SDL_FRect rect = video_view_rect();

@@ -113,6 +113,11 @@ struct PlatformFrame {
     int32_t level;          // 1-based
     int32_t hero_x, hero_y; // the hero's feet in view pixels
     int32_t hero_world_x;   // and in the level
+    int32_t hero_world_y;
+    bool hero_on_floor;     // standing on something
+    int32_t lives, energy;
+    int32_t enemy_count;    // the enemies on screen (up to 8): where their feet are in the level
+    int32_t enemy_xy[16];
     int32_t view_width, view_height;
     float view_x, view_y, view_w, view_h;  // where the view is drawn in the window's pixels
     uint64_t frames;        // frames drawn

@@ -208,6 +208,22 @@ void platform_report_frame(const PlatformFrame *f) {
             r[2] = $2;
             r[3] = $3;
             Module.lumbrel.heroWorldX = $4;
+            Module.lumbrel.heroWorldY = $5;
+            Module.lumbrel.onFloor = !!$6;
+            Module.lumbrel.lives = $7;
+            Module.lumbrel.energy = $8;
         },
-        f->view_x, f->view_y, f->view_w, f->view_h, f->hero_world_x);
+        f->view_x, f->view_y, f->view_w, f->view_h, f->hero_world_x, f->hero_world_y, f->hero_on_floor ? 1 : 0,
+        f->lives, f->energy);
+    EM_ASM(
+        {
+            var list = Module.lumbrel.enemies = [];
+            for (var i = 0; i < $0; i++) {
+                var e = [];
+                e[0] = HEAP32[($1 >> 2) + 2 * i];
+                e[1] = HEAP32[($1 >> 2) + 2 * i + 1];
+                list.push(e);
+            }
+        },
+        f->enemy_count, f->enemy_xy);
 }
