@@ -239,3 +239,29 @@ TEST_F(ProgressTest, ANewerVersionsSaveIsNeverWrittenOver) {
     EXPECT_STREQ(session.shown.flash, "SAVE FAILED");
     EXPECT_EQ(read_bytes(path), newer);
 }
+
+// A restart of the furthest level (RESTART LEVEL on the pause menu) is a start of it too: the
+// continue point takes the lives and bonus the player restarts with, not those of the first start.
+TEST_F(ProgressTest, ARestartOfTheFurthestLevelMovesTheContinuePointToItsLivesAndBonus) {
+    TempDir dir;
+    start(saving_into(dir));
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    through_intro();
+    const std::string path = session.saves.path;
+    const int32_t lives = session.play.lives;
+    ASSERT_GE(lives, 2);
+    session.play.lives = lives - 1;  // one lost before the restart
+    session.play.bonus = 17;
+    tick({ACTION_PAUSE});
+    ASSERT_EQ(session.state, STATE_PAUSE);
+    tick({ACTION_DOWN});  // RESTART LEVEL
+    tick({ACTION_ACTION});
+    through_fade();
+    ASSERT_EQ(session.state, STATE_PLAYING);
+    SaveFile f{};
+    ASSERT_EQ(save_read_file(path.c_str(), session.saves.identity, &f), SAVE_OK);
+    EXPECT_EQ(f.progress.level, 0);
+    EXPECT_EQ(f.progress.lives, lives - 1);
+    EXPECT_EQ(f.progress.bonus, 17);
+}
