@@ -265,3 +265,31 @@ TEST_F(ProgressTest, ARestartOfTheFurthestLevelMovesTheContinuePointToItsLivesAn
     EXPECT_EQ(f.progress.lives, lives - 1);
     EXPECT_EQ(f.progress.bonus, 17);
 }
+
+// A quick save is kept through the next run's start of its own level (START GAME on level 1 with
+// a quick save made in level 1): only leaving its level drops it.
+TEST_F(ProgressTest, AQuickSaveOutlivesAStartOfItsLevelInTheNextRun) {
+    TempDir dir;
+    const SessionSettings settings = saving_into(dir);
+    start(settings);
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    through_intro();
+    ticks(5);
+    ASSERT_TRUE(session_quick_save(&session));
+    const std::string path = session.saves.path;
+    session_free(&session);  // QUIT
+
+    start(settings);
+    ASSERT_STREQ(selected_entry(), "CONTINUE");
+    tick({ACTION_DOWN});
+    ASSERT_STREQ(selected_entry(), "START GAME");
+    tick({ACTION_ACTION});
+    through_fade();
+    through_intro();
+    ASSERT_EQ(session.play.world.level.list_index, 0);
+    SaveFile f{};
+    ASSERT_EQ(save_read_file(path.c_str(), session.saves.identity, &f), SAVE_OK);
+    EXPECT_TRUE(f.has_quick_save);
+    EXPECT_TRUE(session.saves.has_quick_save);
+}
