@@ -6,17 +6,21 @@ script edits the source, builds the test program named, runs it and puts the fil
 mutant the tests miss is a rule without a guard. Run it after changing a rule's code or its
 tests (the old and new texts must still match the code):
 
-    scripts/mutants.py [--build DIR] [NAME...]
+    scripts/mutants.py [--build DIR] [--jobs N] [NAME...]
 
-It takes from a few seconds to a minute per mutant (a test program that hangs counts as a catch
-after five minutes); nothing here runs in ./test.
+The test program runs in N parts at once (gtest's shards, 4 unless told). It takes from a few
+seconds to half a minute per mutant (a test program that hangs counts as a catch after five
+minutes); nothing here runs in ./test.
 """
 import argparse
+import os
 import pathlib
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -218,7 +222,7 @@ MUTANTS = [
     ("desktop-loop-skips-its-end", "src/core/platform_desktop.cpp",
      "    if (done) done(data);\n", "", "test_core"),
     ("frame-wait-in-microseconds", "src/core/platform_desktop.cpp",
-     "    if (ns) SDL_DelayPrecise(ns);", "    if (ns) SDL_DelayPrecise(ns / 1000);", "test_core"),
+     "    SDL_DelayNS(ns);", "    SDL_DelayNS(ns / 1000);", "test_core"),
     # --- the front end's pictures ---
     ("first-and-title-pictures-swapped", "src/menu/menu.cpp",
      '{{"vokle.sqz", false}, {"titre.sqz", false},', '{{"titre.sqz", false}, {"vokle.sqz", false},', "test_menu"),
@@ -259,13 +263,199 @@ MUTANTS = [
     # --- saves, CONTINUE and the options screen (their texts follow the code as it stands) ---
     ("quick-save-forgets-the-camera-lock", "src/game/save.cpp",
      "    world->camera_locked = saved.camera_locked;\n", "", "test_game"),
+    # Equivalent: step_count counts world_step's ticks (the tools' and the self-test's); a session's
+    # world ticks through world_play_tick, so it is 0 in every quick save and in every world loaded.
     ("quick-save-forgets-the-steps", "src/game/save.cpp",
      "    world->step_count = saved.step_count;\n", "", "test_game"),
     ("options-sound-row-names-the-other-device", "src/menu/options.cpp",
      'audio_device() == 0 ? "AdLib" : "PC speaker"', 'audio_device() != 0 ? "AdLib" : "PC speaker"', "test_menu"),
+    # Equivalent: the two volume rows are drawn as bars by draw_volume, never through entry_value.
     ("options-effects-row-shows-the-music", "src/menu/options.cpp",
      'case ENTRY_EFFECTS_VOLUME: SDL_snprintf(out, capacity, "%d%%", audio_effects_volume()); break;',
      'case ENTRY_EFFECTS_VOLUME: SDL_snprintf(out, capacity, "%d%%", audio_music_volume()); break;', "test_menu"),
+    # --- the save file as play uses it (game/progress): the continue point, the quick save's life ---
+    ("continue-point-not-written-when-a-file-exists", "src/game/progress.cpp",
+     "if (!further && !left && s->exists) return;", "if (!left && s->exists) return;", "test_game"),
+    ("restart-drops-its-own-quick-save", "src/game/progress.cpp",
+     "const bool left = s->has_quick_save && s->quick_save_level != index;", "const bool left = s->has_quick_save;",
+     "test_game"),
+    ("continue-point-written-over-the-quick-save", "src/game/progress.cpp",
+     "        f.progress = s->progress;  // the quick save stays; the continue point moves on\n        write(s, f);",
+     "        write(s, file_of(s));", "test_game"),
+    ("continue-point-kept-at-a-restart-of-the-furthest-level", "src/game/progress.cpp",
+     "const bool further = index >= s->progress.level;", "const bool further = index > s->progress.level;",
+     "test_game"),
+    ("continue-goes-to-the-level-over-the-quick-save", "src/game/progress.cpp",
+     "    if (s->has_quick_save) {\n        c.kind = PROGRESS_QUICK_LOAD;",
+     "    if (s->has_quick_save && s->progress.level < 0) {\n        c.kind = PROGRESS_QUICK_LOAD;", "test_game"),
+    ("continue-offered-without-a-save", "src/game/progress.cpp",
+     "s->has_quick_save || s->progress.level >= 0); }", "s->has_quick_save || s->progress.level >= -1); }",
+     "test_game"),
+    ("opened-quick-save-level-unknown", "src/game/progress.cpp",
+     "s->quick_save_level = f.has_quick_save ? f.world.level : -1;", "s->quick_save_level = -1;", "test_game"),
+    ("newer-versions-save-written-over", "src/game/progress.cpp",
+     "s->kept_for_newer = result == SAVE_NEWER;", "s->kept_for_newer = false;", "test_game"),
+    ("quick-save-kept-when-its-level-is-left", "src/game/session.cpp",
+     "        if (s->play.level_loaded) progress_drop_quick_save(&s->saves);  // the level was left\n", "",
+     "test_game"),
+    ("continue-gives-the-first-levels-lives", "src/game/session.cpp",
+     "    s->play.lives = p.lives;\n    s->play.bonus = p.bonus;\n    s->play.energy = game_rules().start_energy;",
+     "    s->play.lives = start_lives(s);\n    s->play.bonus = p.bonus;\n    s->play.energy = game_rules().start_energy;",
+     "test_game"),
+    ("continue-drops-the-bonus", "src/game/session.cpp",
+     "    s->play.bonus = p.bonus;\n    s->play.energy = game_rules().start_energy;",
+     "    s->play.bonus = 0;\n    s->play.energy = game_rules().start_energy;", "test_game"),
+    ("quick-load-keeps-the-assists-of-the-moment", "src/game/session.cpp",
+     "    s->settings.assists = p.assists;\n", "", "test_game"),
+    ("identity-ignores-the-sqz-files", "src/game/save.cpp",
+     "    if (!dir || !dir[0]) return fnv.hash;", "    return fnv.hash;", "test_game"),
+    ("identity-ignores-what-the-sqz-files-hold", "src/game/save.cpp",
+     "        if (bytes) fnv.add(static_cast<const uint8_t *>(bytes), size);\n", "", "test_game"),
+    ("identity-misses-upper-case-names", "src/game/save.cpp",
+     '"*.sqz", SDL_GLOB_CASEINSENSITIVE, &count);', '"*.sqz", 0, &count);', "test_game"),
+    # --- the save reader's range checks ---
+    ("lives-past-the-most-accepted", "src/game/save.cpp",
+     'k.in(p.lives, 0, rules.max_lives, "lives");', 'k.in(p.lives, 0, INT32_MAX, "lives");', "test_game"),
+    ("negative-bonus-accepted", "src/game/save.cpp",
+     'k.in(p.bonus, 0, MOST_BONUS, "bonus");', 'k.in(p.bonus, INT32_MIN, MOST_BONUS, "bonus");', "test_game"),
+    ("continue-lives-of-minus-one-accepted", "src/game/save.cpp",
+     'k.in(p.lives, 0, rules.max_lives, "continue lives");', 'k.in(p.lives, -1, rules.max_lives, "continue lives");',
+     "test_game"),
+    ("continue-level-past-the-list-accepted", "src/game/save.cpp",
+     'k.in(p.level, 0, most_levels() - 1, "continue level");', 'k.in(p.level, 0, most_levels(), "continue level");',
+     "test_game"),
+    ("quick-save-level-past-the-list-accepted", "src/game/save.cpp",
+     'k.in(w.level, 0, most_levels() - 1, "level");', 'k.in(w.level, 0, most_levels(), "level");', "test_game"),
+    ("physics-past-the-clamp-accepted", "src/game/save.cpp",
+     "k.in(p.physics.*f.field, 0, MOST_PHYSICS, f.name, n++);", "k.in(p.physics.*f.field, 0, 2 * MOST_PHYSICS, f.name, n++);",
+     "test_game"),
+    ("game-speed-between-the-steps-accepted", "src/game/save.cpp",
+     '    k.in(p.assists.game_speed % 10, 0, 0, "game speed step");\n', "", "test_game"),
+    ("energy-past-the-most-accepted", "src/game/save.cpp",
+     'k.in(p.energy, 0, rules.max_energy, "energy");', 'k.in(p.energy, 0, INT32_MAX, "energy");', "test_game"),
+    ("hero-left-of-the-level-accepted", "src/game/save.cpp",
+     'k.in(h.x, 0, LEVEL_PIXELS - 1, "hero x");', 'k.in(h.x, -LEVEL_PIXELS, LEVEL_PIXELS - 1, "hero x");', "test_game"),
+    ("enemy-kind-past-the-table-accepted", "src/game/save.cpp",
+     '        if (appearance != ENEMY_NONE) k.in(kind, 0, ENEMY_KIND_COUNT - 1, "enemy kind", i);\n', "", "test_game"),
+    ("camera-not-a-number-accepted", "src/game/save.cpp",
+     '        k.in(finite ? 0 : 1, 0, 0, "camera position (not a number)");\n', "", "test_game"),
+    ("refusal-names-no-field", "src/game/save.cpp",
+     "    if (!k.ok) return SAVE_DAMAGED;  // the reason names the field",
+     '    if (!k.ok) return refuse(SAVE_DAMAGED, "damaged");', "test_game"),
+    # --- the save writer: a name of its own, on the disk before the rename, never into a pipe ---
+    ("temporary-name-shared-by-every-write", "src/game/save.cpp",
+     '"%s.%u-%u.tmp", path, platform_process_id(), ++writes);', '"%s.tmp", path);', "test_game"),
+    ("temporary-name-shared-by-every-program", "src/game/save.cpp",
+     '"%s.%u-%u.tmp", path, platform_process_id(), ++writes);', '"%s.%u-%u.tmp", path, 0u, ++writes);', "test_game"),
+    ("save-not-synced-before-the-rename", "src/game/save.cpp",
+     "    ok = ok && platform_sync_file(temporary);  // on the disk before it takes the save's name\n", "",
+     "test_game"),
+    ("failed-write-leaves-its-temporary-file", "src/game/save.cpp",
+     "        SDL_RemovePath(temporary);\n        return false;", "        return false;", "test_game"),
+    ("save-written-over-a-pipe", "src/game/save.cpp",
+     "if (SDL_GetPathInfo(path, nullptr) && !platform_is_regular_file(path)) {", "if (false) {", "test_game"),
+    # --- engine.ini that is there but can't be read ---
+    ("unreadable-settings-count-as-missing", "src/core/config.cpp",
+     "        return CONFIG_UNREADABLE;", "        return CONFIG_MISSING;", "test_core"),
+    ("unreadable-settings-looked-past", "src/app/main.cpp",
+     '            config_set_save_path("");\n            return;\n        }\n        SDL_Log("config: no %s", place);',
+     '        }\n        SDL_Log("config: no %s", place);', "test_app"),
+    # --- one key mapped, keys swapped, the keyboard mapped whole ---
+    ("swap-drops-the-old-key", "src/input/input.cpp",
+     "            else if (old_key != 0 && old_key != scancode && !has_key(b, old_key)) b.keys[kept++] = old_key;\n",
+     "", "test_input"),
+    ("swap-lists-a-key-twice", "src/input/input.cpp",
+     "old_key != scancode && !has_key(b, old_key)) b.keys[kept++] = old_key;", "old_key != scancode) b.keys[kept++] = old_key;",
+     "test_input"),
+    ("mapped-key-keeps-the-old-keys", "src/input/input.cpp",
+     "    target.keys[0] = scancode;\n    target.key_count = 1;",
+     "    target.keys[0] = scancode;\n    if (target.key_count == 0) target.key_count = 1;", "test_input"),
+    ("taken-key-left-on-its-old-action", "src/input/input.cpp",
+     "        if (other == action || !has_key(b, scancode)) continue;", "        continue;", "test_input"),
+    ("map-a-key-offers-menu-back", "src/menu/options.cpp",
+     "    while (next == MENU_BACK_ROW);", "    while (false);", "test_menu"),
+    ("map-all-keys-takes-a-key-twice", "src/menu/options.cpp",
+     "        if (o->captured_keys[j] != key) continue;", "        continue;", "test_menu"),
+    ("map-all-keys-asks-for-menu-back", "src/menu/options.cpp",
+     "ALL_KEY_ROWS = {0, 1, 2, 3, 4, 5, 6, 8, 9};", "ALL_KEY_ROWS = {0, 1, 2, 3, 4, 5, 6, 7, 8};", "test_menu"),
+    ("every-binding-saved-after-one-key", "src/menu/options.cpp",
+     "        if (SDL_strcmp(now, before[a]) != 0) save(c, \"input\", input_action_name(a), now);",
+     "        save(c, \"input\", input_action_name(a), now);", "test_menu"),
+    ("escape-mapped-as-a-key", "src/input/capture.cpp",
+     "if (e->key.scancode == SDL_SCANCODE_ESCAPE) g_capture.cancel_requested = true;",
+     "if (false) g_capture.cancel_requested = true;", "test_input"),
+    # --- the volumes held at 0..100 ---
+    ("volume-steps-past-100", "src/menu/options.cpp",
+     "return SDL_clamp(volume + OPTIONS_VOLUME_STEP * direction, 0, 100);",
+     "return SDL_max(volume + OPTIONS_VOLUME_STEP * direction, 0);", "test_menu"),
+    ("volume-set-unclamped", "src/audio/audio.cpp",
+     "    audio.config.music_volume = clamp_level(music);\n    audio.config.sfx_volume = clamp_level(effects);",
+     "    audio.config.music_volume = music;\n    audio.config.sfx_volume = effects;", "test_audio"),
+    ("volume-never-reaches-silence", "src/audio/audio.cpp",
+     "int clamp_level(int value) { return std::clamp(value, 0, 100); }",
+     "int clamp_level(int value) { return std::clamp(value, 1, 100); }", "test_audio"),
+    ("effects-volume-read-unclamped", "src/core/config.cpp",
+     'cfg->sfx_volume = static_cast<int32_t>(config_parse_int(v, 0, 100));',
+     'cfg->sfx_volume = static_cast<int32_t>(config_parse_int(v, 0, 1000));', "test_core"),
+    # --- the menus' own keys ---
+    ("space-does-not-confirm", "src/input/input.cpp",
+     "{{SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_SPACE},",
+     "{{SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, 0},", "test_input"),
+    ("jump-does-not-confirm", "src/input/input.cpp",
+     "     {ACTION_ACTION, ACTION_JUMP}},", "     {ACTION_ACTION, -1}},", "test_input"),
+    ("menu-action-does-not-go-back", "src/input/input.cpp",
+     "{SDL_GAMEPAD_BUTTON_BACK, -1}, {ACTION_MENU, -1}},", "{SDL_GAMEPAD_BUTTON_BACK, -1}, {-1, -1}},", "test_input"),
+    ("another-controls-key-counts-through-an-action", "src/input/input.cpp",
+     "held = held || (a >= 0 && g_input.current[a] && !held_through_other_control(a, m));",
+     "held = held || (a >= 0 && g_input.current[a]);", "test_input"),
+    # Equivalent: capture is on only while the options screen maps, which reads no menu control then
+    # and afterwards waits until every one is let go.
+    ("menu-keys-act-while-a-key-is-captured", "src/input/input.cpp",
+     "        bool held = false;\n        if (!g_input.capture_mode) {", "        bool held = false;\n        if (true) {",
+     "test_input"),
+    ("menu-press-counts-every-tick-held", "src/input/input.cpp",
+     "return input_menu_held(control) && !g_input.menu_previous[control];", "return input_menu_held(control);",
+     "test_menu"),
+    ("held-arrow-repeats-at-once", "src/menu/menu.cpp",
+     "        *repeat = 12;\n        return direction;", "        *repeat = 1;\n        return direction;", "test_menu"),
+    ("menu-list-does-not-wrap", "src/menu/menu.cpp",
+     "list->selected = (list->selected + step + list->count) % list->count;",
+     "list->selected = SDL_clamp(list->selected + step, 0, list->count - 1);", "test_menu"),
+    ("options-list-scrolls-a-row-late", "src/menu/options.cpp",
+     "const int first = SDL_clamp(o->first_shown, selected - visible + 1, selected);",
+     "const int first = SDL_clamp(o->first_shown, selected - visible, selected);", "test_menu"),
+    # --- the assists: jump buffer, own jump key, game speed ---
+    ("jump-buffer-never-runs-out", "src/world/hero.cpp",
+     "        else if (hero->jump_buffer > 0) --hero->jump_buffer;\n", "", "test_game"),
+    ("buffered-jump-never-taken", "src/world/hero.cpp",
+     "else if (hero->jump_buffer > 0 && hero_can_start_jump(*hero)) in.jump = true;",
+     "else if (hero->jump_buffer > 0 && false) in.jump = true;", "test_game"),
+    ("held-jump-buffers-again", "src/world/hero.cpp",
+     "const bool pressed = input.jump && !hero->jump_held;", "const bool pressed = input.jump;", "test_game"),
+    ("jump-buffer-window-doubled", "src/game/session.cpp",
+     "? ASSIST_JUMP_BUFFER_TICKS : 0;", "? 2 * ASSIST_JUMP_BUFFER_TICKS : 0;", "test_game"),
+    ("own-jump-key-leaves-keyboard-up-jumping", "src/game/session.cpp",
+     "const bool keyboard = input_keyboard_held(ACTION_UP) && !separate_jump;",
+     "const bool keyboard = input_keyboard_held(ACTION_UP);", "test_game"),
+    ("own-jump-key-leaves-pad-up-jumping", "src/game/session.cpp",
+     "(pad_up_jumps && !separate_jump)", "pad_up_jumps", "test_game"),
+    ("game-speed-not-in-force", "src/app/loop.cpp",
+     "const uint64_t step = speed >= 50 && speed < 100 ? run.step * 100 / static_cast<uint64_t>(speed) : run.step;",
+     "const uint64_t step = run.step;", "test_app"),
+    ("game-speed-slows-the-menus-too", "src/app/loop.cpp",
+     "session.state == STATE_PLAYING ? session.settings.assists.game_speed : 100;",
+     "session.settings.assists.game_speed;", "test_app"),
+    ("game-speed-rounded-down", "src/game/settings.cpp",
+     "    return (clamped + 5) / 10 * 10;", "    return clamped / 10 * 10;", "test_game"),
+    ("game-speed-below-half", "src/game/settings.cpp",
+     "const int32_t clamped = SDL_clamp(percent, 50, 100);", "const int32_t clamped = SDL_clamp(percent, 10, 100);",
+     "test_game"),
+    ("options-game-speed-steps-past-the-ends", "src/menu/options.cpp",
+     "    return SDL_clamp(now + 10 * direction, 50, 100);", "    return now + 10 * direction;", "test_menu"),
+    ("jump-buffer-row-turns-on-only", "src/menu/options.cpp",
+     "c->jump_buffer = !c->jump_buffer;", "c->jump_buffer = true;", "test_menu"),
+    ("own-jump-key-without-a-jump-key-unsaid", "src/menu/options.cpp",
+     "            if (jump && jump->key_count == 0) c->saved_message = JUMP_HAS_NO_KEY;\n", "", "test_menu"),
 ]
 
 
@@ -273,9 +463,39 @@ def run(cmd, **kw):
     return subprocess.run(cmd, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
 
 
+def run_tests(program, jobs):
+    """Runs the test program in jobs shards at once: the worst status (None when one hung) and
+    the output of all."""
+    jobs = max(1, jobs)
+    # The programs the tests start keep their saves in the build's test-home: a save a mutant's
+    # run left there would change the menus of the next.
+    shutil.rmtree(pathlib.Path(program).parent / "test-home", ignore_errors=True)
+    parts = []
+    for index in range(jobs):
+        env = dict(os.environ, GTEST_TOTAL_SHARDS=str(jobs), GTEST_SHARD_INDEX=str(index))
+        parts.append(subprocess.Popen([str(program), "--gtest_brief=1"], cwd=ROOT, env=env, text=True,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True))
+    deadline = time.monotonic() + 300
+    status, output = 0, ""
+    for part in parts:
+        try:
+            out, _ = part.communicate(timeout=max(1, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            for other in parts:
+                if other.poll() is None:
+                    os.killpg(other.pid, signal.SIGKILL)
+                other.communicate()
+            return None, output
+        output += out
+        if part.returncode != 0 and status == 0:
+            status = part.returncode
+    return status, output
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build", help="the CMake build folder (default: build)")
+    parser.add_argument("--jobs", type=int, default=4, help="parts of the test program run at once (default: 4)")
     parser.add_argument("names", nargs="*", help="only these mutants")
     args = parser.parse_args()
     # Stopped from outside, the file being changed is put back all the same.
@@ -289,6 +509,7 @@ def main():
             print(f"{name}: the text to change is not in {path} exactly once", flush=True)
             missed.append(name)
             continue
+        began = time.monotonic()
         try:
             source.write_text(original.replace(old, new))
             # The program too: the test programs of the app and the game run it.
@@ -297,16 +518,16 @@ def main():
                 print(f"{name}: does not build\n{built.stdout[-2000:]}", flush=True)
                 missed.append(name)
                 continue
-            try:
-                tested = run([str(ROOT / args.build / program), "--gtest_brief=1"], timeout=300)
-            except subprocess.TimeoutExpired:
-                print(f"{name}: caught: {program} hung", flush=True)
+            status, output = run_tests(ROOT / args.build / program, args.jobs)
+            if status is None:
+                print(f"{name}: caught: {program} hung ({time.monotonic() - began:.0f} s)", flush=True)
                 continue
-            caught = tested.returncode != 0
-            failing = re.findall(r"^\[  FAILED  \] ([\w/]+\.[\w/]+)", tested.stdout, re.M)
+            caught = status != 0
+            failing = re.findall(r"^\[  FAILED  \] ([\w/]+\.[\w/]+)", output, re.M)
             if caught and not failing:
-                failing = [f"{program} crashed (status {tested.returncode})"]
-            print(f"{name}: {'caught by ' + ', '.join(sorted(set(failing))) if caught else 'MISSED'}", flush=True)
+                failing = [f"{program} crashed (status {status})"]
+            verdict = 'caught by ' + ', '.join(sorted(set(failing))) if caught else 'MISSED'
+            print(f"{name}: {verdict} ({time.monotonic() - began:.0f} s)", flush=True)
             if not caught:
                 missed.append(name)
         finally:

@@ -104,3 +104,31 @@ TEST(Faults, ANamedPipeAsSettingsDoesNotHoldUpTheStart) {
     ASSERT_EQ(stat(work.file("engine.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+
+// engine.ini in the working folder there but unreadable (as an ordinary user: root reads
+// anything): the program says so and runs on the defaults, and reads no settings file further
+// along in its place, whose values the next change would save.
+TEST(Faults, AnUnreadableSettingsFileIsNotLookedPast) {
+    TempDir work, config;
+    chmod(work.path.c_str(), 0755);
+    chmod(config.path.c_str(), 0755);
+    fs::create_directories(config.file("lumbrel"));
+    chmod(config.file("lumbrel").c_str(), 0755);
+    ASSERT_TRUE(write_text(config.file("lumbrel/engine.ini"), "[video]\nscale = 2\n"));
+    chmod(config.file("lumbrel/engine.ini").c_str(), 0644);
+    ASSERT_TRUE(write_text(work.file("engine.ini"), "[video]\nscale = 4\n"));
+    chmod(work.file("engine.ini").c_str(), 0200);
+    std::vector<std::string> env = headless_env();
+    env.push_back("XDG_CONFIG_HOME=" + config.path);
+    std::string program = lumbrel_binary();
+    std::vector<std::string> args = {"--selftest", "--debug"};
+    if (geteuid() == 0) {
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+        program = "/usr/bin/setpriv";
+        if (!fs::exists(program)) GTEST_SKIP() << "no setpriv to run the program as an ordinary user";
+    }
+    const ProgramResult r = run_program(program, args, work.path, env, 60);
+    EXPECT_NE(r.err.find("config: can't read engine.ini: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("config: using defaults; changes last until you quit"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("settings read from"), std::string::npos) << r.err;
+}

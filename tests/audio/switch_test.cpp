@@ -128,6 +128,7 @@ TEST(AudioStart, TheVolumesOfEngineIniAreInForceFromTheStart) {
     SDL_Delay(600);
     audio_shutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_set_volumes(100, 100);  // as they were: the tests after this one in the program start from them
     ASSERT_EQ(spec.format, SDL_AUDIO_S16);
     const std::vector<uint8_t> played = read_bytes(file);
     const int heard = loudest(samples_of(played, 0, played.size(), spec.channels));

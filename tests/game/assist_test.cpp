@@ -39,6 +39,14 @@ bool tap_counts(bool buffer, int early, int first) {
     return jumping(play.world().hero);
 }
 
+// The same, with jump pressed `from` ticks before that first tick and held until `to` ticks before it.
+bool hold_counts(int from, int to, int first) {
+    PlaySession play(1);
+    play.s().settings.assists.jump_buffer = true;
+    for (int t = 0; t <= first; ++t) play.tick(t < 6 || (t >= first - from && t < first - to) ? JUMP : NONE);
+    return jumping(play.world().hero);
+}
+
 }  // namespace
 
 // A tap of jump up to 8 ticks before the hero can jump (in the air or in the landing pause)
@@ -60,32 +68,37 @@ TEST(Assist, TheJumpBufferHoldsATapForEightTicks) {
                           {1, false, false}, {7, false, false}, {8, false, false}};
     for (const Case &c : cases)
         EXPECT_EQ(tap_counts(c.buffer, c.early, first), c.jumps) << c.early << " ticks early, buffer " << c.buffer;
+    // The window runs from the press, however long jump is held after it.
+    EXPECT_TRUE(hold_counts(8, 1, first)) << "pressed 8 ticks early, held";
+    EXPECT_FALSE(hold_counts(9, 1, first)) << "pressed 9 ticks early, held until the tick before";
 }
 
 // With separate jump, the keyboard's up climbs a ladder and does nothing on open ground; without
 // it, the same up jumps there.
 TEST(Assist, SeparateJumpLetsUpClimbAndNotJump) {
-    auto up_ticks = [](PlaySession &play, bool separate, int n) {
+    auto up_ticks = [](PlaySession &play, bool separate, int n, bool pad_up_jumps = false) {
         for (int i = 0; i < n; ++i) {
             input_inject_press(ACTION_UP);  // the keyboard's up, held
             input_update();
-            play.tick(session_hero_input(&play.world(), false, separate));
+            play.tick(session_hero_input(&play.world(), pad_up_jumps, separate));
         }
     };
-    for (const bool separate : {true, false}) {
-        SCOPED_TRACE(separate ? "separate jump" : "up jumps");
-        PlaySession play(1);
-        ASSERT_TRUE(play.ok());
-        for (int i = 0; i < 5; ++i) play.tick();
-        ASSERT_FALSE(world_ladder_near_hero(&play.world()));
-        const int y = play.world().hero.y;
-        bool left_the_ground = false;
-        for (int i = 0; i < 20; ++i) {
-            up_ticks(play, separate, 1);
-            left_the_ground = left_the_ground || play.world().hero.y != y;
+    // With [input] pad_up_jumps on as well, the assist keeps up from jumping all the same.
+    for (const bool pad_up_jumps : {false, true})
+        for (const bool separate : {true, false}) {
+            SCOPED_TRACE(std::string(separate ? "separate jump" : "up jumps") + (pad_up_jumps ? ", pad up jumps" : ""));
+            PlaySession play(1);
+            ASSERT_TRUE(play.ok());
+            for (int i = 0; i < 5; ++i) play.tick();
+            ASSERT_FALSE(world_ladder_near_hero(&play.world()));
+            const int y = play.world().hero.y;
+            bool left_the_ground = false;
+            for (int i = 0; i < 20; ++i) {
+                up_ticks(play, separate, 1, pad_up_jumps);
+                left_the_ground = left_the_ground || play.world().hero.y != y;
+            }
+            EXPECT_EQ(left_the_ground, !separate);
         }
-        EXPECT_EQ(left_the_ground, !separate);
-    }
 
     // A ladder of the demo game's levels: the hero stands on one of its rungs.
     bool found = false;

@@ -239,3 +239,57 @@ TEST_F(ProgressTest, ANewerVersionsSaveIsNeverWrittenOver) {
     EXPECT_STREQ(session.shown.flash, "SAVE FAILED");
     EXPECT_EQ(read_bytes(path), newer);
 }
+
+// A restart of the furthest level (RESTART LEVEL on the pause menu) is a start of it too: the
+// continue point takes the lives and bonus the player restarts with, not those of the first start.
+TEST_F(ProgressTest, ARestartOfTheFurthestLevelMovesTheContinuePointToItsLivesAndBonus) {
+    TempDir dir;
+    start(saving_into(dir));
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    through_intro();
+    const std::string path = session.saves.path;
+    const int32_t lives = session.play.lives;
+    ASSERT_GE(lives, 2);
+    session.play.lives = lives - 1;  // one lost before the restart
+    session.play.bonus = 17;
+    tick({ACTION_PAUSE});
+    ASSERT_EQ(session.state, STATE_PAUSE);
+    tick({ACTION_DOWN});  // RESTART LEVEL
+    tick({ACTION_ACTION});
+    through_fade();
+    ASSERT_EQ(session.state, STATE_PLAYING);
+    SaveFile f{};
+    ASSERT_EQ(save_read_file(path.c_str(), session.saves.identity, &f), SAVE_OK);
+    EXPECT_EQ(f.progress.level, 0);
+    EXPECT_EQ(f.progress.lives, lives - 1);
+    EXPECT_EQ(f.progress.bonus, 17);
+}
+
+// A quick save is kept through the next run's start of its own level (START GAME on level 1 with
+// a quick save made in level 1): only leaving its level drops it.
+TEST_F(ProgressTest, AQuickSaveOutlivesAStartOfItsLevelInTheNextRun) {
+    TempDir dir;
+    const SessionSettings settings = saving_into(dir);
+    start(settings);
+    tick({ACTION_ACTION});  // START GAME
+    through_fade();
+    through_intro();
+    ticks(5);
+    ASSERT_TRUE(session_quick_save(&session));
+    const std::string path = session.saves.path;
+    session_free(&session);  // QUIT
+
+    start(settings);
+    ASSERT_STREQ(selected_entry(), "CONTINUE");
+    tick({ACTION_DOWN});
+    ASSERT_STREQ(selected_entry(), "START GAME");
+    tick({ACTION_ACTION});
+    through_fade();
+    through_intro();
+    ASSERT_EQ(session.play.world.level.list_index, 0);
+    SaveFile f{};
+    ASSERT_EQ(save_read_file(path.c_str(), session.saves.identity, &f), SAVE_OK);
+    EXPECT_TRUE(f.has_quick_save);
+    EXPECT_TRUE(session.saves.has_quick_save);
+}

@@ -153,6 +153,29 @@ TEST(SaveFile, APipeInPlaceOfTheSaveIsNeitherReadNorWritten) {
     for (const auto &entry : std::filesystem::directory_iterator(dir.path)) EXPECT_EQ(entry.path().string(), path);
 }
 
+namespace {
+std::string g_in_the_way;  // a folder appears here once the save's last piece is written
+void folder_in_the_way(size_t written, size_t size) {
+    if (written == size) mkdir(g_in_the_way.c_str(), 0700);
+}
+}  // namespace
+
+// A save that can't take its name (a folder took it while the save was written) fails and leaves
+// no temporary file behind.
+TEST(SaveFile, AWriteThatCannotTakeItsNameLeavesNothingBehind) {
+    TempDir dir;
+    g_in_the_way = dir.file("quick-0000000000000007.sav");
+    SaveFile f{};
+    f.progress = {0, 3, 0};
+    const std::vector<uint8_t> bytes = save_encode(f, 7);
+    save_set_write_hook(folder_in_the_way);
+    const bool written = save_write_file(g_in_the_way.c_str(), bytes.data(), bytes.size());
+    save_set_write_hook(nullptr);
+    EXPECT_FALSE(written);
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().string(), g_in_the_way);
+}
+
 // Two programs saving into one file at once, over and over: a reader meanwhile only ever finds a
 // whole save, and at the end the file is one of the two with no temporary file left.
 TEST(SaveFile, TwoProgramsSavingAtOnceLeaveOneWholeSave) {

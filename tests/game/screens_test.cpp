@@ -47,7 +47,10 @@ struct ProgramRun {
     explicit ProgramRun(std::vector<std::string> args) {
         shot = dir.file("shot.bmp");
         args.insert(args.begin(), {"--shot", shot});
-        result = run_program(lumbrel_binary(), args, dir.path, windowed_env());
+        // A save folder of its own: a continue point left by another run would put CONTINUE first.
+        std::vector<std::string> env = windowed_env();
+        env.push_back("XDG_DATA_HOME=" + dir.path);
+        result = run_program(lumbrel_binary(), args, dir.path, env);
     }
 };
 

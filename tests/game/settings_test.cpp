@@ -27,6 +27,11 @@ TEST(SessionSettings, KeysAreTakenAndClamped) {
         {"engine", "interpolate", "off", true, [](const SessionSettings &s) { return !s.interpolate; }},
         {"engine", "interpolate", "2", true, [](const SessionSettings &s) { return !s.interpolate; }},
         {"input", "pad_up_jumps", "on", true, [](const SessionSettings &s) { return s.pad_up_jumps; }},
+        // The game speed: held at 50..100 and taken to the nearest step of 10.
+        {"assist", "game_speed", "20", true, [](const SessionSettings &s) { return s.assists.game_speed == 50; }},
+        {"assist", "game_speed", "300", true, [](const SessionSettings &s) { return s.assists.game_speed == 100; }},
+        {"assist", "game_speed", "76", true, [](const SessionSettings &s) { return s.assists.game_speed == 80; }},
+        {"assist", "game_speed", "74", true, [](const SessionSettings &s) { return s.assists.game_speed == 70; }},
         {"input", "jump", "Space", false, [](const SessionSettings &) { return true; }},
         {"engine", "logic_hz", "50", false, [](const SessionSettings &) { return true; }},
         {"sound", "difficulty", "LOW", false, [](const SessionSettings &s) { return s.difficulty == DIFFICULTY_MEDIUM; }},

@@ -238,4 +238,11 @@ TEST_F(Capture, AKeyTakenFromAnotherActionIsSwapped) {
         EXPECT_EQ(keys_of(c.action), c.mapped) << c.mapped;
         EXPECT_EQ(keys_of(c.other), c.other_action_keys) << c.mapped;
     }
+    // The other action had the old key as well: it keeps it, once.
+    input_reset();
+    input_init_defaults();
+    ASSERT_TRUE(input_config_key("input", "right", "Right, Left"));
+    input_set_key(ACTION_LEFT, SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(keys_of(ACTION_LEFT), "Right");
+    EXPECT_EQ(keys_of(ACTION_RIGHT), "Left");
 }

@@ -618,6 +618,7 @@ TEST_F(OptionsTest, CameraAndAssistRows) {
         {CAMERA, ACTION_RIGHT, "mode = tiles"},      {CAMERA, ACTION_LEFT, "mode = original"},
         {CAMERA, ACTION_LEFT, "mode = smooth"},      {CAMERA_SPEED, ACTION_RIGHT, "speed = 12"},
         {CAMERA_SPEED, ACTION_LEFT, "speed = 8"},    {JUMP_BUFFER, ACTION_ACTION, "jump_buffer = on"},
+        {JUMP_BUFFER, ACTION_RIGHT, "jump_buffer = off"},     {JUMP_BUFFER, ACTION_LEFT, "jump_buffer = on"},
         {SEPARATE_JUMP, ACTION_RIGHT, "separate_jump = on"}, {SEPARATE_JUMP, ACTION_LEFT, "separate_jump = off"},
         {GAME_SPEED, ACTION_RIGHT, "game_speed = 100"},  // held at 100
         {GAME_SPEED, ACTION_LEFT, "game_speed = 90"},
@@ -707,4 +708,48 @@ TEST_F(OptionsTest, TheCompactListDrawsTheSelectedEntry) {
     SDL_SyncWindow(window);
     video_begin_frame();
     video_end_frame();
+}
+
+// The Sound row names the device that plays: "AdLib", the music card, unless the speaker was chosen.
+TEST_F(OptionsTest, TheSoundRowNamesTheDeviceThatPlays) {
+    ASSERT_EQ(audio_device(), 0);  // the sound never started: the music card
+    video_begin_frame();
+    video_end_frame();
+    SDL_Renderer *renderer = video_renderer();
+    const SDL_FRect view = video_view_rect();
+    int scale = 1;
+    const OptionsLayout l = options_layout(view.w, view.h, SDL_HasKeyboard(), &scale);
+    const int ox = (int)SDL_floorf((view.w / (float)scale - (float)l.panel_width) / 2 + view.x / (float)scale);
+    const int oy = (int)SDL_floorf((view.h / (float)scale - (float)l.panel_height) / 2 + view.y / (float)scale);
+    const int row_y = l.title_y + 8 * l.title_scale + l.gap_after_title + l.gap_before_options + l.option_row_height;
+    screen.menu.selected = 0;  // Difficulty: the Sound row below it is drawn as "   VALUE"
+    screen.first_shown = 0;
+    // The lit pixels of the row's value, as the panel draws it or as the text alone would be.
+    auto lit = [&](const char *alone) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        if (!alone) {
+            options_draw(&screen, values, renderer, 0xFFFFFFFF, 255);
+        } else {
+            SDL_SetRenderScale(renderer, (float)scale, (float)scale);
+            SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+            SDL_RenderDebugText(renderer, (float)(ox + l.value_x), (float)(oy + row_y), alone);
+            SDL_SetRenderScale(renderer, 1.0f, 1.0f);
+        }
+        SDL_Surface *shot = SDL_RenderReadPixels(renderer, nullptr);
+        std::vector<bool> mask;
+        for (int y = (oy + row_y) * scale; shot && y < (oy + row_y + 8) * scale; ++y)
+            for (int x = (ox + l.value_x) * scale; x < (ox + l.value_x + 8 * 16) * scale; ++x) {
+                Uint8 r = 0, g = 0, b = 0, a = 0;
+                SDL_ReadSurfacePixel(shot, x, y, &r, &g, &b, &a);
+                mask.push_back(r > 60 || g > 60 || b > 60);
+            }
+        SDL_DestroySurface(shot);
+        return mask;
+    };
+    const std::vector<bool> drawn = lit(nullptr);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(drawn == lit("   AdLib"));
+    EXPECT_FALSE(drawn == lit("   PC speaker"));
 }
