@@ -681,8 +681,9 @@ FEET_GROUND, FEET_STEP, FEET_PLANK = 240, 224, 208
 SNAPPER_WAIT_X = 230       # short of the snapper's walk (x 304..384)
 STEP_STOP_X = 604          # on the step, where the hopper leaps at Vokle and rests
 BALL_X = 1352              # the ball, short of the hedgehog's walk (x 1416..1512)
-SPIKES_JUMP_X = 1584       # the last footing before the spikes (x 1616..1903)
-PLANKS = (1664, 1728, 1792, 1856)  # the planks' middles over the spikes
+SPIKES_JUMP_X = 1560       # the run-up to the first plank, which reaches over the ground (spikes x 1616..1903)
+PLANKS = (1616, 1712, 1808, 1904)  # the middles of the four-cell planks over the spikes
+PLANK_TAKE_OFF = 20        # a jump to the next plank starts this far right of a plank's middle
 FINISH_X = 2144            # the finish: the cell after the flag
 
 
@@ -867,7 +868,10 @@ class TouchPlayer:
         self.pass_patroller(1416, 1512, 1440, 1470, "the hedgehog")
         # The spikes: a jump to each plank, let go of the pad to land in its middle.
         self.run_right(SPIKES_JUMP_X, "up to the spikes", jump_when_stuck=False)
-        for plank in PLANKS:
+        for k, plank in enumerate(PLANKS):
+            if k > 0:
+                self.run_right(PLANKS[k - 1] + PLANK_TAKE_OFF, "along the plank at %d" % PLANKS[k - 1],
+                               jump_when_stuck=False, seconds=3)
             self.jump()
             self.until(lambda s: s["heroWorldX"] >= plank - 9 or s["onFloor"], "over the plank at %d" % plank, 3)
             self.hold()
