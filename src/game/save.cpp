@@ -428,7 +428,9 @@ void check_world(Check &k, const SaveWorld &w) {
     k.in(c.target_row, -LEVEL_WIDTH, 2 * LEVEL_WIDTH, "camera row");
 }
 
-uint32_t crc32(const uint8_t *p, size_t n) {
+}  // namespace
+
+uint32_t save_crc32(const uint8_t *p, size_t n) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
         crc ^= p[i];
@@ -436,6 +438,8 @@ uint32_t crc32(const uint8_t *p, size_t n) {
     }
     return ~crc;
 }
+
+namespace {
 
 uint32_t read_u32(const uint8_t *p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -552,7 +556,7 @@ std::vector<uint8_t> save_encode(const SaveFile &file, uint64_t identity) {
     }
     const uint32_t body = static_cast<uint32_t>(out.size() - SAVE_HEADER_SIZE);
     for (int k = 0; k < 4; ++k) out[20 + k] = static_cast<uint8_t>(body >> (8 * k));
-    w.u32(crc32(out.data(), out.size()));
+    w.u32(save_crc32(out.data(), out.size()));
     return out;
 }
 
@@ -571,7 +575,7 @@ SaveResult decode(const uint8_t *bytes, size_t size, uint64_t identity, SaveFile
     const uint32_t body = read_u32(bytes + 20);
     if (body > SAVE_MOST_BYTES || size < SAVE_HEADER_SIZE + body + 4) return refuse(SAVE_CUT_SHORT, "shorter than it says");
     if (size > SAVE_HEADER_SIZE + body + 4) return refuse(SAVE_DAMAGED, "longer than it says");
-    if (crc32(bytes, SAVE_HEADER_SIZE + body) != read_u32(bytes + SAVE_HEADER_SIZE + body))
+    if (save_crc32(bytes, SAVE_HEADER_SIZE + body) != read_u32(bytes + SAVE_HEADER_SIZE + body))
         return refuse(SAVE_DAMAGED, "the checksum is wrong");
     if (read_u64(bytes + 12) != identity) return refuse(SAVE_FOREIGN, "another game's");
     if (read_u32(bytes + 8) != SAVE_VERSION) return refuse(SAVE_DAMAGED, "an older version");

@@ -113,6 +113,9 @@ SaveWorld save_world_of(const World &world);
 // rows) is already loaded.
 void save_world_restore(const SaveWorld &saved, World *world);
 
+// The CRC-32 (the zip one) that closes a save file.
+uint32_t save_crc32(const uint8_t *bytes, size_t count);
+
 // The file's bytes.
 std::vector<uint8_t> save_encode(const SaveFile &file, uint64_t identity);
 // Reads a file's bytes (bounded by size) into file. Anything but SAVE_OK leaves file as it was.

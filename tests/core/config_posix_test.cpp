@@ -97,9 +97,13 @@ TEST(Config, AFileThatCannotBeReadIsToldApartFromNone) {
     config_set_save_path("");
     LogCapture log;
     const bool as_root = geteuid() == 0;
-    if (as_root) ASSERT_EQ(seteuid(65534), 0);
+    if (as_root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
     const ConfigFound found = config_read(&cfg, path.c_str(), nullptr);
-    if (as_root) ASSERT_EQ(seteuid(0), 0);
+    if (as_root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
     EXPECT_EQ(found, CONFIG_UNREADABLE);
     EXPECT_EQ(cfg.scale, 3);
     EXPECT_TRUE(log.contains("config: can't read " + path + ": ")) << (log.lines.empty() ? "" : log.lines.back());

@@ -17,15 +17,6 @@
 
 namespace {
 
-uint32_t crc32(const uint8_t *p, size_t n) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void put_u32(uint8_t *p, uint32_t v) {
     for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
 }
@@ -35,7 +26,7 @@ void fix_frame(uint8_t *data, size_t size) {
     if (size < SAVE_HEADER_SIZE + 4) return;
     const size_t body = size - SAVE_HEADER_SIZE - 4;
     put_u32(data + 20, static_cast<uint32_t>(body));
-    put_u32(data + SAVE_HEADER_SIZE + body, crc32(data, SAVE_HEADER_SIZE + body));
+    put_u32(data + SAVE_HEADER_SIZE + body, save_crc32(data, SAVE_HEADER_SIZE + body));
 }
 
 // The demo game's levels, loaded once: a save is played on in a copy of its level.

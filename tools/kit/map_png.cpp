@@ -35,28 +35,14 @@ bool kit_png_write(const char *path, const KitMapPicture &picture, std::string *
 
 bool kit_png_read(const char *path, KitMapPicture *out, std::string *error) {
     *out = {};
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        *error = image.message;
-        return false;
+    std::vector<uint8_t> rgba;
+    if (!kit_png_read_rgba(path, &out->width, &out->height, &rgba, error)) return false;
+    out->rgb.resize(rgba.size() / 4 * 3);
+    for (size_t i = 0, o = 0; i + 3 < rgba.size(); i += 4, o += 3) {
+        out->rgb[o] = rgba[i];
+        out->rgb[o + 1] = rgba[i + 1];
+        out->rgb[o + 2] = rgba[i + 2];
     }
-    if (image.width == 0 || image.height == 0 || image.width > PNG_MAX_SIDE || image.height > PNG_MAX_SIDE) {
-        *error = "picture too large";
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        *error = image.message;
-        png_image_free(&image);
-        return false;
-    }
-    out->width = static_cast<int>(image.width);
-    out->height = static_cast<int>(image.height);
-    out->rgb = std::move(rgb);
     return true;
 }
 
