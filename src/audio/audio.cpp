@@ -376,8 +376,7 @@ constexpr MusicBackend SPEAKER_BACKEND = {
 struct LateEffects {
     const MusicBackend *backend;  // the device whose effects are still being rendered; null: none
     Config config;
-    int next;    // the next effect to render
-    bool asked;  // a render waits for the end of a frame
+    int next;  // the next effect to render
 };
 LateEffects late;
 
@@ -408,7 +407,6 @@ bool render_late_effect(int id) {
 
 // After a frame: the next effect, and a render asked for after the next frame while any is left.
 void render_next_late_effect(void *) {
-    late.asked = false;
     while (late.backend && late.next < AUDIO_EFFECT_COUNT && audio.mixer.slots[late.next].samples) ++late.next;
     if (!late.backend) return;
     if (late.next < AUDIO_EFFECT_COUNT && render_late_effect(late.next)) ++late.next;
@@ -419,7 +417,6 @@ void render_next_late_effect(void *) {
         late.backend = nullptr;
         return;
     }
-    late.asked = true;
     platform_after_frame(render_next_late_effect, nullptr);
 }
 
@@ -427,11 +424,8 @@ void start_late_effects(const MusicBackend *backend, const Config &config) {
     late.backend = backend;
     late.config = config;
     late.next = 0;
-    // One asked for before (a start torn down since) is still on its way.
-    if (!late.asked) {
-        late.asked = true;
-        platform_after_frame(render_next_late_effect, nullptr);
-    }
+    // A render still on its way from a start torn down since renders this one's effects as well.
+    platform_after_frame(render_next_late_effect, nullptr);
 }
 
 // Renders the rest at once (before the effects move to another device, say).
