@@ -251,6 +251,8 @@ def test_demo(checks, server, profile, measures, pictures):
         checks.check(logged(browser, 0, "audio: driver 'emscripten'") and
                      logged(browser, 0, "audio: no music thread"),
                      "the sound opens without threads")
+        checks.check(wait_logged(browser, 0, "audio: 14 sound effects cached"),
+                     "the sound effects are rendered once the frames run")
         checks.check(browser.evaluate(STATE + ".sound"), "the sound output is open")
         checks.check(browser.evaluate("Module.SDL3.audioContext.state") == "suspended",
                      "the audio context waits for a gesture")

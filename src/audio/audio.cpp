@@ -3,7 +3,9 @@
 // "music" thread that renders music into a ring ahead of the callback. Locks are always taken
 // in the order stream lock, then the ring's mutex. Where no thread can start (the web) the
 // callback renders the music into the same ring itself, just ahead of what it plays, and the
-// effects are rendered one after another at start-up: the same samples either way.
+// effects are rendered one after another: at start-up, or, on a host that has no threads at all
+// (the browser), one after each frame from the first on, so that they don't hold up the first
+// frame. The same samples every way.
 #include "audio/audio.h"
 
 #include <SDL3/SDL.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 
 #include "audio/pcspeaker.h"
+#include "core/platform.h"
 #include "data/assets.h"
 
 namespace {
@@ -335,14 +338,18 @@ void speaker_close() {
     speaker = nullptr;
 }
 
+bool speaker_effect_into(EffectSlot *slot, int id) {
+    const SpeakerSegment *effect = speaker_effect(id);
+    auto *buffer = static_cast<int16_t *>(SDL_malloc(speaker_effect_length(effect) * 2));
+    if (!buffer) return false;
+    slot->samples = buffer;
+    slot->count = uint32_t(speaker_render_effect(effect, buffer));
+    return true;
+}
+
 bool speaker_prepare_effects(const Config &, EffectSlot *slots, int count) {
-    for (int id = 0; id < count; ++id) {
-        const SpeakerSegment *effect = speaker_effect(id);
-        auto *buffer = static_cast<int16_t *>(SDL_malloc(speaker_effect_length(effect) * 2));
-        if (!buffer) return false;
-        slots[id].samples = buffer;
-        slots[id].count = uint32_t(speaker_render_effect(effect, buffer));
-    }
+    for (int id = 0; id < count; ++id)
+        if (!speaker_effect_into(&slots[id], id)) return false;
     return true;
 }
 
@@ -363,6 +370,69 @@ constexpr MusicBackend SPEAKER_BACKEND = {
     "PC speaker", SPEAKER_RATE, true, speaker_open, speaker_close, speaker_prepare_effects,
     speaker_command, speaker_render_music, speaker_finished, speaker_has_looped,
 };
+
+// ---- The effects left to the frames, on a host without threads.
+
+struct LateEffects {
+    const MusicBackend *backend;  // the device whose effects are still being rendered; null: none
+    Config config;
+    int next;  // the next effect to render
+};
+LateEffects late;
+
+int effects_kilobytes(const EffectSlot *slots) {
+    size_t total = 0;
+    for (int id = 0; id < AUDIO_EFFECT_COUNT; ++id) total += slots[id].count;
+    return int((total * 2) >> 10);
+}
+
+// Effect id of the device waiting for its effects, into the mixer (nothing when it is there):
+// rendered as the device's prepare_effects renders it, then handed over under the stream lock.
+bool render_late_effect(int id) {
+    if (!late.backend || audio.mixer.slots[id].samples) return true;
+    EffectSlot made[AUDIO_EFFECT_COUNT] = {};
+    const bool ok = late.backend == &ADLIB_BACKEND ? render_effects(late.config, made, id, id + 1, 1)
+                                                   : speaker_effect_into(&made[id], id);
+    if (!ok) {
+        SDL_free(made[id].samples);
+        SDL_Log("audio: can't render the %s effects: those not made yet stay silent", late.backend->name);
+        late.backend = nullptr;
+        return false;
+    }
+    SDL_LockAudioStream(audio.stream);
+    audio.mixer.slots[id] = made[id];
+    SDL_UnlockAudioStream(audio.stream);
+    return true;
+}
+
+// After a frame: the next effect, and a render asked for after the next frame while any is left.
+void render_next_late_effect(void *) {
+    while (late.backend && late.next < AUDIO_EFFECT_COUNT && audio.mixer.slots[late.next].samples) ++late.next;
+    if (!late.backend) return;
+    if (late.next < AUDIO_EFFECT_COUNT && render_late_effect(late.next)) ++late.next;
+    if (!late.backend) return;
+    if (late.next >= AUDIO_EFFECT_COUNT) {
+        SDL_Log("audio: %d sound effects cached (%d KB) once the frames ran", AUDIO_EFFECT_COUNT,
+                effects_kilobytes(audio.mixer.slots));
+        late.backend = nullptr;
+        return;
+    }
+    platform_after_frame(render_next_late_effect, nullptr);
+}
+
+void start_late_effects(const MusicBackend *backend, const Config &config) {
+    late.backend = backend;
+    late.config = config;
+    late.next = 0;
+    // A render still on its way from a start torn down since renders this one's effects as well.
+    platform_after_frame(render_next_late_effect, nullptr);
+}
+
+// Renders the rest at once (before the effects move to another device, say).
+void finish_late_effects() {
+    for (int id = 0; late.backend && id < AUDIO_EFFECT_COUNT; ++id) render_late_effect(id);
+    late.backend = nullptr;
+}
 
 // ---- The stream.
 
@@ -435,6 +505,7 @@ void finish_effect_render() {
 // closes. Its effects come from the spare set, or are rendered on a thread of their own.
 bool switch_open_output(int device) {
     finish_effect_render();
+    finish_late_effects();
     const MusicBackend *next = audio_backend(device);
     Config config = audio.config;
     config.speaker = device;
@@ -477,6 +548,7 @@ bool switch_open_output(int device) {
 
 void tear_down() {
     finish_effect_render();
+    late.backend = nullptr;
     free_effects(spare.slots);
     spare.device = -1;
     if (audio.stream) SDL_DestroyAudioStream(audio.stream);
@@ -599,10 +671,13 @@ bool audio_init(const Config &config) {
     const MusicBackend &backend = *audio.backend;
     uint64_t started = SDL_GetTicks();
 
-    bool prepared = backend.prepare_effects(audio.config, audio.mixer.slots, AUDIO_EFFECT_COUNT);
-    size_t total = 0;
-    for (const EffectSlot &slot : audio.mixer.slots) total += slot.count;
-    SDL_Log("audio: %d sound effects cached (%llu KB)", AUDIO_EFFECT_COUNT, static_cast<unsigned long long>((total * 2) >> 10));
+    // Without threads the effects would hold up the first frame: they follow the frames instead.
+    const bool effects_later = !platform_has_threads();
+    bool prepared = effects_later || backend.prepare_effects(audio.config, audio.mixer.slots, AUDIO_EFFECT_COUNT);
+    if (effects_later)
+        SDL_Log("audio: the sound effects are rendered once the frames run, one after each");
+    else
+        SDL_Log("audio: %d sound effects cached (%d KB)", AUDIO_EFFECT_COUNT, effects_kilobytes(audio.mixer.slots));
     if (!prepared || !backend.open(audio.config)) {
         SDL_Log("audio: initialisation failed");
         tear_down();
@@ -624,6 +699,7 @@ bool audio_init(const Config &config) {
     audio.mixer.effect_level = clamp_level(config.sfx_volume);
     SDL_UnlockAudioStream(audio.stream);
     SDL_ResumeAudioStreamDevice(audio.stream);
+    if (effects_later) start_late_effects(audio.backend, audio.config);
 
     const char *driver = SDL_GetCurrentAudioDriver();
     SDL_Log("audio: driver '%s', %s at %d Hz, tick %.4f Hz, music buffer %d ms, ready in %llu ms",
@@ -688,6 +764,7 @@ void audio_pause(bool paused) {
 
 void audio_play_sfx(int id) {
     if (id < 0 || id >= AUDIO_EFFECT_COUNT || !audio.stream) return;
+    render_late_effect(id);  // one asked for before its turn is rendered now
     SDL_LockAudioStream(audio.stream);
     audio_queue_effect(&audio.mixer, id);
     SDL_UnlockAudioStream(audio.stream);

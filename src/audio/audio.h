@@ -30,7 +30,8 @@ bool audio_is_open();
 // first time (silent until then); a closed one is opened anew. Returns whether the output is
 // open on the new device (false: the open output stays with the old one, a closed one closed).
 bool audio_set_device(int device);
-// Whether the mixer holds the device's effects: at once after a start or a switch back, and
+// Whether the mixer holds the device's effects: at once after a start or a switch back (on a
+// host without threads, from the first frame's end on: the effects follow the frames), and
 // after a first switch once their thread has rendered them.
 bool audio_effects_ready();
 // Songs 0..15; a song is remembered even while the output is closed.

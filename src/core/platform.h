@@ -79,6 +79,13 @@ bool platform_vsync_once_running();
 // the view texture copied there: in the browser every switch of the render target waits on
 // the GPU process. Elsewhere only SDL's software renderer draws that way.
 bool platform_frames_in_window();
+// Whether the program can start threads of its own: not in the browser (its build has none).
+bool platform_has_threads();
+// Has work(data) run once on the main thread after the frame being drawn has been shown and before
+// the next one, for work that can wait until the frames run where no thread could do it beside
+// them: asked before the first frame, it runs after the first frame. Works asked for run in the
+// order asked; those still waiting when the loop ends are dropped.
+void platform_after_frame(void (*work)(void *data), void *data);
 // Whether the host always shows the log somewhere (the browser's console), so that it is kept
 // without --debug.
 bool platform_log_always();

@@ -6,6 +6,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -85,4 +86,35 @@ TEST(Platform, TheDesktopLoopRunsFramesUntilTheyEndThenItsEndAndSleepsTheRest) {
     EXPECT_FALSE(platform_log_always());
     EXPECT_EQ(platform_settings_dir(), nullptr);
     EXPECT_EQ(platform_picked_game_dir(), nullptr);
+}
+
+// Works asked for after a frame run between that frame and the next, in the order asked; one
+// asked before the loop waits for the first frame, and those waiting when the loop ends are dropped.
+TEST(Platform, WorksAskedForAfterTheFrameRunBeforeTheNextOne) {
+    static std::string log;
+    log.clear();
+    struct Work {
+        static void note(void *name) {
+            log += static_cast<const char *>(name);
+            if (log.back() == 'b') platform_after_frame(note, const_cast<char *>("B"));  // after the next frame
+        }
+    };
+    platform_after_frame(Work::note, const_cast<char *>("a"));
+    platform_run_loop(
+        [](void *) {
+            const int frame = int(std::count(log.begin(), log.end(), '|')) + 1;
+            log += '|';
+            if (frame == 1) {
+                platform_after_frame(Work::note, const_cast<char *>("b"));
+                platform_after_frame(Work::note, const_cast<char *>("c"));
+            }
+            if (frame == 2) platform_after_frame(Work::note, const_cast<char *>("d"));
+            if (frame == 3) platform_after_frame(Work::note, const_cast<char *>("e"));
+            return frame < 3;
+        },
+        [](void *) { log += '.'; }, nullptr);
+    EXPECT_EQ(log, "|abc|Bd|.");
+    platform_run_loop([](void *) { return false; }, nullptr, nullptr);
+    EXPECT_EQ(log, "|abc|Bd|.");  // "e" was dropped with the loop that asked for it
+    platform_after_frame(nullptr, nullptr);  // harmless
 }
