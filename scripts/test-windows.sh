@@ -68,8 +68,12 @@ same() {
   (cd "$work" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy "$root/build/lumbrel" "$@") \
     > "$work/$name.linux" 2> /dev/null || linux_rc=$?
   (cd "$work" && SDL_VIDEO_DRIVER=offscreen SDL_AUDIO_DRIVER=dummy "$wine_run" "$dir/lumbrel.exe" "$@") \
-    > "$work/$name.windows" 2> /dev/null || windows_rc=$?
-  if [ "$linux_rc" != "$windows_rc" ]; then fail "$name: exit $windows_rc on Windows, $linux_rc on Linux"; return; fi
+    > "$work/$name.windows" 2> "$work/$name.windows.err" || windows_rc=$?
+  if [ "$linux_rc" != "$windows_rc" ]; then
+    # wine-run.sh's own lines say whether Wine started the program at all.
+    fail "$name: exit $windows_rc on Windows, $linux_rc on Linux$(grep '^wine-run:' "$work/$name.windows.err" | sed 's/^/ | /' | tr -d '\n')"
+    return
+  fi
   cmp -s "$work/$name.linux" "$work/$name.windows" || fail "$name: the output differs from the Linux build's"
 }
 # The same for a --shot picture: both builds write it, the files must be equal byte for byte.
