@@ -150,8 +150,10 @@ run_tests() {
     # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
     # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
     # same time of a run without them.
-    # The window's program starts a desktop of its own on the X display.
-    "$wine_run" --stop-desktop
+    # The window's program starts a server and a desktop of its own on the X display: the kept
+    # desktop was started without one, and a program that reached it would show no window there.
+    # The server goes too, and with it every program of the prefix, so none is left to reach.
+    "$wine_run" --stop-server > /dev/null 2>&1 || true
     display=""
     start_xvfb || fail "window: no free X display for Xvfb"
     export DISPLAY=$display
