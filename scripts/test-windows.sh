@@ -183,6 +183,8 @@ colours = {pixels[k:k + 4] for k in range(0, len(pixels) - 3, 4 * 97)}
 sys.exit(0 if len(colours) >= 4 else 1)
 PY
     cmp -s "$work/window-title.bmp" "$work/window-keys.bmp" && fail "window: the menu did not answer the keys"
+    # The window's server and desktop end while their X display is still there.
+    "$wine_run" --stop-server > /dev/null 2>&1 || true
     kill "$xvfb_pid" 2> /dev/null || true
     wait "$xvfb_pid" 2> /dev/null || true
     xvfb_pid=""
