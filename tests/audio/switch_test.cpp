@@ -29,9 +29,9 @@ void open_disk_output(const std::string &file) {
 
 // The device's format while the output is open (what the disk driver writes).
 SDL_AudioSpec device_format() {
-    SDL_AudioSpec spec{};
-    SDL_GetAudioDeviceFormat(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &spec, nullptr);
-    return spec;
+    SDL_AudioSpec device{};
+    SDL_GetAudioDeviceFormat(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &device, nullptr);
+    return device;
 }
 
 Config settings(int device) {
@@ -123,15 +123,15 @@ TEST(AudioStart, TheVolumesOfEngineIniAreInForceFromTheStart) {
     ASSERT_TRUE(audio_init(config));
     EXPECT_EQ(audio_music_volume(), 60);
     EXPECT_EQ(audio_effects_volume(), 35);
-    const SDL_AudioSpec spec = device_format();
+    const SDL_AudioSpec device = device_format();
     audio_play_sfx(3);  // no song: the effect alone
     SDL_Delay(600);
     audio_shutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio_set_volumes(100, 100);  // as they were: the tests after this one in the program start from them
-    ASSERT_EQ(spec.format, SDL_AUDIO_S16);
+    ASSERT_EQ(device.format, SDL_AUDIO_S16);
     const std::vector<uint8_t> played = read_bytes(file);
-    const int heard = loudest(samples_of(played, 0, played.size(), spec.channels));
+    const int heard = loudest(samples_of(played, 0, played.size(), device.channels));
     EXPECT_NEAR(double(heard) / full, 0.35 * 0.5, 0.02) << heard << " of " << full;
 }
 
@@ -170,7 +170,7 @@ TEST_P(AudioSwitch, TheDeviceSwitchedToKeepsItsPitch) {
         open_disk_output(file);
         audio_allow_threads(GetParam());
         ASSERT_TRUE(audio_init(settings(from)));
-        const SDL_AudioSpec spec = device_format();
+        const SDL_AudioSpec device = device_format();
         audio_play_song(0);
         SDL_Delay(200);
         ASSERT_TRUE(audio_set_device(to));
@@ -178,13 +178,13 @@ TEST_P(AudioSwitch, TheDeviceSwitchedToKeepsItsPitch) {
         SDL_Delay(700);
         audio_shutdown();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ASSERT_EQ(spec.format, SDL_AUDIO_S16);
+        ASSERT_EQ(device.format, SDL_AUDIO_S16);
         const std::vector<uint8_t> played = read_bytes(file);
         // 0.15 to 0.45 s after the switch: inside the note wherever the device's buffer began it.
-        const size_t second = size_t(2 * spec.channels * spec.freq);
+        const size_t second = size_t(2 * device.channels * device.freq);
         const size_t first = at_switch + second * 15 / 100, last = at_switch + second * 45 / 100;
         ASSERT_GE(played.size(), last) << "device " << to;
-        const double heard = crossings_per_second(samples_of(played, first, last, spec.channels), spec.freq);
+        const double heard = crossings_per_second(samples_of(played, first, last, device.channels), device.freq);
         EXPECT_NEAR(heard / expected, 1.0, 0.03) << "from device " << from << " to " << to << ": " << heard
                                                  << " Hz heard, " << expected << " Hz alone";
     }
@@ -200,7 +200,7 @@ TEST_P(AudioSwitch, TheEffectsFollowTheDevice) {
     open_disk_output(file);
     audio_allow_threads(GetParam());
     ASSERT_TRUE(audio_init(settings(0)));
-    const SDL_AudioSpec spec = device_format();
+    const SDL_AudioSpec device = device_format();
     audio_stop_music();  // no song, not even one asked for before
     EXPECT_TRUE(audio_effects_ready());
     ASSERT_TRUE(audio_set_device(1));
@@ -221,10 +221,10 @@ TEST_P(AudioSwitch, TheEffectsFollowTheDevice) {
     const size_t after = file_size(file);
     audio_shutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    ASSERT_EQ(spec.format, SDL_AUDIO_S16);
+    ASSERT_EQ(device.format, SDL_AUDIO_S16);
     const std::vector<uint8_t> played = read_bytes(file);
-    EXPECT_EQ(loudest(samples_of(played, 0, before, spec.channels)), 0) << "no song played: silent until the effect";
-    EXPECT_GT(loudest(samples_of(played, before, after, spec.channels)), 1000) << "the speaker's effect";
+    EXPECT_EQ(loudest(samples_of(played, 0, before, device.channels)), 0) << "no song played: silent until the effect";
+    EXPECT_GT(loudest(samples_of(played, before, after, device.channels)), 1000) << "the speaker's effect";
 }
 
 // An effect still playing when the device changes stops there: nothing of it, nor of the other
@@ -238,7 +238,7 @@ TEST_P(AudioSwitch, AnEffectPlayingStopsAtTheSwitch) {
     open_disk_output(file);
     audio_allow_threads(GetParam());
     ASSERT_TRUE(audio_init(settings(0)));
-    const SDL_AudioSpec spec = device_format();
+    const SDL_AudioSpec device = device_format();
     audio_stop_music();
     ASSERT_TRUE(audio_set_device(1));  // the card's effects kept for the way back
     const uint64_t started = SDL_GetTicks();
@@ -252,8 +252,8 @@ TEST_P(AudioSwitch, AnEffectPlayingStopsAtTheSwitch) {
     const size_t end = file_size(file);
     audio_shutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    ASSERT_EQ(spec.format, SDL_AUDIO_S16);
+    ASSERT_EQ(device.format, SDL_AUDIO_S16);
     const std::vector<uint8_t> played = read_bytes(file);
-    const size_t second = size_t(2 * spec.channels * spec.freq);
-    EXPECT_EQ(loudest(samples_of(played, at_switch + second / 10, end, spec.channels)), 0) << "after the switch";
+    const size_t second = size_t(2 * device.channels * device.freq);
+    EXPECT_EQ(loudest(samples_of(played, at_switch + second / 10, end, device.channels)), 0) << "after the switch";
 }
