@@ -3,11 +3,15 @@
 demo game played for a while, measured frame by frame. A measurement, not a test: it prints
 figures and never fails on them.
 
-    python3 scripts/web/frame_bench.py SITE [--runs 3] [--seconds 10] [--cores 0,1] [--profile]
+    python3 scripts/web/frame_bench.py SITE [--runs 3] [--seconds 10] [--cores 0,1] [--settle 1] [--profile]
 
 SITE is what scripts/web/build-web.sh wrote (build-web/site). Each run starts a fresh Chromium
 (SwiftShader's WebGL, as the browser test has it) kept on the given processors with taskset, so
-that the browser, its GPU process and its renderer share them. Per run it prints:
+that the browser, its GPU process and its renderer share them, and left --settle seconds on its
+blank tab before the navigation: a player's browser is already running, while a browser navigated
+the moment it starts is still starting its GPU process (SwiftShader's set-up) beside the page, which
+puts 150-250 ms of the browser's own start into the page's (--settle 0 measures that case).
+Per run it prints:
   first frame       milliseconds from navigation to the program's first frame, with the steps
                     before it (the page's own marks: the program fetched, compiled, running)
   fps               display frames per second over each whole second of play (min/median/max)
@@ -137,15 +141,19 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--cores", default="0,1", help="processors for taskset; empty for any")
+    parser.add_argument("--settle", type=float, default=1.0,
+                        help="seconds the fresh browser is left to finish starting before the navigation")
     parser.add_argument("--profile", action="store_true")
     args = parser.parse_args()
     prefix = ("taskset", "-c", args.cores) if args.cores else ()
     print("frame-bench: load average before %.2f %.2f %.2f" % os.getloadavg())
+    print("frame-bench: each browser left %.1f s to start before the navigation" % args.settle)
     summary = {"first frame (ms)": [], "median fps": [], "worst second (fps)": [], "p99 interval (ms)": [],
                "worst interval (ms)": [], "busy per frame (ms)": [], "busy share (%)": []}
     with serve(os.path.abspath(args.site)) as server:
         for run in range(1, args.runs + 1):
             with Browser(prefix=prefix) as browser:
+                time.sleep(args.settle)
                 browser.load(server.url, STARTED)
                 steps = browser.evaluate(STEPS)
                 first = steps["first frame"]
