@@ -19,16 +19,10 @@ binary=$(realpath "$build/lumbrel")
 command -v Xvfb >/dev/null || { echo "frame-bench: Xvfb is not installed (apt-get install xvfb)" >&2; exit 1; }
 
 work=$(mktemp -d)
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "frame-bench: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+. scripts/xvfb.sh
+start_xvfb 90 140 1920x1080x24 || { echo "frame-bench: no free X display" >&2; exit 1; }
+cleanup() { stop_xvfb; rm -rf "$work"; }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 # Session ticks (36.4 a second): the title and its picture skipped; options is the third entry of
 # the main menu; its second entry is the sound device and its third the screen, each changed and

@@ -20,20 +20,14 @@ binary=$(realpath "$build/lumbrel")
 command -v Xvfb >/dev/null || { echo "play-bench: Xvfb is not installed (apt-get install xvfb)" >&2; exit 1; }
 
 work=$(mktemp -d)
-display=""
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "play-bench: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+. scripts/xvfb.sh
+start_xvfb 141 190 1920x1080x24 || { echo "play-bench: no free X display" >&2; exit 1; }
 game=""
 cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"
+  stop_xvfb; rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 # Processor time of every thread of a process so far, in nanoseconds.
 cpu_ns() {

@@ -12,8 +12,8 @@ step() { echo "test-packages: $* ($((SECONDS - start)) s)"; }
 failures=0
 fail() { echo "test-packages: FAILED: $*" >&2; failures=$((failures + 1)); }
 work=$(mktemp -d /tmp/lumbrel-packages.XXXXXX)
-xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null; rm -rf "$work"' EXIT
+. scripts/xvfb.sh
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 
 bash scripts/setup.sh  # lintian, the validators, man, Xvfb and xdotool with the rest
 bash scripts/package.sh deb > /dev/null
@@ -66,26 +66,14 @@ grep -qx "difficulty = medium" "$fresh/home/.config/lumbrel/engine.ini" 2> /dev/
   fail "options: the change is not in ~/.config/lumbrel/engine.ini"
 
 # A window under Xvfb, named Lumbrel, showing the title (a picture of many colours).
-display=:$((190 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+start_xvfb 190 289 || fail "window: no free X display for Xvfb"
 (cd "$fresh/home" && DISPLAY=$display "${player[@]}" timeout 120 "$program" --shot "$work/title.bmp" --at 4 \
   > /dev/null 2>&1) &
 game_pid=$!
 DISPLAY=$display timeout 60 xdotool search --sync --name '^Lumbrel' > /dev/null 2>&1 || fail "window: none named Lumbrel"
 wait "$game_pid" || fail "window: the program ended with $?"
-python3 - "$work/title.bmp" << 'PY' || fail "window: the title picture is missing or blank"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-offset = struct.unpack_from("<I", data, 10)[0]
-pixels = data[offset:]
-colours = {pixels[k:k + 4] for k in range(0, len(pixels) - 3, 4 * 97)}
-sys.exit(0 if len(colours) >= 4 else 1)
-PY
-kill "$xvfb_pid" 2> /dev/null || true
-wait "$xvfb_pid" 2> /dev/null || true
-xvfb_pid=""
+python3 scripts/bmp-has-picture.py "$work/title.bmp" || fail "window: the title picture is missing or blank"
+stop_xvfb
 step "the installed program checked"
 
 "${dpkg[@]}" -r lumbrel > "$work/dpkg-r.txt" 2>&1 || fail "dpkg -r: $(tail -n 5 "$work/dpkg-r.txt")"

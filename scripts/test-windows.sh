@@ -34,30 +34,10 @@ repeat=${LUMBREL_REPEAT:-1}
 case "$repeat" in ''|*[!0-9]*|0) echo "test-windows: LUMBREL_REPEAT must be a whole number above 0" >&2; exit 2 ;; esac
 
 work=""
-xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; [ -n "$work" ] && rm -rf "$work"; "$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
+. "$root/scripts/xvfb.sh"
+trap 'stop_xvfb; [ -n "$work" ] && rm -rf "$work"; "$wine_run" --stop-server > /dev/null 2>&1 || true' EXIT
 failures=0
 fail() { echo "test-windows: FAILED: $*" >&2; failures=$((failures + 1)); }
-
-# An X display of its own under Xvfb: the first free number from 90 on. Xvfb takes the number's
-# lock itself, so a run that loses a race for it to another one goes on to the next.
-start_xvfb() {
-  local n
-  for n in $(seq 90 189); do
-    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2> /dev/null; then display=":$n"; return 0; fi
-      kill -0 "$xvfb_pid" 2> /dev/null || break
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2> /dev/null || true
-    wait "$xvfb_pid" 2> /dev/null || true
-    xvfb_pid=""
-  done
-  return 1
-}
 
 # Runs one command with both builds (the Windows one from folder $1) and compares the bytes
 # printed and the exit codes.
@@ -154,8 +134,7 @@ run_tests() {
     # desktop was started without one, and a program that reached it would show no window there.
     # The server goes too, and with it every program of the prefix, so none is left to reach.
     "$wine_run" --stop-server > /dev/null 2>&1 || true
-    display=""
-    start_xvfb || fail "window: no free X display for Xvfb"
+    start_xvfb 90 189 || fail "window: no free X display for Xvfb"
     export DISPLAY=$display
     SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-title.bmp" \
       --at 6 > "$work/window.out" 2>&1 || fail "window: lumbrel.exe did not run under Xvfb: $(tail -n 5 "$work/window.out")"
@@ -174,20 +153,11 @@ run_tests() {
     fi
     wait "$game_pid" || fail "window: the run with keys ended with $?"
     unset DISPLAY
-    python3 - "$work/window-title.bmp" << 'PY' || fail "window: the title picture is missing or blank"
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-offset = struct.unpack_from("<I", data, 10)[0]
-pixels = data[offset:]
-colours = {pixels[k:k + 4] for k in range(0, len(pixels) - 3, 4 * 97)}
-sys.exit(0 if len(colours) >= 4 else 1)
-PY
+    python3 "$root/scripts/bmp-has-picture.py" "$work/window-title.bmp" || fail "window: the title picture is missing or blank"
     cmp -s "$work/window-title.bmp" "$work/window-keys.bmp" && fail "window: the menu did not answer the keys"
     # The window's server and desktop end while their X display is still there.
     "$wine_run" --stop-server > /dev/null 2>&1 || true
-    kill "$xvfb_pid" 2> /dev/null || true
-    wait "$xvfb_pid" 2> /dev/null || true
-    xvfb_pid=""
+    stop_xvfb
     step "the window under Xvfb checked"
   fi
 

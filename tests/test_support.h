@@ -1,6 +1,7 @@
 // Helpers shared by the test programs: temporary folders, files and running the built programs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ std::vector<uint8_t> read_bytes(const std::string &path);
 // Windows) holds it open and lets nobody read it. 0 when there is none.
 uint64_t file_size(const std::string &path);
 std::string read_text(const std::string &path);
+
+struct SDL_Renderer;
+
+// What `draw` puts into a fresh w x h target of `renderer`, cleared to the colour r, g, b, read
+// back as RGBA pixels row after row (empty when no target can be made). The renderer's own
+// target is given back after.
+std::vector<uint32_t> drawn_pixels(SDL_Renderer *renderer, int w, int h,
+                                   const std::function<void(SDL_Renderer *)> &draw, uint8_t r = 0,
+                                   uint8_t g = 0, uint8_t b = 0);
 
 // Collects every SDL log line while it lives, then gives the log back to SDL's default output.
 struct LogCapture {

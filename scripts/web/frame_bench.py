@@ -37,7 +37,7 @@ from web_test import PLAYING, STARTED, STATE, main_thread_seconds, start_level_o
 # Collects the timestamp of every display frame until stopped.
 PROBE = """
 (function () {
-  var p = window.frameProbe = {times: [], frames: Module.lumbrel.frames, stop: false};
+  var p = window.frameProbe = {times: [], stop: false};
   function tick(ts) { p.times.push(ts); if (!p.stop) requestAnimationFrame(tick); }
   requestAnimationFrame(tick);
 })()

@@ -494,6 +494,26 @@ def wait_screen(browser, want, timeout=10):
     return screen(browser) == want
 
 
+def tap_to_main_menu(browser):
+    """Taps on the title until the main menu shows; whether it did."""
+    for _ in range(6):
+        if screen(browser) != TITLE:
+            break
+        browser.tap(*middle(view_on_page(browser)))
+        time.sleep(1.2)
+    return wait_screen(browser, MAIN_MENU)
+
+
+def tap_start_game(browser):
+    """A tap on START GAME, then taps through the introduction until play (30 s at most)."""
+    tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 0)
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and screen(browser) != PLAYING:
+        if screen(browser) == INTRO:
+            browser.tap(*middle(view_on_page(browser)))
+        time.sleep(0.4)
+
+
 LEVEL_ONE_START_X = 72
 
 
@@ -562,12 +582,7 @@ def test_phone(checks, server):
                      "the keyboard's legend goes while the touch controls show")
 
         # Taps on the title, then on START GAME, then on the introduction.
-        for _ in range(6):
-            if screen(browser) != TITLE:
-                break
-            browser.tap(*middle(view_on_page(browser)))
-            time.sleep(1.2)
-        checks.check(wait_screen(browser, MAIN_MENU), "taps on the title reach the main menu", browser)
+        checks.check(tap_to_main_menu(browser), "taps on the title reach the main menu", browser)
         checks.wait(browser, "Module.SDL3.audioContext.state == 'running'", "the sound starts on the first touch")
         time.sleep(0.5)
 
@@ -589,12 +604,7 @@ def test_phone(checks, server):
         browser.tap(*middle(box_of(browser, "touch-back")))
         checks.check(wait_screen(browser, MAIN_MENU), "the back button leaves the password screen", browser)
         time.sleep(0.4)
-        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 0)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and screen(browser) != PLAYING:
-            if screen(browser) == INTRO:
-                browser.tap(*middle(view_on_page(browser)))
-            time.sleep(0.4)
+        tap_start_game(browser)
         checks.check(browser.evaluate(STATE + ".screen == %d && %s.level == 1" % (PLAYING, STATE)),
                      "a tap on START GAME starts level 1", browser)
         time.sleep(1.0)
@@ -694,8 +704,8 @@ class LevelFailed(Exception):
 
 
 class TouchPlayer:
-    """Fingers on the page's touch controls: one on the pad (a direction or none), one on jump,
-    one on action; each change is one touch event with every finger still down."""
+    """Fingers on the page's touch controls: one on the pad (a direction or none), one on jump;
+    each change is one touch event with every finger still down."""
 
     def __init__(self, browser, deadline):
         self.browser, self.deadline = browser, deadline
@@ -703,20 +713,17 @@ class TouchPlayer:
         cx, cy = middle(pad)
         self.pad = {"right": (cx + pad[2] * 0.35, cy), "left": (cx - pad[2] * 0.35, cy),
                     "down": (cx, cy + pad[3] * 0.35), "up": (cx, cy - pad[3] * 0.35)}
-        self.buttons = {"jump": middle(box_of(browser, "touch-jump")),
-                        "action": middle(box_of(browser, "touch-action"))}
+        self.jump_button = middle(box_of(browser, "touch-jump"))
         self.down = {}  # finger id -> (x, y)
         self.state = None
         self.worst_energy = None
 
-    def hold(self, pad=None, jump=False, action=False):
+    def hold(self, pad=None, jump=False):
         want = {}
         if pad:
             want[1] = self.pad[pad]
         if jump:
-            want[2] = self.buttons["jump"]
-        if action:
-            want[3] = self.buttons["action"]
+            want[2] = self.jump_button
         for finger in [f for f in self.down if f not in want]:
             # (A touchEnd of the DevTools protocol lifts the fingers it names.)
             self.browser.touch("end", [self.down.pop(finger) + (finger,)])
@@ -754,10 +761,6 @@ class TouchPlayer:
             if self.finished() or time.monotonic() > end:
                 raise LevelFailed("%s: not within %d s (x %d, y %d)" % (what, seconds, s["heroWorldX"], s["heroWorldY"]))
             time.sleep(0.004)
-
-    def wait_ticks(self, count):
-        start = self.look()["ticks"]
-        return self.until(lambda s: s["ticks"] >= start + count, "%d ticks" % count, 5)
 
     def jump(self, pad="right"):
         """Jump pressed (with the pad as given) until Vokle has left the ground and a few ticks
@@ -895,22 +898,12 @@ def test_phone_level1(checks, server, measures):
     with Browser() as browser:
         phone(browser, 844, 390)
         browser.load(server.url, STARTED)
-        for _ in range(6):
-            if screen(browser) != TITLE:
-                break
-            browser.tap(*middle(view_on_page(browser)))
-            time.sleep(1.2)
-        if not checks.check(wait_screen(browser, MAIN_MENU), "taps on the title reach the main menu", browser):
+        if not checks.check(tap_to_main_menu(browser), "taps on the title reach the main menu", browser):
             return
         time.sleep(0.5)
-        tap_entry(browser, main_menu_top(browser.evaluate(STATE)), 0)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and screen(browser) != PLAYING:
-            if screen(browser) == INTRO:
-                browser.tap(*middle(view_on_page(browser)))
-            time.sleep(0.4)
-        if not checks.check(browser.wait_for(STATE + ".screen == %d && %s.level == 1 && %s.onFloor" % (PLAYING, STATE, STATE),
-                                             timeout=5), "a tap on START GAME starts level 1", browser):
+        tap_start_game(browser)
+        if not checks.wait(browser, STATE + ".screen == %d && %s.level == 1 && %s.onFloor" % (PLAYING, STATE, STATE),
+                           "a tap on START GAME starts level 1", timeout=5):
             return
         player = TouchPlayer(browser, time.monotonic() + 50)
         started = time.monotonic()
@@ -1016,45 +1009,41 @@ def write_bad_files(folder, second_game):
     names = sorted(os.listdir(second_game))
     picks = []
 
+    def patched_zip(label, method, contents, patch):
+        """The game zipped into folder/label.zip, then its bytes changed by patch(data)."""
+        path = os.path.join(folder, label + ".zip")
+        with zipfile.ZipFile(path, "w", method) as z:
+            for name in names:
+                z.writestr(name, contents(name))
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        patch(data)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def told_size(size):
+        def patch(data):
+            at = central_entry(data, "LEVEL3.SQZ")
+            data[at + 24:at + 28] = size.to_bytes(4, "little")
+        return patch
+
     # An entry that says 5,523 bytes and inflates to 64 MB.
-    bomb = os.path.join(folder, "bomb.zip")
-    with zipfile.ZipFile(bomb, "w", zipfile.ZIP_DEFLATED) as z:
-        for name in names:
-            z.writestr(name, bytes(64 << 20) if name == "LEVEL3.SQZ" else game_file(name))
-    with open(bomb, "rb") as f:
-        data = bytearray(f.read())
-    at = central_entry(data, "LEVEL3.SQZ")
-    data[at + 24:at + 28] = (5523).to_bytes(4, "little")
-    with open(bomb, "wb") as f:
-        f.write(data)
+    bomb = patched_zip("bomb", zipfile.ZIP_DEFLATED,
+                       lambda name: bytes(64 << 20) if name == "LEVEL3.SQZ" else game_file(name), told_size(5523))
     picks.append(("an entry that inflates past its told size", [bomb], "more than the 5523 bytes"))
 
     # An entry that says 1 GB.
-    large = os.path.join(folder, "large.zip")
-    with zipfile.ZipFile(large, "w", zipfile.ZIP_DEFLATED) as z:
-        for name in names:
-            z.writestr(name, game_file(name))
-    with open(large, "rb") as f:
-        data = bytearray(f.read())
-    at = central_entry(data, "LEVEL3.SQZ")
-    data[at + 24:at + 28] = (1 << 30).to_bytes(4, "little")
-    with open(large, "wb") as f:
-        f.write(data)
+    large = patched_zip("large", zipfile.ZIP_DEFLATED, game_file, told_size(1 << 30))
     picks.append(("an entry that says 1 GB", [large], "too large"))
 
     # A stored VEQ.COM with one byte changed: its CRC-32 no longer matches.
-    crc = os.path.join(folder, "crc.zip")
-    with zipfile.ZipFile(crc, "w", zipfile.ZIP_STORED) as z:
-        for name in names:
-            z.writestr(name, game_file(name))
-    with open(crc, "rb") as f:
-        data = bytearray(f.read())
-    local = int.from_bytes(data[central_entry(data, "VEQ.COM") + 42:][:4], "little")
-    start = local + 30 + int.from_bytes(data[local + 26:local + 28], "little") + \
-        int.from_bytes(data[local + 28:local + 30], "little")
-    data[start + 100] ^= 0x55
-    with open(crc, "wb") as f:
-        f.write(data)
+    def flip_a_byte(data):
+        local = int.from_bytes(data[central_entry(data, "VEQ.COM") + 42:][:4], "little")
+        start = local + 30 + int.from_bytes(data[local + 26:local + 28], "little") + \
+            int.from_bytes(data[local + 28:local + 30], "little")
+        data[start + 100] ^= 0x55
+    crc = patched_zip("crc", zipfile.ZIP_STORED, game_file, flip_a_byte)
     picks.append(("an entry whose CRC-32 does not match", [crc], "CRC-32"))
 
     # A first entry that climbs out of its folder.

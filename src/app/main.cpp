@@ -47,11 +47,14 @@ static bool installed_game(char *out, size_t size) {
 
 // Whether the program's folder is the player's to keep files in: an unpacked package they may
 // write to. An installed program (its game in the data folder) or a folder they can't write keeps
-// the player's files in their own folders.
+// the player's files in their own folders. Asked once (on Windows the writing test makes a file).
 static bool own_folder_is_players() {
-    const char *base = SDL_GetBasePath();
-    char game[512];
-    return base && platform_folder_writable(base) && !installed_game(game, sizeof game);
+    static const bool players = [] {
+        const char *base = SDL_GetBasePath();
+        char game[512];
+        return base && platform_folder_writable(base) && !installed_game(game, sizeof game);
+    }();
+    return players;
 }
 
 // Reads engine.ini from the first place that has one: the working folder, the program's folder,
@@ -102,12 +105,10 @@ static void load_config(Config *cfg) {
     SDL_Log("config: changes are saved in %s", config_save_path());
 }
 
-// Game files the player picked for this host to keep come first; when they can't be played, the
-// configured game is: beside the program, in the working folder, in the player's own folder, then
-// the installed game.
-// Game files the player picked for this host to keep come first; when they can't be played, the
-// configured game is. They are checked whole, so that a damaged file among them never stops the
-// program later.
+// Game files the player picked for this host to keep come first, checked whole, so that a damaged
+// file among them never stops the program later; when they can't be played, the configured game
+// is: beside the program, in the working folder, in the player's own folder, then the installed
+// game.
 static bool load_game(const Config &cfg) {
     const char *picked = platform_picked_game_dir();
     char reason[768];

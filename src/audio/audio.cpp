@@ -373,9 +373,9 @@ constexpr MusicBackend SPEAKER_BACKEND = {
 
 // ---- The effects left to the frames, on a host without threads.
 
+// The open device's effects (audio.backend, rendered with audio.config) are still being made.
 struct LateEffects {
-    const MusicBackend *backend;  // the device whose effects are still being rendered; null: none
-    Config config;
+    bool pending;
     int next;  // the next effect to render
 };
 LateEffects late;
@@ -389,14 +389,14 @@ int effects_kilobytes(const EffectSlot *slots) {
 // Effect id of the device waiting for its effects, into the mixer (nothing when it is there):
 // rendered as the device's prepare_effects renders it, then handed over under the stream lock.
 bool render_late_effect(int id) {
-    if (!late.backend || audio.mixer.slots[id].samples) return true;
+    if (!late.pending || audio.mixer.slots[id].samples) return true;
     EffectSlot made[AUDIO_EFFECT_COUNT] = {};
-    const bool ok = late.backend == &ADLIB_BACKEND ? render_effects(late.config, made, id, id + 1, 1)
-                                                   : speaker_effect_into(&made[id], id);
+    const bool ok = audio.backend == &ADLIB_BACKEND ? render_effects(audio.config, made, id, id + 1, 1)
+                                                    : speaker_effect_into(&made[id], id);
     if (!ok) {
         SDL_free(made[id].samples);
-        SDL_Log("audio: can't render the %s effects: those not made yet stay silent", late.backend->name);
-        late.backend = nullptr;
+        SDL_Log("audio: can't render the %s effects: those not made yet stay silent", audio.backend->name);
+        late.pending = false;
         return false;
     }
     SDL_LockAudioStream(audio.stream);
@@ -407,22 +407,21 @@ bool render_late_effect(int id) {
 
 // After a frame: the next effect, and a render asked for after the next frame while any is left.
 void render_next_late_effect(void *) {
-    while (late.backend && late.next < AUDIO_EFFECT_COUNT && audio.mixer.slots[late.next].samples) ++late.next;
-    if (!late.backend) return;
+    while (late.pending && late.next < AUDIO_EFFECT_COUNT && audio.mixer.slots[late.next].samples) ++late.next;
+    if (!late.pending) return;
     if (late.next < AUDIO_EFFECT_COUNT && render_late_effect(late.next)) ++late.next;
-    if (!late.backend) return;
+    if (!late.pending) return;
     if (late.next >= AUDIO_EFFECT_COUNT) {
         SDL_Log("audio: %d sound effects cached (%d KB) once the frames ran", AUDIO_EFFECT_COUNT,
                 effects_kilobytes(audio.mixer.slots));
-        late.backend = nullptr;
+        late.pending = false;
         return;
     }
     platform_after_frame(render_next_late_effect, nullptr);
 }
 
-void start_late_effects(const MusicBackend *backend, const Config &config) {
-    late.backend = backend;
-    late.config = config;
+void start_late_effects() {
+    late.pending = true;
     late.next = 0;
     // A render still on its way from a start torn down since renders this one's effects as well.
     platform_after_frame(render_next_late_effect, nullptr);
@@ -430,8 +429,8 @@ void start_late_effects(const MusicBackend *backend, const Config &config) {
 
 // Renders the rest at once (before the effects move to another device, say).
 void finish_late_effects() {
-    for (int id = 0; late.backend && id < AUDIO_EFFECT_COUNT; ++id) render_late_effect(id);
-    late.backend = nullptr;
+    for (int id = 0; late.pending && id < AUDIO_EFFECT_COUNT; ++id) render_late_effect(id);
+    late.pending = false;
 }
 
 // ---- The stream.
@@ -548,7 +547,7 @@ bool switch_open_output(int device) {
 
 void tear_down() {
     finish_effect_render();
-    late.backend = nullptr;
+    late.pending = false;
     free_effects(spare.slots);
     spare.device = -1;
     if (audio.stream) SDL_DestroyAudioStream(audio.stream);
@@ -699,7 +698,7 @@ bool audio_init(const Config &config) {
     audio.mixer.effect_level = clamp_level(config.sfx_volume);
     SDL_UnlockAudioStream(audio.stream);
     SDL_ResumeAudioStreamDevice(audio.stream);
-    if (effects_later) start_late_effects(audio.backend, audio.config);
+    if (effects_later) start_late_effects();
 
     const char *driver = SDL_GetCurrentAudioDriver();
     SDL_Log("audio: driver '%s', %s at %d Hz, tick %.4f Hz, music buffer %d ms, ready in %llu ms",

@@ -4,44 +4,21 @@
 
 #include <SDL3/SDL.h>
 
-namespace {
-
-// Works to run after the frame being drawn (platform_after_frame).
-struct AfterFrame {
-    void (*work)(void *);
-    void *data;
-};
-constexpr int AFTER_FRAME_MAX = 8;
-AfterFrame after_frame[AFTER_FRAME_MAX];
-int after_frame_count;
-
-}  // namespace
+#include "core/after_frame.h"
 
 void platform_run_loop(bool (*frame)(void *data), void (*done)(void *data), void *data) {
     if (frame)
         while (frame(data)) {
             // Those asked for while they run wait for the next frame.
             AfterFrame due[AFTER_FRAME_MAX];
-            const int count = after_frame_count;
-            SDL_memcpy(due, after_frame, sizeof due);
-            after_frame_count = 0;
+            const int count = after_frame_take(due);
             for (int k = 0; k < count; ++k) due[k].work(due[k].data);
         }
-    after_frame_count = 0;
+    after_frame_take(nullptr);
     if (done) done(data);
 }
 
 bool platform_has_threads() { return true; }
-
-void platform_after_frame(void (*work)(void *data), void *data) {
-    if (!work) return;
-    if (after_frame_count == AFTER_FRAME_MAX) {
-        SDL_Log("platform: too many works waiting for the frame: one runs now");
-        work(data);
-        return;
-    }
-    after_frame[after_frame_count++] = {work, data};
-}
 
 bool platform_frame_wait(uint64_t ns) {
     SDL_DelayNS(ns);

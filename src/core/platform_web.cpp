@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "core/after_frame.h"
+
 namespace {
 
 // The persistent folder the page mounts, and the game files the player picked in it.
@@ -49,21 +51,12 @@ SDL_Joystick *touch_pad_open() {
     return touch_pad;
 }
 
-// Works to run after the frame being drawn (platform_after_frame).
-struct AfterFrame {
-    void (*work)(void *);
-    void *data;
-};
-constexpr int AFTER_FRAME_MAX = 8;
-AfterFrame after_frame[AFTER_FRAME_MAX];
-int after_frame_count;
-
 void run_one_frame(void *) {
     const bool more = !host.frame || host.frame(host.data);
     // Each a task of the page's own after this one, so that the browser shows the frame first.
-    for (int k = 0; k < after_frame_count && more; ++k)
-        emscripten_async_call(after_frame[k].work, after_frame[k].data, 0);
-    after_frame_count = 0;
+    AfterFrame due[AFTER_FRAME_MAX];
+    const int count = after_frame_take(due);
+    for (int k = 0; k < count && more; ++k) emscripten_async_call(due[k].work, due[k].data, 0);
     if (more) return;
     emscripten_cancel_main_loop();
     if (host.done) host.done(host.data);
@@ -147,16 +140,6 @@ void platform_run_loop(bool (*frame)(void *data), void (*done)(void *data), void
 
 // SDL is built for the browser without threads: its threads are stubs that fail.
 bool platform_has_threads() { return false; }
-
-void platform_after_frame(void (*work)(void *data), void *data) {
-    if (!work) return;
-    if (after_frame_count == AFTER_FRAME_MAX) {
-        SDL_Log("platform: too many works waiting for the frame: one runs now");
-        work(data);
-        return;
-    }
-    after_frame[after_frame_count++] = {work, data};
-}
 
 // The browser paces the frames; a wait here would only block the page.
 void platform_prompt_wakeups() {}

@@ -108,12 +108,8 @@ bool platform_replace_file(const char *path, const void *bytes, size_t size) {
 }
 
 bool platform_user_settings_file(char *out, size_t size) {
-    if (!out || size == 0) return false;
-    out[0] = 0;
-    char *pref = SDL_GetPrefPath(nullptr, "Lumbrel");
-    if (!pref) return false;
-    SDL_snprintf(out, size, "%sengine.ini", pref);
-    SDL_free(pref);
+    if (!platform_user_data_dir(out, size)) return false;
+    SDL_strlcat(out, "engine.ini", size);
     return true;
 }
 

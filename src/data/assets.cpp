@@ -112,7 +112,7 @@ bool assets_load_places(const char *game_dir, const AssetsPlaces *places) {
         char path[1024];
         if (game_files_find(candidates[i], "veq.com", path, sizeof path)) return load_from(candidates[i], path);
     }
-    if (places) SDL_Log("assets: no VEQ.COM in %s%s%s", candidates[0], count > 1 ? " or " : "", count > 1 ? candidates[1] : "");
+    SDL_Log("assets: no VEQ.COM in %s%s%s", candidates[0], count > 1 ? " or " : "", count > 1 ? candidates[1] : "");
     char user[512] = "";
     if (places && places->user_dir && places->user_dir[0] && relative && game_dir[0]) {
         SDL_snprintf(user, sizeof user, "%s%s", places->user_dir, game_dir);
@@ -138,7 +138,5 @@ bool assets_load_places(const char *game_dir, const AssetsPlaces *places) {
                  "The files of Vokle the Veq were not found.\n\nCopy VEQ.COM and the .SQZ files of the "
                  "original DOS game into:\n%s",
                  places && places->name_user_dir && user[0] ? user : candidates[0]);
-    if (!places)
-        SDL_Log("assets: no VEQ.COM in %s%s%s", candidates[0], count > 1 ? " or " : "", count > 1 ? candidates[1] : "");
     return false;
 }

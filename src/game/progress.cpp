@@ -23,6 +23,10 @@ bool write(Saves *s, const SaveFile &f) {
     return true;
 }
 
+void log_not_used(const Saves *s, SaveResult result) {
+    SDL_Log("save: %s: %s, not used (%s)", s->path, save_result_text(result), save_refusal());
+}
+
 }  // namespace
 
 void progress_clear(Saves *s) {
@@ -33,7 +37,6 @@ void progress_clear(Saves *s) {
 
 bool progress_open(Saves *s, const char *folder, char *message, size_t capacity) {
     if (!s) return false;
-    const SaveProgress kept = s->progress;
     s->path[0] = 0;
     s->exists = s->has_quick_save = s->kept_for_newer = false;
     char where[768];
@@ -44,9 +47,8 @@ bool progress_open(Saves *s, const char *folder, char *message, size_t capacity)
     const SaveResult result = save_read_file(s->path, s->identity, &f);
     if (result == SAVE_MISSING) return false;
     if (result != SAVE_OK) {
-        SDL_Log("save: %s: %s, not used (%s)", s->path, save_result_text(result), save_refusal());
+        log_not_used(s, result);
         if (message && capacity) SDL_snprintf(message, capacity, "The save can't be used: %s", save_result_text(result));
-        s->progress = kept;
         s->kept_for_newer = result == SAVE_NEWER;
         return false;
     }
@@ -91,7 +93,7 @@ SaveResult progress_read_quick_save(const Saves *s, SaveFile *file) {
     if (!s || !s->path[0]) return SAVE_MISSING;
     SaveResult result = save_read_file(s->path, s->identity, file);
     if (result == SAVE_OK && !file->has_quick_save) result = SAVE_MISSING;
-    if (result != SAVE_OK) SDL_Log("save: %s: %s, not used (%s)", s->path, save_result_text(result), save_refusal());
+    if (result != SAVE_OK) log_not_used(s, result);
     return result;
 }
 
@@ -106,7 +108,7 @@ void progress_forget(Saves *s) {
     if (s) s->exists = s->has_quick_save = false;
 }
 
-bool progress_can_continue(const Saves *s) { return s && (s->has_quick_save || s->progress.level >= 0); }
+bool progress_can_continue(const Saves *s) { return progress_continue(s).kind != PROGRESS_NOWHERE; }
 
 ProgressContinue progress_continue(const Saves *s) {
     ProgressContinue c{PROGRESS_NOWHERE, SaveProgress{-1, 0, 0}};

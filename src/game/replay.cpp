@@ -161,7 +161,7 @@ bool read_line(char *line, ReplayState *r, uint32_t *tick, char *error, size_t c
             if (std::strcmp(words[k], "jump_buffer") == 0) assists.jump_buffer = true;
             else if (std::strcmp(words[k], "separate_jump") == 0) assists.separate_jump = true;
             else if (std::strcmp(words[k], "game_speed") == 0 && k + 1 < count && read_number(words[k + 1], &percent) &&
-                     percent >= 50 && percent <= 100 && percent % 10 == 0)
+                     assist_game_speed(percent) == percent)
                 assists.game_speed = percent, ++k;
             else known = false;
         }

@@ -380,10 +380,9 @@ void check_world(Check &k, const SaveWorld &w) {
     const EnemySet &e = w.enemies;
     k.in(e.visible_count, 0, ENEMY_SLOTS, "visible enemies");
     for (int i = 0; i < ENEMY_SLOTS; ++i) {
-        const uint8_t *r = e.records[i].bytes;
-        const int kind = (r[ENEMY_KIND] | r[ENEMY_KIND + 1] << 8) & 0x1FFF;
-        const uint16_t appearance = static_cast<uint16_t>(r[ENEMY_APPEARANCE] | r[ENEMY_APPEARANCE + 1] << 8);
-        if (appearance != ENEMY_NONE) k.in(kind, 0, ENEMY_KIND_COUNT - 1, "enemy kind", i);
+        const EnemyRecord &r = e.records[i];
+        if (enemy_word(r, ENEMY_APPEARANCE) != ENEMY_NONE)
+            k.in(enemy_word(r, ENEMY_KIND) & SPRITE_NUMBER_MASK, 0, ENEMY_KIND_COUNT - 1, "enemy kind", i);
         const EnemySprite &v = e.visible[i];
         k.in(v.index, -1, ENEMY_SLOTS - 1, "visible enemy", i);
         check_point(k, v.x, v.y, rows, "visible enemy", i);

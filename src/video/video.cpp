@@ -239,12 +239,17 @@ static void software_frames_direct() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// Whether the renderer is SDL's software renderer.
+static bool renderer_is_software() {
+    const char *name = SDL_GetRendererName(video.renderer);
+    return name && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
+}
+
 // SDL's software renderer drawing straight into the window (not through a texture of another
 // renderer) has no vsync: SDL only waits out the refresh interval when presenting.
 static bool vsync_is_simulated() {
-    const char *name = SDL_GetRendererName(video.renderer);
     const char *direct = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
-    return name && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0 && direct && SDL_strcmp(direct, "0") == 0;
+    return renderer_is_software() && direct && SDL_strcmp(direct, "0") == 0;
 }
 
 // Turns the renderer's vsync on or off; where it would be SDL's stand-in, off.
@@ -480,12 +485,6 @@ static SDL_Rect covered_in_target(const SDL_Rect *opaque, int dx, int dy) {
     return {keep.x * t + dx, keep.y * t + dy, keep.w * t, keep.h * t};
 }
 
-// Whether the renderer is SDL's software renderer.
-static bool renderer_is_software() {
-    const char *name = SDL_GetRendererName(video.renderer);
-    return name && SDL_strcmp(name, SDL_SOFTWARE_RENDERER) == 0;
-}
-
 // Whether this frame can be drawn straight into the window: SDL's software renderer, or a
 // graphics renderer where the host asks for it (platform_frames_in_window), the view shown at
 // the texture scale (for the software renderer also the art drawn 1:1: every copy unscaled, so
@@ -493,9 +492,8 @@ static bool renderer_is_software() {
 // or logical presentation left on the window. A frame below full brightness is dimmed where it
 // lies once it is drawn: by the software renderer in its pixels, by a graphics renderer with a
 // multiplying fill, as the view texture's copy would dim it.
-static bool frame_goes_direct() {
+static bool frame_goes_direct(bool software) {
     // Elsewhere the graphics renderers copy the view texture for next to nothing.
-    const bool software = renderer_is_software();
     if (!software && !platform_frames_in_window()) return false;
     const int t = video.texture_scale;
     const SDL_FRect &v = video.view_rect;
@@ -573,7 +571,7 @@ void video_begin_frame(const SDL_Rect *opaque) {
     // which the renderer dims as it copies it to the window: no pass of its own over the
     // frame's pixels. A graphics renderer dims the window's view as cheaply.
     const bool graphics = !renderer_is_software();
-    video.direct = (video.brightness == 255 || graphics) && frame_goes_direct();
+    video.direct = (video.brightness == 255 || graphics) && frame_goes_direct(!graphics);
     video.graphics_direct = video.direct && graphics;
     if (video.direct) {
         // The window itself, black everywhere the view's art does not cover, with SDL's

@@ -16,32 +16,8 @@
 namespace {
 
 // Draws into a fresh black target of the view's size and reads it back as RGBA.
-template <typename Draw>
-std::vector<uint32_t> drawn(Draw draw) {
-    SDL_Renderer *renderer = video_renderer();
-    const int w = video_view_width(), h = video_view_height();
-    SDL_Texture *target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    std::vector<uint32_t> out;
-    if (!target) return out;
-    SDL_Texture *before = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    draw();
-    if (SDL_Surface *read = SDL_RenderReadPixels(renderer, nullptr)) {
-        if (SDL_Surface *rgba = SDL_ConvertSurface(read, SDL_PIXELFORMAT_ABGR8888)) {
-            for (int y = 0; y < h; ++y) {
-                const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(rgba->pixels) + y * rgba->pitch);
-                out.insert(out.end(), row, row + w);
-            }
-            SDL_DestroySurface(rgba);
-        }
-        SDL_DestroySurface(read);
-    }
-    SDL_SetRenderTarget(renderer, before);
-    SDL_DestroyTexture(target);
-    return out;
+std::vector<uint32_t> drawn(const std::function<void()> &draw) {
+    return drawn_pixels(video_renderer(), video_view_width(), video_view_height(), [&](SDL_Renderer *) { draw(); });
 }
 
 class FrontScreens : public FrontTest {

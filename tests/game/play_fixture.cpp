@@ -9,17 +9,30 @@
 #include "input/input.h"
 #include "test_support.h"
 
+SessionSettings play_test_settings() {
+    SessionSettings settings{};
+    settings.difficulty = DIFFICULTY_HIGH;
+    settings.physics = PHYSICS_DEFAULTS;
+    settings.camera = CAMERA_DEFAULTS;
+    settings.start_lives = -1;
+    return settings;
+}
+
+void put_hero_on_finish(World &w) {
+    w.enemies.boss_count = 0;
+    w.hero.carrying = HERO_CARRYING;  // the glow stone, which one level's finish asks for
+    w.objects.held.sprite = OBJECT_GLOW_A;
+    w.hero.x = w.hero.prev_x = w.level.finish_x + 8;
+    w.hero.y = w.hero.prev_y = w.level.finish_y + 8;
+}
+
 PlaySession::PlaySession(int level) : session_(std::make_unique<Session>()) {
     SDL_SetLogOutputFunction([](void *, int, SDL_LogPriority, const char *) {}, nullptr);
     const std::string game = std::string(lumbrel_build_dir()) + "/game";
     if (!assets_load(game.c_str())) return;
     input_reset();
     input_init_defaults();
-    SessionSettings settings{};
-    settings.difficulty = DIFFICULTY_HIGH;
-    settings.physics = PHYSICS_DEFAULTS;
-    settings.camera = CAMERA_DEFAULTS;
-    settings.start_lives = -1;
+    SessionSettings settings = play_test_settings();
     settings.interpolate = true;
     started_ = session_play_headless(session_.get(), settings, level, 426, 240);
     session_->input.next = [](void *context, const World &, HeroInput *input, uint32_t *) {
@@ -40,12 +53,7 @@ void PlaySession::tick(const HeroInput &input, std::initializer_list<int> presse
 }
 
 bool PlaySession::finish_level() {
-    World &w = world();
-    w.enemies.boss_count = 0;
-    w.hero.carrying = HERO_CARRYING;  // the glow stone, which one level's finish asks for
-    w.objects.held.sprite = OBJECT_GLOW_A;
-    w.hero.x = w.hero.prev_x = w.level.finish_x + 8;
-    w.hero.y = w.hero.prev_y = w.level.finish_y + 8;
+    put_hero_on_finish(world());
     tick();
     return session_->play.substate == PLAY_COMPLETE || session_->play.substate == PLAY_FINAL;
 }

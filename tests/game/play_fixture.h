@@ -6,6 +6,12 @@
 
 #include "game/session.h"
 
+// The settings the play tests expect: HIGH, the default physics and camera, the game's own lives.
+SessionSettings play_test_settings();
+// Puts the hero on the level's finish with no boss left, carrying the glow stone that one
+// level's finish asks for; the next world tick completes the level.
+void put_hero_on_finish(World &w);
+
 class PlaySession {
 public:
     // Starts level n (1 = the first in play order) of the demo game in a 426 x 240 view, with the

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "front_fixture.h"
+#include "play_fixture.h"
 #include "game/save.h"
 #include "game/session.h"
 #include "game/settings.h"
@@ -56,12 +57,7 @@ protected:
     }
     // The hero on the level's finish with no boss left, then on until the next level plays.
     static void finish_level() {
-        World &w = session.play.world;
-        w.enemies.boss_count = 0;
-        w.hero.carrying = HERO_CARRYING;  // the glow stone, which one level's finish asks for
-        w.objects.held.sprite = OBJECT_GLOW_A;
-        w.hero.x = w.hero.prev_x = w.level.finish_x + 8;
-        w.hero.y = w.hero.prev_y = w.level.finish_y + 8;
+        put_hero_on_finish(session.play.world);
         tick();
         ASSERT_EQ(session.play.substate, PLAY_COMPLETE);
         for (int i = 0; i < 2000 && session.state != STATE_INTRO; ++i) tick();

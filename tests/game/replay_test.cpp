@@ -21,6 +21,7 @@
 #include "kit/demo.h"
 #include "kit/level_writer.h"
 #include "kit/sqz_writer.h"
+#include "play_fixture.h"
 #include "test_support.h"
 #include "world/level.h"
 
@@ -257,11 +258,7 @@ TEST(Replay, ARunThroughTwoRestartsOfItsLevelIsOneReplay) {
     ASSERT_TRUE(write_pit_game(game));
     write_text(dir.file("engine.ini"), "[engine]\ngame_dir = " + game + "\n");
 
-    SessionSettings settings{};
-    settings.difficulty = DIFFICULTY_HIGH;
-    settings.physics = PHYSICS_DEFAULTS;
-    settings.camera = CAMERA_DEFAULTS;
-    settings.start_lives = -1;
+    SessionSettings settings = play_test_settings();
     settings.restart_on_death = true;
     auto session = std::make_unique<Session>();
     ASSERT_TRUE(session_play_headless(session.get(), settings, 1, 426, 240));

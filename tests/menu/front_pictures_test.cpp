@@ -14,31 +14,9 @@
 namespace {
 
 // Draws into a fresh target of the given size, cleared to a colour, and reads it back as RGBA.
-template <typename Draw>
-std::vector<uint32_t> drawn(int w, int h, Draw draw, uint8_t r = 0, uint8_t g = 0, uint8_t b = 0) {
-    SDL_Renderer *renderer = video_renderer();
-    SDL_Texture *target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    std::vector<uint32_t> out;
-    if (!target) return out;
-    SDL_Texture *before = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, target);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, r, g, b, 255);
-    SDL_RenderClear(renderer);
-    draw(renderer);
-    if (SDL_Surface *read = SDL_RenderReadPixels(renderer, nullptr)) {
-        if (SDL_Surface *rgba = SDL_ConvertSurface(read, SDL_PIXELFORMAT_ABGR8888)) {
-            for (int y = 0; y < h; ++y) {
-                const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(rgba->pixels) + y * rgba->pitch);
-                out.insert(out.end(), row, row + w);
-            }
-            SDL_DestroySurface(rgba);
-        }
-        SDL_DestroySurface(read);
-    }
-    SDL_SetRenderTarget(renderer, before);
-    SDL_DestroyTexture(target);
-    return out;
+std::vector<uint32_t> drawn(int w, int h, const std::function<void(SDL_Renderer *)> &draw, uint8_t r = 0,
+                            uint8_t g = 0, uint8_t b = 0) {
+    return drawn_pixels(video_renderer(), w, h, draw, r, g, b);
 }
 
 uint32_t pixel(const SDL_Surface *s, int x, int y) {
