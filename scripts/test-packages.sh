@@ -70,7 +70,7 @@ start_xvfb 190 289 || fail "window: no free X display for Xvfb"
 (cd "$fresh/home" && DISPLAY=$display "${player[@]}" timeout 120 "$program" --shot "$work/title.bmp" --at 4 \
   > /dev/null 2>&1) &
 game_pid=$!
-DISPLAY=$display timeout 60 xdotool search --sync --name '^Lumbrel' > /dev/null 2>&1 || fail "window: none named Lumbrel"
+DISPLAY=$display find_window '^Lumbrel' 60 > /dev/null || fail "window: none named Lumbrel"
 wait "$game_pid" || fail "window: the program ended with $?"
 python3 scripts/bmp-has-picture.py "$work/title.bmp" || fail "window: the title picture is missing or blank"
 stop_xvfb

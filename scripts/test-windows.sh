@@ -141,7 +141,7 @@ run_tests() {
     SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-keys.bmp" \
       --at 6 > "$work/window.out" 2>&1 &
     game_pid=$!
-    window=$(timeout 60 xdotool search --sync --name '^Lumbrel' 2> /dev/null | head -n 1 || true)
+    window=$(find_window '^Lumbrel' 60 || true)
     if [ -n "$window" ]; then
       xdotool windowfocus --sync "$window" 2> /dev/null || true
       sleep 1
