@@ -29,10 +29,12 @@ static const bool headless_drivers = [] {
     return true;
 }();
 
-// The per-user folder (saves) lies in the build folder, never in the home of whoever runs the tests.
+// The per-user folders (saves, engine.ini) lie in the build folder, never in the home of whoever
+// runs the tests.
 std::vector<std::string> headless_env() {
     return {"SDL_VIDEO_DRIVER=offscreen", "SDL_AUDIO_DRIVER=dummy",
-            std::string("XDG_DATA_HOME=") + lumbrel_build_dir() + "/test-home"};
+            std::string("XDG_DATA_HOME=") + lumbrel_build_dir() + "/test-home",
+            std::string("XDG_CONFIG_HOME=") + lumbrel_build_dir() + "/test-home/config"};
 }
 
 std::vector<std::string> windowed_env() {
