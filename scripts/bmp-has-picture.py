@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Exits 0 when the BMP file PATH shows a picture: at least four colours among its pixels
-(every 97th looked at), as a title screen has and a blank or missing one has not.
+(every 97th looked at), as any screen of the game has and a blank or missing one has not.
 
     python3 scripts/bmp-has-picture.py PATH
 """

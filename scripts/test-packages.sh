@@ -2,7 +2,7 @@
 # Makes the Linux packages with CPack (scripts/package.sh) and checks them as a player's machine
 # would meet them: lintian shows no error on the .deb; the metainfo, the desktop entry and the
 # manual page pass their validators; the .deb installs into a fresh root (dpkg --root), where the
-# program passes its self-test, shows the title in a window under Xvfb and saves an options change
+# program passes its self-test, shows level 1 in a window under Xvfb and saves an options change
 # in the player's own engine.ini; dpkg -r removes every file it installed; the tar.gz plays unpacked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,14 +65,14 @@ ldd "$program" | grep -q "libSDL3.so.0 => $fresh/usr/games/../lib/" || fail "the
 grep -qx "difficulty = medium" "$fresh/home/.config/lumbrel/engine.ini" 2> /dev/null ||
   fail "options: the change is not in ~/.config/lumbrel/engine.ini"
 
-# A window under Xvfb, named Lumbrel, showing the title (a picture of many colours).
+# A window under Xvfb, named Lumbrel, showing level 1 (--shot alone starts it: a picture of many colours).
 start_xvfb 190 289 || fail "window: no free X display for Xvfb"
-(cd "$fresh/home" && DISPLAY=$display "${player[@]}" timeout 120 "$program" --shot "$work/title.bmp" --at 4 \
+(cd "$fresh/home" && DISPLAY=$display "${player[@]}" timeout 120 "$program" --shot "$work/window.bmp" --at 4 \
   > /dev/null 2>&1) &
 game_pid=$!
 DISPLAY=$display find_window '^Lumbrel' 60 > /dev/null || fail "window: none named Lumbrel"
 wait "$game_pid" || fail "window: the program ended with $?"
-python3 scripts/bmp-has-picture.py "$work/title.bmp" || fail "window: the title picture is missing or blank"
+python3 scripts/bmp-has-picture.py "$work/window.bmp" || fail "window: the picture of level 1 is missing or blank"
 stop_xvfb
 step "the installed program checked"
 

@@ -127,16 +127,16 @@ run_tests() {
     [ "$(tr -d '\r' < "$work/cmd.txt" | tail -n 1)" = 2 ] || fail "cmd: %ERRORLEVEL% of a refused dump is not 2"
     step "the console companion checked in a Command Prompt"
 
-    # In a window under Xvfb: the title is shown (a picture of many colours), and the menu answers
-    # real keys: two presses of Down sent to the window by xdotool change the picture taken at the
-    # same time of a run without them.
+    # In a window under Xvfb: level 1 is shown (--shot alone starts it: a picture of many
+    # colours), and the game answers real keys: two presses of Down sent to the window by xdotool
+    # change the picture taken at the same time of a run without them.
     # The window's program starts a server and a desktop of its own on the X display: the kept
     # desktop was started without one, and a program that reached it would show no window there.
     # The server goes too, and with it every program of the prefix, so none is left to reach.
     "$wine_run" --stop-server > /dev/null 2>&1 || true
     start_xvfb 90 189 || fail "window: no free X display for Xvfb"
     export DISPLAY=$display
-    SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-title.bmp" \
+    SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-plain.bmp" \
       --at 6 > "$work/window.out" 2>&1 || fail "window: lumbrel.exe did not run under Xvfb: $(tail -n 5 "$work/window.out")"
     SDL_AUDIO_DRIVER=dummy timeout 120 "$wine_run" "$unpacked/lumbrel.exe" --shot "Z:$work/window-keys.bmp" \
       --at 6 > "$work/window.out" 2>&1 &
@@ -153,8 +153,8 @@ run_tests() {
     fi
     wait "$game_pid" || fail "window: the run with keys ended with $?"
     unset DISPLAY
-    python3 "$root/scripts/bmp-has-picture.py" "$work/window-title.bmp" || fail "window: the title picture is missing or blank"
-    cmp -s "$work/window-title.bmp" "$work/window-keys.bmp" && fail "window: the menu did not answer the keys"
+    python3 "$root/scripts/bmp-has-picture.py" "$work/window-plain.bmp" || fail "window: the picture of level 1 is missing or blank"
+    cmp -s "$work/window-plain.bmp" "$work/window-keys.bmp" && fail "window: the game did not answer the keys"
     # The window's server and desktop end while their X display is still there.
     "$wine_run" --stop-server > /dev/null 2>&1 || true
     stop_xvfb
